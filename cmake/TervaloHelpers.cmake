@@ -1,0 +1,44 @@
+# Shared compile settings and the helpers each module's CMakeLists uses.
+
+add_library(tervalo_options INTERFACE)
+target_compile_options(tervalo_options INTERFACE -Wall -Wextra -Wshadow)
+if(TERVALO_WERROR)
+  target_compile_options(tervalo_options INTERFACE -Werror)
+endif()
+if(TERVALO_SANITIZE)
+  target_compile_options(tervalo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(tervalo_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(tervalo_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# tervalo_module(NAME SOURCES... [DEPS targets...] [QT])
+# One static library per module, named tervalo_<NAME>; DEPS are linked publicly.
+function(tervalo_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(tervalo_${name} STATIC ${M_SOURCES})
+  target_link_libraries(tervalo_${name} PUBLIC tervalo_options ${M_DEPS})
+endfunction()
+
+# tervalo_test(NAME SOURCES... DEPS targets...)
+# A GoogleTest executable test_<NAME>, its cases registered with CTest one by one.
+# Tests run in their own folder so files they write never mix with the sources.
+function(tervalo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(test_${name} ${T_SOURCES})
+  target_link_libraries(test_${name} PRIVATE tervalo_options ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    TERVALO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TERVALO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  set(work ${CMAKE_BINARY_DIR}/testwork/${name})
+  file(MAKE_DIRECTORY ${work})
+  gtest_discover_tests(test_${name} WORKING_DIRECTORY ${work} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# tervalo_bench(NAME SOURCES... DEPS targets...)
+function(tervalo_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE tervalo_options ${B_DEPS} benchmark::benchmark)
+endfunction()
