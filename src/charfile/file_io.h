@@ -1,0 +1,65 @@
+// Whole-file reading, safe replacement of files, and the path rules of the system's files.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervalo {
+
+// Largest file any loader reads into memory; a larger one is refused before reading.
+inline constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
+
+// Reads the whole file. On failure returns false with a reason ("cannot open", "too large", ...)
+// in *error, and bytes empty.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
+
+// Writes a file through a temporary file beside the target, renamed into place by Commit, so a
+// failed or abandoned write never destroys the old file. Not committed: the temporary is removed.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file; false when the folder cannot take it.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  bool Write(const void* data, std::size_t n);
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Flushes, closes and renames over the target; false (target unchanged) on any failure.
+  bool Commit();
+  // Closes and removes the temporary without touching the target.
+  void Abandon();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string tempPath_;
+  bool ok_ = true;
+};
+
+// Writes bytes to path through AtomicFile; false on any failure (old file kept).
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t n);
+
+// The folder part of a path ("" for a bare name), without the trailing separator.
+std::string FolderOf(const std::string& path);
+// A name reduced to its file name: everything after the last '/' or '\\'.
+std::string BareFileName(std::string_view name);
+// Joins a folder and a bare file name ("" folder: the name itself).
+std::string JoinPath(const std::string& folder, std::string_view name);
+// The system's dump rule: the data file's path without its last four characters, plus suffix.
+// A path of fewer than four characters loses all of them.
+std::string DumpPath(const std::string& dataPath, std::string_view suffix);
+
+// printf-style formatting in the "C" locale whatever the process locale is, so "%4.4f" always
+// writes a full stop.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void AppendFormatC(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendFormatCV(std::string& out, const char* format, va_list args);
+
+}  // namespace tervalo
