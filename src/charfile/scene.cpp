@@ -3,6 +3,9 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+
+#include "charfile/file_io.h"
 
 namespace tervalo {
 
@@ -19,8 +22,13 @@ CharacterObject* Scene::Object(std::int32_t i) {
   return &header->objects[i];
 }
 
-HRESULT Scene::AddTexture(const char* name) {
-  if (name == nullptr || name[0] == '\0') return E_INVALIDARG;
+HRESULT Scene::AddTexture(const char* fileName) {
+  if (fileName == nullptr) return E_INVALIDARG;
+  // Entries hold bare names, so a name with a folder part and the same name without one are the
+  // same texture of the loaded file's folder.
+  const std::string bare = BareFileName(fileName);
+  const char* name = bare.c_str();
+  if (name[0] == '\0') return E_INVALIDARG;
   for (int i = 0; i < textureCount; ++i) {
     if (std::strcmp(textures[i].name, name) == 0) return S_OK;
   }
@@ -41,10 +49,11 @@ HRESULT Scene::AddTexture(const char* name) {
   return S_OK;
 }
 
-void Scene::SelectTexture(const char* name) {
+void Scene::SelectTexture(const char* fileName) {
   if (textureLoader == nullptr) return;
+  const std::string name = fileName != nullptr ? BareFileName(fileName) : std::string();
   for (int i = 0; i < textureCount; ++i) {
-    if (name != nullptr && strcasecmp(textures[i].name, name) == 0) {
+    if (fileName != nullptr && strcasecmp(textures[i].name, name.c_str()) == 0) {
       textureLoader->SelectTexture(textures[i].texture.get());
       return;
     }
@@ -52,10 +61,11 @@ void Scene::SelectTexture(const char* name) {
   textureLoader->SelectTexture(nullptr);
 }
 
-void Scene::ReloadTexture(const char* name) {
-  if (textureLoader == nullptr || name == nullptr) return;
+void Scene::ReloadTexture(const char* fileName) {
+  if (textureLoader == nullptr || fileName == nullptr) return;
+  const std::string name = BareFileName(fileName);
   for (int i = 0; i < textureCount; ++i) {
-    if (strcasecmp(textures[i].name, name) == 0) {
+    if (strcasecmp(textures[i].name, name.c_str()) == 0) {
       textures[i].texture.reset();
       textures[i].texture = textureLoader->LoadTexture(textureFolder, textures[i].name);
       return;

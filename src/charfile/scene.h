@@ -72,10 +72,13 @@ class Scene {
   std::int32_t ObjectCount() const {
     return header ? static_cast<std::int32_t>(header->objects.size()) : 0;
   }
-  // Adds a texture by file name (looked up in textureFolder) and loads it once; E_INVALIDARG
-  // for no name. A failed load leaves the entry unfilled for the next addition.
+  // Adds a texture by file name (a folder part is dropped; looked up in textureFolder) and loads
+  // it once (names compared exactly); E_INVALIDARG for no name. A failed load leaves the entry
+  // unfilled for the next addition. With 24 entries filled, or a bare name of 80 bytes or more,
+  // nothing is added and S_OK is returned (the object draws untextured).
   HRESULT AddTexture(const char* name);
-  // Makes the first filled entry whose name matches ignoring case the device texture, else none.
+  // Makes the first filled entry whose name matches name's file name ignoring case the device
+  // texture, else none.
   void SelectTexture(const char* name);
   void ReloadTexture(const char* name);
   void ReloadAllTextures();

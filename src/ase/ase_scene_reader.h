@@ -1,0 +1,47 @@
+// The two passes over an ASE text: the first counts the "*MATERIAL" and "*GEOMOBJECT" blocks,
+// the second reads the scene, material and geometry-object blocks into intermediate records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ase/ase_records.h"
+#include "platform/hresult.h"
+
+namespace tervalo {
+
+// Largest "*MESH_NUMVERTEX": face corners are 16-bit.
+inline constexpr std::int32_t kMaxAseVertices = 65536;
+
+struct AseBlockCounts {
+  std::int32_t materials = 0;
+  std::int32_t geomObjects = 0;
+};
+
+// What the second pass read. Scene values are 0 until read.
+struct AseDocument {
+  float firstFrame = 0.0f;
+  float lastFrame = 0.0f;
+  float frameSpeed = 0.0f;
+  float ticksPerFrame = 0.0f;
+  std::vector<AseMaterial> materials;  // in file order
+  std::vector<AseObject> objects;      // in file order; objects[i].index == i
+  AseBlockCounts counted;              // what the first pass counted
+};
+
+// First pass: every word classified (comments skipped) and the two keywords counted.
+AseBlockCounts CountAseBlocks(std::string_view text);
+
+// Both passes over text. S_OK when the text was read to its end (a file that ends inside a
+// geometry object or one of its blocks keeps what was read). E_FAIL when the text ends inside
+// the scene block: the document holds what was read before it. E_INVALIDARG when the text is
+// refused (an index at or beyond its count, a count below 0 or beyond what the text can hold, a
+// vertex count above 65536, a value that is not a number, a name or file name of 260 bytes or
+// more, animation samples before a non-zero ticks per frame, a bone of object index 65535 or
+// more): *reason names the line and the keyword, e.g. "line 12, *MESH_FACE: corner 9 is beyond
+// the 8 vertices".
+HRESULT ReadAseDocument(std::string_view text, AseDocument* document, std::string* reason);
+
+}  // namespace tervalo

@@ -1,0 +1,58 @@
+// The lexical reader of ASE text held in memory: whitespace-separated words, numbers read the
+// way the C library's scanners read them, and the rest of a line. Tracks the 1-based line number
+// of the current position for messages. The text is not owned and must outlive the stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tervalo {
+
+class AseStream {
+ public:
+  enum class NumberStatus {
+    kOk,
+    kEnd,          // only whitespace was left
+    kNotANumber,   // nothing consumed but the whitespace before it
+    kOutOfRange,   // an integer beyond int32; its digits are consumed
+  };
+
+  explicit AseStream(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  // The next maximal run of non-whitespace bytes (whitespace: blank, tab, CR, LF, VT, FF); the
+  // whitespace after it is not consumed. False at the end of the text. Words have no length limit.
+  bool ReadWord(std::string_view* word);
+
+  // An optionally signed decimal integer after whitespace (the digits only; what follows stays).
+  NumberStatus ReadInt(std::int32_t* value);
+  // A float after whitespace: sign, digits, optional fraction and exponent, or inf / nan; the
+  // longest such prefix is taken and converted with single-precision rounding.
+  NumberStatus ReadFloat(float* value);
+
+  // The rest of the current line, without its line end, from the current position (usually just
+  // after the last word, so it begins with a blank). A line ends at LF; one CR before the LF is
+  // dropped. If the text ends, or a byte 0xFF comes, before a LF, the result is the literal "EOF"
+  // and the position is after that byte (or at the end). The view points into the text.
+  std::string_view ReadLine();
+
+  // Skips whitespace; true when nothing else is left.
+  bool AtEnd();
+  // 1-based number of the line holding the current position.
+  int Line() const { return line_; }
+  std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
+ private:
+  void SkipWhitespace();
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  int line_ = 1;
+};
+
+// The leading numeric part of a word as a float, as the C library's atof gives it (converted in
+// double precision, then to float); 0.0 when the word does not begin with a number.
+float AseWordToFloat(std::string_view word);
+
+}  // namespace tervalo

@@ -1,0 +1,195 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "charfile/file_io.h"
+#include "charfile/tae_file.h"
+#include "platform/ui/report.h"
+
+namespace tervalo {
+namespace {
+
+// The first object named name (the motion tool's rule), or -1.
+std::int32_t FindFirstObject(const ToolCharacter& character, const std::string& name) {
+  for (std::size_t i = 0; i < character.objects.size(); ++i) {
+    if (std::strcmp(character.objects[i].name, name.c_str()) == 0) {
+      return static_cast<std::int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+struct MotionTracks {
+  std::int32_t object = 0;
+  std::vector<AnimKey> positionKeys;
+  std::vector<AnimKey> rotationKeys;
+};
+
+std::vector<AnimKey> BuildPositionTrack(std::vector<AnimKey>&& fileKeys, const Matrix4& local,
+                                        const ToolObject* parent) {
+  std::vector<AnimKey> track;
+  if (fileKeys.empty()) return track;
+  if (fileKeys.front().time != 0.0f) {
+    AnimKey first;
+    first.position = {local.m41, local.m42, local.m43};
+    track.reserve(fileKeys.size() + 1);
+    track.push_back(first);
+    track.insert(track.end(), fileKeys.begin(), fileKeys.end());
+  } else {
+    track = std::move(fileKeys);
+  }
+  if (parent != nullptr) {
+    for (std::size_t k = 1; k < track.size(); ++k) {
+      // A parent scale matrix without a usable w keeps the key as read.
+      TransformPoint(track[k].position, track[k].position, parent->scaleOffset);
+    }
+  }
+  return track;
+}
+
+std::vector<AnimKey> BuildRotationTrack(std::vector<AnimKey>&& fileKeys, const Matrix4& local) {
+  // Stored as angle (w) and axis (x, y, z); the player wants the quaternion of the negated
+  // angle, chained so each key is absolute relative to the parent.
+  for (AnimKey& key : fileKeys) {
+    const Vector3 axis{key.rotation.x, key.rotation.y, key.rotation.z};
+    QuaternionFromAxisAngle(key.rotation, axis, -key.rotation.w);
+  }
+  std::vector<AnimKey> track;
+  if (fileKeys.empty()) return track;
+  if (fileKeys.front().time != 0.0f) {
+    AnimKey first;
+    Matrix4 copy = local;
+    QuaternionFromMatrix(first.rotation, copy);
+    track.reserve(fileKeys.size() + 1);
+    track.push_back(first);
+    track.insert(track.end(), fileKeys.begin(), fileKeys.end());
+  } else {
+    track = std::move(fileKeys);
+  }
+  for (std::size_t k = 1; k < track.size(); ++k) {
+    QuaternionMultiply(track[k].rotation, track[k - 1].rotation, track[k].rotation);
+  }
+  return track;
+}
+
+std::string MotionDumpText(const ToolCharacter& character, std::int32_t m) {
+  std::string text;
+  AppendFormatC(text, "Object Data Num : %d\n\n", character.ObjectCount());
+  for (std::int32_t i = 0; i < character.ObjectCount(); ++i) {
+    const ToolObject& o = character.objects[static_cast<std::size_t>(i)];
+    AppendFormatC(text, "\n%d ID Name : %s, ParentID Name : %s\n\n", i, o.name, o.parentName);
+    const std::vector<AnimKey>& positions = o.positionKeys[static_cast<std::size_t>(m)];
+    AppendFormatC(text, "Pos Ani Key Num : %d\n", static_cast<int>(positions.size()));
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      const AnimKey& key = positions[k];
+      AppendFormatC(text, "Pos Key %d [Frame : %4.4f] %4.4f \t%4.4f \t%4.4f\n",
+                    static_cast<int>(k), key.time, key.position.x, key.position.y,
+                    key.position.z);
+    }
+    const std::vector<AnimKey>& rotations = o.rotationKeys[static_cast<std::size_t>(m)];
+    AppendFormatC(text, "\nRot Ani Key Num : %d\n", static_cast<int>(rotations.size()));
+    for (std::size_t k = 0; k < rotations.size(); ++k) {
+      const AnimKey& key = rotations[k];
+      AppendFormatC(text, "Rot Key %d [Frame : %4.4f] %4.4f \t%4.4f \t%4.4f \t%4.4f\n",
+                    static_cast<int>(k), key.time, key.rotation.x, key.rotation.y,
+                    key.rotation.z, key.rotation.w);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string MotionNameFromPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find('.');
+  if (dot != std::string::npos && dot + 4 < name.size()) name.resize(dot + 4);
+  return name;
+}
+
+HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::string& dumpFolder) {
+  if (character.ObjectCount() == 0) return E_FAIL;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
+  const std::string file = BareFileName(path);
+  const int version = TaeVersionOf(bytes.data(), bytes.size());
+  if (version != kTaeVersion21) {
+    if (version == 0 && bytes.size() < 132) {
+      ReportError("%s: the data ends early: %zu bytes hold no TAE header", file.c_str(),
+                  bytes.size());
+    } else {
+      ReportNotice("%s", kFileVersionMessage);
+    }
+    return E_FAIL;
+  }
+  TaeDocument doc;
+  if (FAILED(ParseTae(bytes.data(), bytes.size(), &doc, &error))) {
+    ReportError("%s: %s", file.c_str(), error.c_str());
+    return E_FAIL;
+  }
+  bytes = {};
+
+  MotionTable& table = character.motionTable;
+  const std::int32_t m = table.MotionCount();
+  const std::string name = MotionNameFromPath(path);
+  if (!table.AddMotion(name.c_str(), doc.firstFrame, doc.lastFrame, doc.frameSpeed)) {
+    return E_FAIL;
+  }
+
+  // The tracks are built aside and stored only once every entry matched, so a mismatch leaves
+  // slot m as it was.
+  std::vector<MotionTracks> built;
+  built.reserve(doc.objects.size());
+  for (TaeObjectRecord& entry : doc.objects) {
+    const std::int32_t id = FindFirstObject(character, entry.name);
+    if (id < 0) {
+      ReportNotice("Biped 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.");
+      table.RemoveLastMotion();
+      return E_FAIL;
+    }
+    ToolObject& o = character.objects[static_cast<std::size_t>(id)];
+    const std::int32_t parentFound = FindFirstObject(character, entry.parentName);
+    const std::int32_t parentId = parentFound >= 0 ? parentFound : entry.parentId;
+    if (parentId != o.parentId || (parentFound < 0 && o.parentId != -1)) {
+      ReportNotice(
+          "(%d %d(%s) Biped Parent연결 오류\nBiped의 Parent-Link정보가 Character(TCE)와 일치하지 "
+          "않습니다.\nTAE파일의 Biped Parent-Link가 잘못 연결될수 있으니 확인 바랍니다.",
+          parentId, o.parentId, o.name);
+      table.RemoveLastMotion();
+      return E_FAIL;
+    }
+    // The character's parent link, checked at its load to name an earlier object.
+    const ToolObject* parent = character.Object(o.parentId);
+    Matrix4 local = o.bindWorld;
+    if (parent != nullptr) MatrixMultiply(local, o.bindWorld, parent->inverseBind);
+    o.bindLocal = local;
+    o.currentWorld = Matrix4{};
+
+    MotionTracks tracks;
+    tracks.object = id;
+    tracks.positionKeys = BuildPositionTrack(std::move(entry.positionKeys), local, parent);
+    tracks.rotationKeys = BuildRotationTrack(std::move(entry.rotationKeys), local);
+    built.push_back(std::move(tracks));
+  }
+
+  for (ToolObject& o : character.objects) {
+    o.positionKeys[static_cast<std::size_t>(m)].clear();
+    o.rotationKeys[static_cast<std::size_t>(m)].clear();
+  }
+  for (MotionTracks& tracks : built) {
+    ToolObject& o = character.objects[static_cast<std::size_t>(tracks.object)];
+    o.positionKeys[static_cast<std::size_t>(m)] = std::move(tracks.positionKeys);
+    o.rotationKeys[static_cast<std::size_t>(m)] = std::move(tracks.rotationKeys);
+  }
+  character.SetLastFrame(character.lastFrame + doc.lastFrame);
+
+  const std::string dump = MotionDumpText(character, m);
+  if (!WriteFileAtomically(JoinPath(dumpFolder, name + ".txt"), dump.data(), dump.size())) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+}  // namespace tervalo

@@ -1,0 +1,51 @@
+// The viewer's keyboard camera: a message target that steps the camera with six keys, at most
+// one step every 100 ms, and draws red, green and blue axis lines of length 20 at the origin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "charfile/records.h"
+#include "viewer/message_target.h"
+
+namespace tervalo {
+
+class CameraDevice;
+class Clock;
+struct ViewerCamera;
+
+class CameraController final : public MessageTarget {
+ public:
+  static constexpr int kType = 1;
+  static constexpr int kDrawPriority = 1;
+  // Minimum time between two steps, whichever keys make them.
+  static constexpr std::uint32_t kStepIntervalMs = 100;
+
+  // Registers on system with type 1 and draw priority 1 and binds A, D, W, S, Q, E (DIK codes 30,
+  // 32, 17, 31, 16, 18) in this order. clock, camera and device are not owned and must outlive
+  // the controller.
+  CameraController(TargetSystem& system, const Clock& clock, ViewerCamera& camera,
+                   CameraDevice& device);
+
+  // TM_DRAW: the axis lines. TM_KEY_HELD: a step when 100 ms have passed since the last one:
+  // A / D one unit left / right (along / against look × up), W / S one unit along / against look,
+  // Q / E a turn of -1 / +1 degree about up. Answers 1 to every message.
+  int HandleMessage(int code, int a, int b) override;
+
+  // Three pairs from the origin to (20, 0, 0), (0, 20, 0), (0, 0, 20); normals +y, tu = tv = 0.
+  const std::array<MeshVertex, 6>& axisVertices() const { return axisVertices_; }
+  // Clock time of the last step; 0 before the first.
+  std::uint32_t lastStepTime() const { return lastStepTime_; }
+
+ private:
+  void DrawAxes();
+  void Step(int keyCode);
+
+  const Clock& clock_;
+  ViewerCamera& camera_;
+  CameraDevice& device_;
+  std::array<MeshVertex, 6> axisVertices_;
+  std::uint32_t lastStepTime_ = 0;
+};
+
+}  // namespace tervalo
