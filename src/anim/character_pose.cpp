@@ -10,7 +10,7 @@ void PoseCharacter(std::span<CharacterObject> objects, float frame, const Sample
   cache.Reset(objects.size());
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(objects.size()); ++i) {
     ComposeWorld(objects, i, PoseObject(objects[i], frame, variant));
-    // cache.Invalidate(i);
+    cache.Invalidate(i);
     SkinObject(objects, i, cache);
   }
 }

@@ -164,8 +164,13 @@ bool PoseMotionFrame(ToolCharacter& character, std::int32_t motion, float frame)
   state.currentMotion = motion;
   state.currentFrame = frame;
   state.lastSampledFrame = frame;
-  const MotionRecord none;
-  PoseCurrentMotion(character, record != nullptr ? *record : none);
+  if (record != nullptr) {
+    PoseCurrentMotion(character, *record);
+  } else {
+    // Slot 0 may still hold the tracks of a motion that was removed; none is loaded, so none
+    // is used.
+    PoseCharacter(character.objects, -1, frame, MotionToolVariant(0.0f, 0.0f));
+  }
   AverageSeams(character);
   return true;
 }

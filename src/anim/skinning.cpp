@@ -1,29 +1,35 @@
 #include "anim/skinning.h"
 
+#include <cstring>
+
 namespace tervalo {
 namespace {
 
-// The rotation and translation part of a skinning matrix: m11 m12 m13 m21 ... m33 m41 m42 m43.
-struct Skin3x4 {
-  float e[12];
+// Four lanes with IEEE single-precision arithmetic per lane: a lane's product and sum round
+// exactly as the scalar ones, so the rows of a skinning matrix can be summed and applied four
+// elements at a time without changing a bit. The fourth column rides along unused.
+typedef float Float4 __attribute__((vector_size(16)));
+
+struct Rows {
+  Float4 r[4];
 };
 
-inline Skin3x4 RotationAndTranslation(const Matrix4& m) {
-  return {{m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33, m.m41, m.m42, m.m43}};
+inline Rows RowsOf(const Matrix4& m) {
+  Rows rows;
+  std::memcpy(&rows, &m, sizeof rows);
+  return rows;
 }
 
-// Written term by term in the order x·m11 + y·m21 + z·m31 + m41, which the bit-for-bit match
-// with the straightforward form depends on.
-inline void Deform(const MeshVertex& in, const Skin3x4& s, MeshVertex& out) {
-  const float* m = s.e;
+// x·m11 + y·m21 + z·m31 + m41 per column, summed in that order as the straightforward form does.
+inline void Deform(const MeshVertex& in, const Rows& s, MeshVertex& out) {
   const Vector3 p = in.position;
   const Vector3 n = in.normal;
-  out = in;
-  out.position = {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9],
-                  p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-                  p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
-  out.normal = {n.x * m[0] + n.y * m[3] + n.z * m[6], n.x * m[1] + n.y * m[4] + n.z * m[7],
-                n.x * m[2] + n.y * m[5] + n.z * m[8]};
+  const Float4 position = p.x * s.r[0] + p.y * s.r[1] + p.z * s.r[2] + s.r[3];
+  const Float4 normal = n.x * s.r[0] + n.y * s.r[1] + n.z * s.r[2];
+  out.position = {position[0], position[1], position[2]};
+  out.normal = {normal[0], normal[1], normal[2]};
+  out.tu = in.tu;
+  out.tv = in.tv;
 }
 
 template <class Object>
@@ -32,8 +38,7 @@ void SkinObjectOf(std::span<Object> objects, std::int32_t index, SkinMatrixCache
   const std::size_t vertexCount = object.vertices.size();
   if (vertexCount == 0) return;
   object.deformedVertices.resize(vertexCount);
-  const Skin3x4 rigid =
-      RotationAndTranslation(cache.Get(index, object.inverseBind, object.currentWorld));
+  const Rows rigid = RowsOf(cache.Get(index, object.inverseBind, object.currentWorld));
   const std::size_t weighted = object.weights.size();
   const std::size_t boneCount = objects.size();
   for (std::size_t v = 0; v < vertexCount; ++v) {
@@ -43,24 +48,16 @@ void SkinObjectOf(std::span<Object> objects, std::int32_t index, SkinMatrixCache
     }
     // Accumulated from zero link by link, as the straightforward form does: the sum's rounding
     // (and the sign of a zero) depends on it.
-    Skin3x4 s{};
+    Rows s{};
     for (const BoneWeight& link : object.weights[v].links) {
       if (link.bone >= boneCount) continue;
       const Object& bone = objects[link.bone];
-      const Matrix4& b = cache.Get(link.bone, bone.inverseBind, bone.currentWorld);
+      const Rows b = RowsOf(cache.Get(link.bone, bone.inverseBind, bone.currentWorld));
       const float w = link.weight;
-      s.e[0] += w * b.m11;
-      s.e[1] += w * b.m12;
-      s.e[2] += w * b.m13;
-      s.e[3] += w * b.m21;
-      s.e[4] += w * b.m22;
-      s.e[5] += w * b.m23;
-      s.e[6] += w * b.m31;
-      s.e[7] += w * b.m32;
-      s.e[8] += w * b.m33;
-      s.e[9] += w * b.m41;
-      s.e[10] += w * b.m42;
-      s.e[11] += w * b.m43;
+      s.r[0] += w * b.r[0];
+      s.r[1] += w * b.r[1];
+      s.r[2] += w * b.r[2];
+      s.r[3] += w * b.r[3];
     }
     Deform(object.vertices[v], s, object.deformedVertices[v]);
   }

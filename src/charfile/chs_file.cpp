@@ -16,8 +16,8 @@ namespace tervalo {
 namespace {
 
 // The smallest record: a Biped object with empty strings, no keys and no physique.
-constexpr std::size_t kMinRecordSize = 4 + 4 + 4 + 4 + 64 + 64 + sizeof(D3DMATERIAL7) + 4 + 4 +
-                                       4 + 4;
+constexpr std::size_t kMinRecordSize =
+    4 + 4 + 4 + 4 + 64 + 64 + sizeof(D3DMATERIAL7) + 4 + 4 + 4 + 4;
 
 // Each rule of a record that concerns ids and indices. Returns an empty text when the record
 // keeps them all, else the first broken one.
@@ -130,8 +130,7 @@ bool IsChsVersion1(const std::uint8_t* data, std::size_t size) {
   return version == kChsVersion;
 }
 
-HRESULT ParseChs(const std::uint8_t* data, std::size_t size, ChsDocument* out,
-                 std::string* error) {
+HRESULT ParseChs(const std::uint8_t* data, std::size_t size, ChsDocument* out, std::string* error) {
   ChsDocument doc;
   FieldReader in(data, size);
   in.Read(&doc.version, "version");
@@ -300,8 +299,8 @@ std::string ChsDumpText(const ChsDocument& doc) {
     out += "-------------------- Animation Info --------------------\n";
     AppendFormatC(out, "Pos Animation 개수 : %d\n", static_cast<int>(o.positionKeys.size()));
     for (const AnimKey& key : o.positionKeys) {
-      AppendFormatC(out, "%4.4f: %4.4f \t%4.4f \t%4.4f\n", key.time, key.position.x,
-                    key.position.y, key.position.z);
+      AppendFormatC(out, "%4.4f: %4.4f \t%4.4f \t%4.4f\n", key.time, key.position.x, key.position.y,
+                    key.position.z);
     }
     AppendFormatC(out, "Rot Animation 개수 : %d\n", static_cast<int>(o.rotationKeys.size()));
     for (const AnimKey& key : o.rotationKeys) {

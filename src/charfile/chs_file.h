@@ -22,19 +22,19 @@ inline constexpr std::size_t kChsHeaderSize = 24;
 // up to the first zero byte). Biped objects ("Bip" names) have no vertex and index sections;
 // every object has keys and a physique list.
 struct ChsObject {
-  std::int32_t id = 0;             // the record's index
+  std::int32_t id = 0;  // the record's index
   std::string name;
-  std::int32_t parentId = -1;      // -1 for a root, else an earlier object or the object itself
+  std::int32_t parentId = -1;  // -1 for a root, else an earlier object or the object itself
   std::string parentName;
-  Matrix4 bindWorld;               // the stored world matrix
-  Matrix4 inverseBind;             // the stored inverse world matrix; the loader derives its own
+  Matrix4 bindWorld;    // the stored world matrix
+  Matrix4 inverseBind;  // the stored inverse world matrix; the loader derives its own
   D3DMATERIAL7 material;
-  std::string textureName;         // empty for none
+  std::string textureName;  // empty for none
   std::vector<MeshVertex> vertices;
-  std::vector<std::uint16_t> indices;   // three per triangle, each below vertices.size()
+  std::vector<std::uint16_t> indices;  // three per triangle, each below vertices.size()
   std::vector<AnimKey> positionKeys;
   std::vector<AnimKey> rotationKeys;
-  std::vector<VertexWeights> weights;   // physique: empty, or one per vertex for a mesh
+  std::vector<VertexWeights> weights;  // physique: empty, or one per vertex for a mesh
 
   friend bool operator==(const ChsObject&, const ChsObject&) = default;
 };
@@ -90,9 +90,9 @@ HRESULT SaveChs(const Scene& scene, const std::string& path);
 
 // Loads a CHS file into a scene cleared with Scene::Clear: header, objects (bind matrices with
 // scale removed, inverseBind, scaleOffset and bindLocal derived, currentWorld identity) and
-// texture entries (by bare file name, looked up in the file's folder). E_FAIL without a message when the file
-// cannot be read; S_OK with the version notice and the scene unchanged for a version other
-// than 1; E_FAIL with ReportError naming the file and the fault, scene unchanged, for a
+// texture entries (by bare file name, looked up in the file's folder). E_FAIL without a message
+// when the file cannot be read; S_OK with the version notice and the scene unchanged for a version
+// other than 1; E_FAIL with ReportError naming the file and the fault, scene unchanged, for a
 // damaged file.
 HRESULT LoadChs(Scene& scene, const std::string& path);
 

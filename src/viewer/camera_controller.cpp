@@ -50,8 +50,9 @@ int CameraController::HandleMessage(int code, int a, int) {
     DrawAxes();
   } else if (code == TM_KEY_HELD && IsCameraKey(a)) {
     const std::uint32_t now = clock_.Milliseconds();
-    const std::int64_t elapsed = std::llabs(static_cast<std::int64_t>(
-        static_cast<std::int32_t>(now - lastStepTime_)));
+    // The clock wraps at 2^32 ms: the gap is taken modulo that, in either direction.
+    const std::int64_t elapsed =
+        std::llabs(static_cast<std::int64_t>(static_cast<std::int32_t>(now - lastStepTime_)));
     if (elapsed >= kStepIntervalMs) {
       lastStepTime_ = now;
       Step(a);

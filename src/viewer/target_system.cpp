@@ -37,7 +37,8 @@ void TickTargets(TargetSystem& system) {
   for (int i = 0; i < n; ++i) {
     QueuedMessage message;
     if (!system.queue.Pop(&message)) break;
-    if (message.target != nullptr) message.target->HandleMessage(message.code, message.a, message.b);
+    if (message.target != nullptr)
+      message.target->HandleMessage(message.code, message.a, message.b);
   }
 }
 

@@ -143,8 +143,7 @@ class RandomCharacterBuilder {
       Object& o = objects[i];
       o.id = i;
       const bool mesh = isMesh(i);
-      const std::string name =
-          mesh ? "Mesh" + std::to_string(i) : "Bip01 Bone" + std::to_string(i);
+      const std::string name = mesh ? "Mesh" + std::to_string(i) : "Bip01 Bone" + std::to_string(i);
       CopyName(o.name, name);
       o.parentId = i == 0 || Int(0, 5) == 0 ? -1 : Int(0, i - 1);
       o.bindWorld = RotationTranslation(UnitQuaternion(), Uniform(-20, 20), Uniform(-20, 20),

@@ -7,8 +7,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -150,7 +150,7 @@ void FillCharacter(Scene& scene) {
   body.weights[0].links = {{1.0f, 0, 0}};
   body.weights[1].links = {{0.25f, 0, 0}, {0.75f, 1, 0}};
   body.weights[2].links = {{1.0f, kNoBone, 0}};  // a bone that was not exported
-  body.weights[3].links = {};                     // a vertex Physique left without a bone
+  body.weights[3].links = {};                    // a vertex Physique left without a bone
 }
 
 std::vector<std::uint8_t> CharacterBytes() {
@@ -446,6 +446,7 @@ bool UseDecimalCommaLocale() {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
     if (std::setlocale(LC_NUMERIC, name) != nullptr) return true;
   }
+  ::mkdir("chs_locales", 0755);
   if (std::system("localedef -i de_DE -f UTF-8 chs_locales/de_DE.UTF-8 >/dev/null 2>&1") == -1) {
     return false;
   }
@@ -501,8 +502,7 @@ TEST(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
     ChsDocument doc;
     doc.objects.resize(2);
     doc.objects[0].name = "Mesh";
-    doc.objects[0].vertices = {Vertex(0, 0, 0, 0, 0), Vertex(1, 0, 0, 0, 0),
-                               Vertex(0, 1, 0, 0, 0)};
+    doc.objects[0].vertices = {Vertex(0, 0, 0, 0, 0), Vertex(1, 0, 0, 0, 0), Vertex(0, 1, 0, 0, 0)};
     doc.objects[0].indices = {0, 1, 2};
     doc.objects[0].positionKeys = {PositionKey(0, 0, 0, 0)};
     doc.objects[0].weights.resize(3);
@@ -521,7 +521,7 @@ TEST(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
   auto edit = [](std::function<void(ChsDocument&)> change) { return change; };
   struct Case {
     const char* what;
-    std::function<void(ChsDocument&)> change;       // applied to the document, or
+    std::function<void(ChsDocument&)> change;                    // applied to the document, or
     std::function<void(std::vector<std::uint8_t>&)> patchBytes;  // to its bytes
     const char* reason;
   };
@@ -539,16 +539,17 @@ TEST(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
          std::memcpy(&b[b.size() - kBoneRecord + 4], &length, 4);
        },
        "the data ends early: name needs 259 bytes"},
-      {"parent after the object", edit([](ChsDocument& d) { d.objects[0].parentId = 1; }),
-       nullptr, "parentId 1 is neither -1"},
+      {"parent after the object", edit([](ChsDocument& d) { d.objects[0].parentId = 1; }), nullptr,
+       "parentId 1 is neither -1"},
       {"parent below -1", edit([](ChsDocument& d) { d.objects[1].parentId = -2; }), nullptr,
        "parentId -2"},
       {"negative vertex count", nullptr, patch(kVertexCount, -3), "vertexCount -3 is negative"},
       {"vertex count beyond the data", nullptr, patch(kVertexCount, 100000),
        "vertexCount 100000 needs"},
-      {"index count not a multiple of 3",
-       edit([](ChsDocument& d) { d.objects[0].indices = {0, 1, 2, 0}; }), nullptr,
-       "indexCount 4 is not a multiple of 3"},
+      {"index count not a multiple of 3", edit([](ChsDocument& d) {
+         d.objects[0].indices = {0, 1, 2, 0};
+       }),
+       nullptr, "indexCount 4 is not a multiple of 3"},
       {"index at the vertex count", edit([](ChsDocument& d) { d.objects[0].indices[2] = 3; }),
        nullptr, "index 2 is 3, not below vertexCount 3"},
       {"negative index count", nullptr, patch(kIndexCount, -3), "indexCount -3 is negative"},
@@ -673,9 +674,8 @@ TEST(ChsFile, FailedSaveKeepsTheOldFilesAndSaysWhy) {
       {"no character loaded", [](Scene& s) { s.header.reset(); }, "chs_keep.chs",
        "no character is loaded"},
       {"the dump would be the file itself", nullptr, "chs_keep.txt", "would replace"},
-      {"an index beyond the mesh",
-       [](Scene& s) { s.header->objects[2].indices[0] = 9; }, "chs_keep.chs",
-       "index 0 is 9, not below vertexCount 4"},
+      {"an index beyond the mesh", [](Scene& s) { s.header->objects[2].indices[0] = 9; },
+       "chs_keep.chs", "index 0 is 9, not below vertexCount 4"},
       {"a bone id beyond the objects",
        [](Scene& s) { s.header->objects[2].weights[0].links[0].bone = 3; }, "chs_keep.chs",
        "names bone 3"},

@@ -35,13 +35,34 @@ TEST(InputCodes, KeyCodesAreTheKeyboardScanCodes) {
   const struct {
     int code;
     int value;
-  } rows[] = {{DIK_ESCAPE, 1},     {DIK_1, 2},        {DIK_0, 11},        {DIK_Q, 16},
-              {DIK_W, 17},         {DIK_E, 18},       {DIK_A, 30},        {DIK_S, 31},
-              {DIK_D, 32},         {DIK_Z, 44},       {DIK_M, 50},        {DIK_SPACE, 57},
-              {DIK_F1, 59},        {DIK_F10, 68},     {DIK_NUMPAD0, 82},  {DIK_F12, 88},
-              {DIK_NUMPADENTER, 156}, {DIK_RCONTROL, 157}, {DIK_DIVIDE, 181}, {DIK_RMENU, 184},
-              {DIK_HOME, 199},     {DIK_UP, 200},     {DIK_LEFT, 203},    {DIK_RIGHT, 205},
-              {DIK_DOWN, 208},     {DIK_INSERT, 210}, {DIK_DELETE, 211},  {DIK_APPS, 221}};
+  } rows[] = {{DIK_ESCAPE, 1},
+              {DIK_1, 2},
+              {DIK_0, 11},
+              {DIK_Q, 16},
+              {DIK_W, 17},
+              {DIK_E, 18},
+              {DIK_A, 30},
+              {DIK_S, 31},
+              {DIK_D, 32},
+              {DIK_Z, 44},
+              {DIK_M, 50},
+              {DIK_SPACE, 57},
+              {DIK_F1, 59},
+              {DIK_F10, 68},
+              {DIK_NUMPAD0, 82},
+              {DIK_F12, 88},
+              {DIK_NUMPADENTER, 156},
+              {DIK_RCONTROL, 157},
+              {DIK_DIVIDE, 181},
+              {DIK_RMENU, 184},
+              {DIK_HOME, 199},
+              {DIK_UP, 200},
+              {DIK_LEFT, 203},
+              {DIK_RIGHT, 205},
+              {DIK_DOWN, 208},
+              {DIK_INSERT, 210},
+              {DIK_DELETE, 211},
+              {DIK_APPS, 221}};
   for (const auto& row : rows) EXPECT_EQ(row.code, row.value);
   static_assert(sizeof(MouseState) == 16);
 }
@@ -87,7 +108,8 @@ TEST(InputDevice, RefusesWrongSetUpAndBuffers) {
 TEST(InputDevice, AbsentDeviceIsNotCreated) {
   InputSystem system;
   system.SetDevicePresent(InputDeviceKind::kMouse, false);
-  std::unique_ptr<InputDevice> mouse = std::make_unique<InputDevice>(InputDeviceKind::kMouse, nullptr);
+  std::unique_ptr<InputDevice> mouse =
+      std::make_unique<InputDevice>(InputDeviceKind::kMouse, nullptr);
   EXPECT_EQ(system.CreateDevice(InputDeviceKind::kMouse, &mouse), DIERR_DEVICENOTREG);
   EXPECT_EQ(mouse, nullptr);
   std::unique_ptr<InputDevice> keyboard;
@@ -178,7 +200,7 @@ TEST(InputDevice, MouseReportsMovementSinceItsLastRead) {
   ASSERT_EQ(first->Acquire(), DI_OK);
   system.MouseMoved(1, 0);
   ASSERT_EQ(first->GetDeviceState(&state, sizeof state), DI_OK);
-  EXPECT_EQ(state.dx, 1);  // movement while the device was lost is dropped
+  EXPECT_EQ(state.dx, 1);          // movement while the device was lost is dropped
   EXPECT_EQ(state.buttons[3], 0);  // the focus loss let go of the buttons
 }
 

@@ -17,7 +17,8 @@ std::int32_t ClampToInt32(std::int64_t v) {
 }
 
 bool ValidCooperativeLevel(std::uint32_t flags) {
-  const std::uint32_t known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
+  const std::uint32_t known =
+      DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
   if ((flags & ~known) != 0) return false;
   const bool oneAccess = ((flags & DISCL_EXCLUSIVE) != 0) != ((flags & DISCL_NONEXCLUSIVE) != 0);
   const bool oneScope = ((flags & DISCL_FOREGROUND) != 0) != ((flags & DISCL_BACKGROUND) != 0);
@@ -32,7 +33,8 @@ InputDevice::InputDevice(InputDeviceKind kind,
 
 HRESULT InputDevice::SetDataFormat(InputDataFormat format) {
   if (acquired_) return DIERR_ACQUIRED;
-  const bool matches = (kind_ == InputDeviceKind::kKeyboard) == (format == InputDataFormat::kKeyboard);
+  const bool matches =
+      (kind_ == InputDeviceKind::kKeyboard) == (format == InputDataFormat::kKeyboard);
   if (!matches) return DIERR_INVALIDPARAM;
   hasFormat_ = true;
   return DI_OK;

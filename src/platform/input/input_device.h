@@ -1,5 +1,5 @@
 // One keyboard or mouse device, made by InputSystem::CreateDevice: the program's handle on the
-// window's keyboard or mouse, with the acquire and lost rules of the original input API.
+// window's keyboard or mouse, acquired while the window has the focus and lost when it goes.
 #pragma once
 
 #include <cstddef>

@@ -25,7 +25,8 @@ void InputSystem::SetDevicePresent(InputDeviceKind kind, bool present) {
 }
 
 void InputSystem::KeyDown(int keyCode) {
-  if (keyCode < 0 || keyCode >= static_cast<int>(state_->keys.size()) || !state_->foreground) return;
+  if (keyCode < 0 || keyCode >= static_cast<int>(state_->keys.size()) || !state_->foreground)
+    return;
   state_->keys[keyCode] = 0x80;
 }
 

@@ -1,0 +1,90 @@
+#include "ase/ase_loader.h"
+
+#include <memory>
+#include <vector>
+
+#include "ase/ani_dump.h"
+#include "ase/ase_scene_reader.h"
+#include "ase/ase_text_encoding.h"
+#include "ase/character_builder.h"
+#include "charfile/file_io.h"
+#include "platform/ui/report.h"
+
+namespace tervalo {
+namespace {
+
+HRESULT Refuse(const std::string& path, const std::string& why, std::string* reason) {
+  const std::string text = "\"" + BareFileName(path) + "\": " + why;
+  ReportError("%s", text.c_str());
+  if (reason != nullptr) *reason = text;
+  return E_FAIL;
+}
+
+}  // namespace
+
+HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::string& path,
+                          const AseLoadOptions& options, std::string* reason) {
+  std::string converted;
+  std::string_view text;
+  std::string why;
+  if (!DecodeAseText(bytes, &converted, &text, &why)) return Refuse(path, why, reason);
+
+  // Everything is read and built aside first, so a refused file leaves the scene untouched.
+  AseDocument document;
+  const HRESULT readResult = ReadAseDocument(text, &document, &why);
+  if (readResult == E_INVALIDARG) return Refuse(path, why, reason);
+
+  auto header = std::make_unique<SceneHeader>();
+  header->firstFrame = document.firstFrame;
+  header->lastFrame = document.lastFrame;
+  header->frameSpeed = document.frameSpeed;
+  header->ticksPerFrame = document.ticksPerFrame;
+  header->objects.resize(document.objects.size());
+  if (readResult == S_OK) {
+    for (std::size_t i = 0; i < document.objects.size(); ++i) {
+      if (FAILED(BuildCharacterObject(static_cast<std::int32_t>(i), document.objects[i],
+                                      document.materials, header->objects, &why))) {
+        return Refuse(path, why, reason);
+      }
+    }
+  }
+
+  scene.header = std::move(header);
+  scene.aseObjectCount = static_cast<std::int32_t>(document.objects.size());
+  scene.aseMaterialCount = static_cast<std::int32_t>(document.materials.size());
+  scene.textureFolder = FolderOf(path);
+  document = AseDocument();
+  for (const CharacterObject& object : scene.header->objects) {
+    if (object.textureName[0] != '\0') scene.AddTexture(object.textureName);
+  }
+
+  HRESULT result = S_OK;
+  if (readResult != S_OK) {
+    result = Refuse(path, "the file ends inside the *SCENE block", reason);
+  }
+  if (options.writeDump && !WriteAniDump(path, scene.header->objects)) {
+    if (reason != nullptr && result == S_OK) {
+      *reason = "cannot write the dump \"" + AniDumpPath(path) + "\"";
+    }
+    result = E_FAIL;
+  }
+  return result;
+}
+
+HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& options,
+                std::string* reason) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, &bytes, &why)) {
+    if (reason != nullptr) *reason = "\"" + path + "\": " + why;
+    return E_FAIL;
+  }
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return LoadAseFromMemory(scene, view, path, options, reason);
+}
+
+HRESULT LoadAse(Scene& scene, const std::string& path) {
+  return LoadAse(scene, path, AseLoadOptions(), nullptr);
+}
+
+}  // namespace tervalo

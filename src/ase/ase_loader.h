@@ -1,0 +1,39 @@
+// Loads an ASE scene file (text exported by the modelling host, with Physique assignments) into
+// the viewer's Scene: the header's frame values, one CharacterObject per "*GEOMOBJECT" in file
+// order, their materials and textures, Physique weights and completed animation keys; then
+// writes the dump "ani.txt" beside the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "charfile/scene.h"
+#include "platform/hresult.h"
+
+namespace tervalo {
+
+struct AseLoadOptions {
+  bool writeDump = true;  // write "<path less 4 characters>ani.txt" after the load
+};
+
+// Expects a Scene just cleared with Scene::Clear. Sets scene.textureFolder to the file's folder
+// and adds each object's texture (a bare file name) with Scene::AddTexture. Results:
+// - S_OK: loaded (a file that ends inside a geometry object keeps what was read).
+// - E_FAIL, no message, scene unchanged: the file cannot be read.
+// - E_FAIL with a ReportError message naming the file, line and keyword, scene unchanged: the
+//   file is refused (see ReadAseDocument and BuildCharacterObject for the rules; also UTF-16
+//   that cannot be converted).
+// - E_FAIL with a message: the file ends inside the "*SCENE" block; the header holds the values
+//   read and the objects before it unbuilt, and the dump is still written.
+// - E_FAIL, no message, scene loaded: the dump cannot be written.
+// *reason (may be null) receives the reason of any failure.
+HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& options,
+                std::string* reason);
+HRESULT LoadAse(Scene& scene, const std::string& path);
+
+// The same over the file's bytes already in memory; path names the file for messages, the
+// texture folder and the dump.
+HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::string& path,
+                          const AseLoadOptions& options, std::string* reason);
+
+}  // namespace tervalo

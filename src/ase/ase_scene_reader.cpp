@@ -1,0 +1,694 @@
+#include "ase/ase_scene_reader.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <functional>
+#include <unordered_map>
+
+#include "ase/ase_names.h"
+#include "ase/ase_stream.h"
+#include "ase/ase_token.h"
+#include "charfile/file_io.h"
+#include "math/quaternion.h"
+
+namespace tervalo {
+namespace {
+
+using Status = AseStream::NumberStatus;
+
+// FindAseObject over the objects read so far: the lowest index whose current name is equal.
+// Only the object being read (always the highest index) is ever renamed, so dropping its old
+// entry when it was that name's first holder keeps the map exact.
+class ObjectNames {
+ public:
+  void Add(std::int32_t index, std::string_view name) { first_.try_emplace(std::string(name), index); }
+  void Rename(std::int32_t index, std::string_view oldName, std::string_view newName) {
+    const auto it = first_.find(oldName);
+    if (it != first_.end() && it->second == index) first_.erase(it);
+    Add(index, newName);
+  }
+  std::int32_t FindAseObject(std::string_view name) const {
+    const auto it = first_.find(name);
+    return it == first_.end() ? -1 : it->second;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> first_;
+};
+
+class SceneReader {
+ public:
+  SceneReader(std::string_view text, AseDocument* document, std::string* reason)
+      : stream_(text), doc_(*document), reason_(*reason),
+        // Arrays are made at the sizes the counts ask for. A consistent file spends at least
+        // one keyword line per entry, so the text's length bounds what it can fill; the slack
+        // lets small files declare more entries than they list.
+        budget_(static_cast<std::int64_t>(text.size()) + (std::int64_t{1} << 20)) {}
+
+  HRESULT Run();
+
+ private:
+  HRESULT ReadSceneBlock();
+  HRESULT ReadMaterial();
+  HRESULT ReadGeomObject();
+  HRESULT ReadFaceList(AseObject& object);
+  HRESULT ReadNormals(AseObject& object);
+  HRESULT ReadAnimation(AseObject& object);
+  HRESULT ReadBlendedAssignment(AseObject& object, std::int32_t vertex);
+
+  // Reads the next word and classifies it; E_FAIL at the end of the text.
+  HRESULT NextToken(AseToken* token);
+  HRESULT Word(std::string_view* word);
+  HRESULT Int(std::int32_t* value);
+  HRESULT Float(float* value);
+  HRESULT Vector(Vector3* v);
+  // Values that are read and not used: one that is not a number is left for the word reader.
+  HRESULT SkipFloats(int n);
+  // A count: not negative, at most maximum, and within what the text can fill.
+  HRESULT Count(std::int32_t* value, std::int64_t maximum);
+  HRESULT Charge(std::int64_t entries);
+  HRESULT CheckIndex(std::int64_t index, std::size_t count, const char* what);
+  HRESULT Name(std::string_view line, std::string* name);
+  HRESULT Bone(const std::string& name, std::uint16_t* bone);
+  HRESULT ReadColor(D3DCOLORVALUE* color);
+  HRESULT Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  AseStream stream_;
+  AseDocument& doc_;
+  std::string& reason_;
+  std::int64_t budget_;
+  ObjectNames names_;
+  std::string_view keyword_;
+  int keywordLine_ = 1;
+};
+
+HRESULT SceneReader::Refuse(const char* format, ...) {
+  reason_ = FormatC("line %d, %.*s: ", keywordLine_, static_cast<int>(keyword_.size()),
+                    keyword_.data());
+  va_list args;
+  va_start(args, format);
+  AppendFormatCV(reason_, format, args);
+  va_end(args);
+  return E_INVALIDARG;
+}
+
+HRESULT SceneReader::NextToken(AseToken* token) {
+  std::string_view word;
+  if (!stream_.ReadWord(&word)) return E_FAIL;
+  keyword_ = word;
+  keywordLine_ = stream_.Line();
+  *token = ClassifyAseToken(word, stream_);
+  return S_OK;
+}
+
+HRESULT SceneReader::Word(std::string_view* word) {
+  return stream_.ReadWord(word) ? S_OK : E_FAIL;
+}
+
+HRESULT SceneReader::Int(std::int32_t* value) {
+  switch (stream_.ReadInt(value)) {
+    case Status::kOk:
+      return S_OK;
+    case Status::kEnd:
+      return E_FAIL;
+    case Status::kNotANumber:
+      return Refuse("a whole number was expected");
+    case Status::kOutOfRange:
+      break;
+  }
+  return Refuse("the number is out of range");
+}
+
+HRESULT SceneReader::Float(float* value) {
+  switch (stream_.ReadFloat(value)) {
+    case Status::kOk:
+      return S_OK;
+    case Status::kEnd:
+      return E_FAIL;
+    default:
+      break;
+  }
+  return Refuse("a number was expected");
+}
+
+HRESULT SceneReader::Vector(Vector3* v) {
+  Vector3 read;
+  if (HRESULT hr = Float(&read.x); hr != S_OK) return hr;
+  if (HRESULT hr = Float(&read.y); hr != S_OK) return hr;
+  if (HRESULT hr = Float(&read.z); hr != S_OK) return hr;
+  *v = read;
+  return S_OK;
+}
+
+HRESULT SceneReader::SkipFloats(int n) {
+  for (int i = 0; i < n; ++i) {
+    float ignored = 0.0f;
+    const Status status = stream_.ReadFloat(&ignored);
+    if (status == Status::kEnd) return E_FAIL;
+    if (status != Status::kOk) return S_OK;
+  }
+  return S_OK;
+}
+
+HRESULT SceneReader::Charge(std::int64_t entries) {
+  if (entries > budget_) {
+    return Refuse("the count %lld is larger than the file can hold",
+                  static_cast<long long>(entries));
+  }
+  budget_ -= entries;
+  return S_OK;
+}
+
+HRESULT SceneReader::Count(std::int32_t* value, std::int64_t maximum) {
+  std::int32_t n = 0;
+  if (HRESULT hr = Int(&n); hr != S_OK) return hr;
+  if (n < 0) return Refuse("the count %d is negative", n);
+  if (n > maximum) return Refuse("the count %d is above the limit of %lld", n, static_cast<long long>(maximum));
+  if (HRESULT hr = Charge(n); hr != S_OK) return hr;
+  *value = n;
+  return S_OK;
+}
+
+HRESULT SceneReader::CheckIndex(std::int64_t index, std::size_t count, const char* what) {
+  if (index >= 0 && static_cast<std::uint64_t>(index) < count) return S_OK;
+  return Refuse("index %lld is beyond the %zu %s", static_cast<long long>(index), count, what);
+}
+
+HRESULT SceneReader::Name(std::string_view line, std::string* name) {
+  *name = CleanAseName(line);
+  if (name->size() >= static_cast<std::size_t>(kNameSize)) {
+    return Refuse("the name is longer than %d bytes", kNameSize - 1);
+  }
+  return S_OK;
+}
+
+HRESULT SceneReader::Bone(const std::string& name, std::uint16_t* bone) {
+  const std::int32_t index = names_.FindAseObject(name);
+  if (index < 0) {
+    *bone = kNoBone;
+    return S_OK;
+  }
+  if (index >= kNoBone) {
+    return Refuse("bone \"%s\" is object %d; bone ids end at %d", name.c_str(), index, kNoBone - 1);
+  }
+  *bone = static_cast<std::uint16_t>(index);
+  return S_OK;
+}
+
+HRESULT SceneReader::ReadColor(D3DCOLORVALUE* color) {
+  Vector3 rgb;
+  if (HRESULT hr = Vector(&rgb); hr != S_OK) return hr;
+  color->r = rgb.x;
+  color->g = rgb.y;
+  color->b = rgb.z;
+  return S_OK;
+}
+
+HRESULT SceneReader::Run() {
+  for (;;) {
+    AseToken token;
+    if (NextToken(&token) != S_OK) return S_OK;
+    HRESULT hr = S_OK;
+    switch (token) {
+      case AseToken::kScene:
+        hr = ReadSceneBlock();
+        if (hr == E_FAIL) return E_FAIL;
+        break;
+      case AseToken::kMaterial:
+        hr = ReadMaterial();
+        break;
+      case AseToken::kGeomObject:
+        hr = ReadGeomObject();
+        break;
+      default:
+        break;
+    }
+    // A block that met the end of the text has left the stream at its end; only a refusal
+    // stops the pass early.
+    if (hr == E_INVALIDARG) return hr;
+  }
+}
+
+HRESULT SceneReader::ReadSceneBlock() {
+  for (;;) {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    HRESULT hr = S_OK;
+    switch (token) {
+      case AseToken::kCloseBrace:
+        return S_OK;
+      case AseToken::kSceneFirstFrame: {
+        std::string_view word;
+        hr = Word(&word);
+        if (hr == S_OK) doc_.firstFrame = AseWordToFloat(word);
+        break;
+      }
+      case AseToken::kSceneLastFrame:
+        hr = Float(&doc_.lastFrame);
+        break;
+      case AseToken::kSceneFrameSpeed:
+        hr = Float(&doc_.frameSpeed);
+        break;
+      case AseToken::kSceneTicksPerFrame:
+        hr = Float(&doc_.ticksPerFrame);
+        break;
+      default:
+        break;
+    }
+    if (hr != S_OK) return hr;
+  }
+}
+
+HRESULT SceneReader::ReadMaterial() {
+  AseMaterial& material = doc_.materials.emplace_back();
+  // The number is not used further: a word that is not one is left for the block.
+  std::int32_t number = 0;
+  const Status status = stream_.ReadInt(&number);
+  if (status == Status::kEnd) return E_FAIL;
+  if (status == Status::kOk) material.number = number;
+
+  int depth = 0;
+  do {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    HRESULT hr = S_OK;
+    switch (token) {
+      case AseToken::kOpenBrace:
+        ++depth;
+        break;
+      case AseToken::kCloseBrace:
+        --depth;
+        break;
+      case AseToken::kMaterialName: {
+        std::string_view word;
+        hr = Word(&word);
+        if (hr == S_OK) CopyName(material.name, word);
+        break;
+      }
+      case AseToken::kMaterialAmbient:
+        hr = ReadColor(&material.material.ambient);
+        break;
+      case AseToken::kMaterialDiffuse:
+        hr = ReadColor(&material.material.diffuse);
+        break;
+      case AseToken::kMaterialSpecular:
+        hr = ReadColor(&material.material.specular);
+        break;
+      case AseToken::kBitmap: {
+        for (D3DCOLORVALUE* c : {&material.material.ambient, &material.material.diffuse,
+                                 &material.material.specular}) {
+          c->r = c->g = c->b = 1.0f;
+        }
+        const std::string fileName = AseFileName(stream_.ReadLine());
+        if (fileName.size() >= static_cast<std::size_t>(kNameSize)) {
+          return Refuse("the file name is longer than %d bytes", kNameSize - 1);
+        }
+        CopyName(material.bitmap, fileName);
+        break;
+      }
+      case AseToken::kUvwUOffset:
+        hr = Float(&material.uOffset);
+        break;
+      case AseToken::kUvwVOffset:
+        hr = Float(&material.vOffset);
+        break;
+      case AseToken::kUvwUTiling:
+        hr = Float(&material.uTiling);
+        break;
+      case AseToken::kUvwVTiling:
+        hr = Float(&material.vTiling);
+        break;
+      default:
+        break;
+    }
+    if (hr != S_OK) return hr;
+  } while (depth != 0);
+  return S_OK;
+}
+
+HRESULT SceneReader::ReadGeomObject() {
+  AseObject& object = doc_.objects.emplace_back();
+  object.index = static_cast<std::int32_t>(doc_.objects.size() - 1);
+  object.line = keywordLine_;
+  names_.Add(object.index, "");
+
+  // File rows 0..3 go to stored rows 0, 2, 1, 3 (y and z exchanged on both indices).
+  static constexpr int kStoredRow[4] = {0, 2, 1, 3};
+  int depth = 0;
+  do {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    HRESULT hr = S_OK;
+    switch (token) {
+      case AseToken::kOpenBrace:
+        ++depth;
+        break;
+      case AseToken::kCloseBrace:
+        --depth;
+        break;
+      case AseToken::kNodeName: {
+        std::string name;
+        hr = Name(stream_.ReadLine(), &name);
+        if (hr != S_OK) return hr;
+        names_.Rename(object.index, object.name, name);
+        CopyName(object.name, name);
+        break;
+      }
+      case AseToken::kNodeParent: {
+        std::string name;
+        hr = Name(stream_.ReadLine(), &name);
+        if (hr != S_OK) return hr;
+        CopyName(object.parentName, name);
+        object.parentIndex = names_.FindAseObject(name);
+        break;
+      }
+      case AseToken::kTmRow0:
+      case AseToken::kTmRow1:
+      case AseToken::kTmRow2:
+      case AseToken::kTmRow3: {
+        Vector3 v;
+        hr = Vector(&v);
+        if (hr != S_OK) return hr;
+        const int row = kStoredRow[static_cast<int>(token) - static_cast<int>(AseToken::kTmRow0)];
+        object.nodeMatrix.At(row, 0) = v.x;
+        object.nodeMatrix.At(row, 1) = v.z;
+        object.nodeMatrix.At(row, 2) = v.y;
+        break;
+      }
+      case AseToken::kTmPos:
+      case AseToken::kTmRotAxis:
+      case AseToken::kTmScale:
+        hr = SkipFloats(3);
+        break;
+      case AseToken::kTmRotAngle:
+      case AseToken::kTmScaleAxisAng:
+        hr = SkipFloats(1);
+        break;
+      case AseToken::kMeshNumVertex:
+        hr = Count(&object.vertexCount, kMaxAseVertices);
+        if (hr == S_OK) object.vertices.assign(static_cast<std::size_t>(object.vertexCount), {});
+        break;
+      case AseToken::kMeshNumFaces: {
+        std::int32_t n = 0;
+        hr = Int(&n);
+        if (hr != S_OK) return hr;
+        if (n < 0) return Refuse("the count %d is negative", n);
+        object.faceCount = n;
+        break;
+      }
+      case AseToken::kMeshVertex: {
+        std::int32_t i = 0;
+        Vector3 v;
+        if ((hr = Int(&i)) != S_OK || (hr = Vector(&v)) != S_OK) return hr;
+        if ((hr = CheckIndex(i, object.vertices.size(), "vertices")) != S_OK) return hr;
+        object.vertices[static_cast<std::size_t>(i)] = {v.x, v.z, v.y};
+        break;
+      }
+      case AseToken::kMeshFaceList:
+        hr = ReadFaceList(object);
+        break;
+      case AseToken::kMeshNumTVertex:
+        hr = Count(&object.textureVertexCount, INT32_MAX);
+        if (hr == S_OK) {
+          object.textureVertices.assign(static_cast<std::size_t>(object.textureVertexCount), {});
+        }
+        break;
+      case AseToken::kMeshTVert: {
+        std::int32_t i = 0;
+        AseTextureVertex t;
+        if ((hr = Int(&i)) != S_OK || (hr = Float(&t.u)) != S_OK || (hr = Float(&t.v)) != S_OK) {
+          return hr;
+        }
+        if ((hr = CheckIndex(i, object.textureVertices.size(), "texture vertices")) != S_OK) {
+          return hr;
+        }
+        object.textureVertices[static_cast<std::size_t>(i)] = t;
+        break;
+      }
+      case AseToken::kMeshNumTVFaces:
+        hr = Count(&object.textureFaceCount, INT32_MAX);
+        if (hr == S_OK) {
+          object.textureFaces.assign(static_cast<std::size_t>(object.textureFaceCount), {});
+        }
+        break;
+      case AseToken::kMeshTFace: {
+        std::int32_t i = 0, a = 0, b = 0, c = 0;
+        if ((hr = Int(&i)) != S_OK || (hr = Int(&a)) != S_OK || (hr = Int(&b)) != S_OK ||
+            (hr = Int(&c)) != S_OK) {
+          return hr;
+        }
+        if ((hr = CheckIndex(i, object.textureFaces.size(), "texture faces")) != S_OK) return hr;
+        for (const std::int32_t corner : {a, b, c}) {
+          if (corner < 0 || static_cast<std::size_t>(corner) >= object.textureVertices.size()) {
+            return Refuse("corner %d is beyond the %zu texture vertices", corner,
+                          object.textureVertices.size());
+          }
+        }
+        object.textureFaces[static_cast<std::size_t>(i)] = {a, c, b};
+        break;
+      }
+      case AseToken::kMeshNormals:
+        hr = ReadNormals(object);
+        break;
+      case AseToken::kTmAnimation:
+        hr = ReadAnimation(object);
+        break;
+      case AseToken::kMaterialRef:
+        hr = Int(&object.materialIndex);
+        object.materialRefLine = keywordLine_;
+        break;
+      case AseToken::kPhysiqueNumAssignment: {
+        std::int32_t n = 0;
+        hr = Count(&n, INT32_MAX);
+        if (hr == S_OK) object.physique.assign(static_cast<std::size_t>(n), {});
+        break;
+      }
+      case AseToken::kPhysiqueRigid: {
+        std::int32_t v = 0;
+        std::string name;
+        std::uint16_t bone = kNoBone;
+        if ((hr = Int(&v)) != S_OK || (hr = Name(stream_.ReadLine(), &name)) != S_OK) return hr;
+        if ((hr = CheckIndex(v, object.physique.size(), "vertex assignments")) != S_OK ||
+            (hr = Bone(name, &bone)) != S_OK) {
+          return hr;
+        }
+        object.physique[static_cast<std::size_t>(v)].links.assign(1, BoneWeight{1.0f, bone, 0});
+        break;
+      }
+      case AseToken::kPhysiqueBlended: {
+        std::int32_t v = 0;
+        if ((hr = Int(&v)) != S_OK) return hr;
+        if ((hr = CheckIndex(v, object.physique.size(), "vertex assignments")) != S_OK) return hr;
+        hr = ReadBlendedAssignment(object, v);
+        break;
+      }
+      default:
+        break;
+    }
+    if (hr != S_OK) return hr;
+  } while (depth != 0);
+  return S_OK;
+}
+
+HRESULT SceneReader::ReadFaceList(AseObject& object) {
+  if (HRESULT hr = Charge(object.faceCount); hr != S_OK) return hr;
+  object.faces.assign(static_cast<std::size_t>(object.faceCount), {});
+  std::int64_t current = -1;
+  int depth = 0;
+  do {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    switch (token) {
+      case AseToken::kOpenBrace:
+        ++depth;
+        break;
+      case AseToken::kCloseBrace:
+        --depth;
+        break;
+      case AseToken::kMeshFace: {
+        ++current;
+        // "*MESH_FACE 12: A: 0 B: 1 C: 2": the face number and each label are words.
+        std::string_view faceNumber, label;
+        std::int32_t corners[3] = {};
+        if (HRESULT hr = Word(&faceNumber); hr != S_OK) return hr;
+        for (std::int32_t& corner : corners) {
+          HRESULT hr = Word(&label);
+          if (hr == S_OK) hr = Int(&corner);
+          if (hr != S_OK) return hr;
+        }
+        if (static_cast<std::uint64_t>(current) >= object.faces.size()) {
+          return Refuse("more faces than the %zu of *MESH_NUMFACES", object.faces.size());
+        }
+        for (const std::int32_t corner : corners) {
+          if (corner < 0 || static_cast<std::size_t>(corner) >= object.vertices.size()) {
+            return Refuse("corner %d is beyond the %zu vertices", corner, object.vertices.size());
+          }
+        }
+        object.faces[static_cast<std::size_t>(current)] = {
+            static_cast<std::uint16_t>(corners[0]), static_cast<std::uint16_t>(corners[1]),
+            static_cast<std::uint16_t>(corners[2]), 0};
+        break;
+      }
+      case AseToken::kMeshMtlId: {
+        // Not used further: a value that is not a number, or one before any face, is dropped.
+        std::int32_t id = 0;
+        const Status status = stream_.ReadInt(&id);
+        if (status == Status::kEnd) return E_FAIL;
+        if (status == Status::kOk && current >= 0 &&
+            static_cast<std::uint64_t>(current) < object.faces.size()) {
+          object.faces[static_cast<std::size_t>(current)].materialId = id;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  } while (depth != 0);
+  return S_OK;
+}
+
+HRESULT SceneReader::ReadNormals(AseObject& object) {
+  if (HRESULT hr = Charge(object.vertexCount); hr != S_OK) return hr;
+  object.normals.assign(static_cast<std::size_t>(object.vertexCount), {});
+  object.normalGiven.assign(static_cast<std::size_t>(object.vertexCount), 0);
+  for (;;) {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    if (token == AseToken::kCloseBrace) return S_OK;
+    if (token != AseToken::kMeshVertexNormal) continue;
+    std::string_view words[4];
+    for (std::string_view& word : words) {
+      if (HRESULT hr = Word(&word); hr != S_OK) return hr;
+    }
+    // The index is a word converted to float and truncated toward zero.
+    const double index = std::trunc(static_cast<double>(AseWordToFloat(words[0])));
+    if (!(index >= 0.0 && index < static_cast<double>(object.normals.size()))) {
+      return Refuse("vertex %.*s is beyond the %zu vertices", static_cast<int>(words[0].size()),
+                    words[0].data(), object.normals.size());
+    }
+    const std::size_t i = static_cast<std::size_t>(index);
+    object.normals[i] = {AseWordToFloat(words[1]), AseWordToFloat(words[3]),
+                         AseWordToFloat(words[2])};
+    object.normalGiven[i] = 1;
+  }
+}
+
+HRESULT SceneReader::ReadAnimation(AseObject& object) {
+  object.positionSamples.clear();
+  object.rotationSamples.clear();
+  int depth = 0;
+  do {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    HRESULT hr = S_OK;
+    switch (token) {
+      case AseToken::kOpenBrace:
+        ++depth;
+        break;
+      case AseToken::kCloseBrace:
+        --depth;
+        break;
+      case AseToken::kControlPosSample: {
+        float time = 0.0f;
+        Vector3 p;
+        if ((hr = Float(&time)) != S_OK || (hr = Vector(&p)) != S_OK) return hr;
+        if (doc_.ticksPerFrame == 0.0f) return Refuse("*SCENE_TICKSPERFRAME is 0 or not read yet");
+        AnimKey& key = object.positionSamples.emplace_back();
+        key.time = time / doc_.ticksPerFrame;
+        key.position = {p.x, p.z, p.y};
+        break;
+      }
+      case AseToken::kControlRotSample: {
+        float time = 0.0f, angle = 0.0f;
+        Vector3 axis;
+        if ((hr = Float(&time)) != S_OK || (hr = Vector(&axis)) != S_OK ||
+            (hr = Float(&angle)) != S_OK) {
+          return hr;
+        }
+        if (doc_.ticksPerFrame == 0.0f) return Refuse("*SCENE_TICKSPERFRAME is 0 or not read yet");
+        AnimKey& key = object.rotationSamples.emplace_back();
+        key.time = time / doc_.ticksPerFrame;
+        // The axis is taken as it stands, not normalised.
+        QuaternionFromAxisAngle(key.rotation, Vector3(axis.x, axis.z, axis.y), -angle);
+        break;
+      }
+      default:
+        break;
+    }
+  } while (depth != 0);
+  return S_OK;
+}
+
+HRESULT SceneReader::ReadBlendedAssignment(AseObject& object, std::int32_t vertex) {
+  std::vector<BoneWeight>& links = object.physique[static_cast<std::size_t>(vertex)].links;
+  int depth = 0;
+  do {
+    AseToken token;
+    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+    HRESULT hr = S_OK;
+    switch (token) {
+      case AseToken::kOpenBrace:
+        ++depth;
+        break;
+      case AseToken::kCloseBrace:
+        --depth;
+        break;
+      case AseToken::kPhysiqueNumNode: {
+        std::int32_t n = 0;
+        if ((hr = Count(&n, INT32_MAX)) != S_OK) return hr;
+        links.assign(static_cast<std::size_t>(n), BoneWeight{});
+        break;
+      }
+      case AseToken::kPhysiqueNode: {
+        std::int32_t k = 0;
+        float weight = 0.0f;
+        std::string name;
+        std::uint16_t bone = kNoBone;
+        if ((hr = Int(&k)) != S_OK || (hr = Float(&weight)) != S_OK ||
+            (hr = Name(stream_.ReadLine(), &name)) != S_OK) {
+          return hr;
+        }
+        if (k < 0 || static_cast<std::size_t>(k) >= links.size()) {
+          return Refuse("pair %d is beyond the %zu bones given for vertex %d", k, links.size(),
+                        vertex);
+        }
+        if ((hr = Bone(name, &bone)) != S_OK) return hr;
+        links[static_cast<std::size_t>(k)] = {weight, bone, 0};
+        break;
+      }
+      default:
+        break;
+    }
+  } while (depth != 0);
+  return S_OK;
+}
+
+}  // namespace
+
+AseBlockCounts CountAseBlocks(std::string_view text) {
+  AseBlockCounts counts;
+  AseStream stream(text);
+  std::string_view word;
+  while (stream.ReadWord(&word)) {
+    const AseToken token = ClassifyAseToken(word, stream);
+    if (token == AseToken::kMaterial) ++counts.materials;
+    if (token == AseToken::kGeomObject) ++counts.geomObjects;
+  }
+  return counts;
+}
+
+HRESULT ReadAseDocument(std::string_view text, AseDocument* document, std::string* reason) {
+  *document = AseDocument();
+  document->counted = CountAseBlocks(text);
+  document->materials.reserve(static_cast<std::size_t>(document->counted.materials));
+  document->objects.reserve(static_cast<std::size_t>(document->counted.geomObjects));
+  std::string ignored;
+  SceneReader reader(text, document, reason != nullptr ? reason : &ignored);
+  return reader.Run();
+}
+
+}  // namespace tervalo

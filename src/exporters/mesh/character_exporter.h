@@ -1,0 +1,85 @@
+// CharacterExporter: the character plug-in's scene-export object. DoExport walks the host scene
+// and writes the TCE file (revision 2.1) and its "(TCE).txt" dump beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "charfile/file_io.h"
+#include "exporters/common/frame_scene_export.h"
+#include "exporters/mesh/node_record.h"
+#include "platform/modelhost/inode.h"
+#include "platform/modelhost/interface.h"
+#include "platform/modelhost/mesh.h"
+
+namespace tervalo::exporters {
+
+// The texture-name table holds one name per material.
+inline constexpr int kMaxMaterials = 24;
+inline constexpr int kTextureNameSize = 128;
+// 16-bit triangle indices.
+inline constexpr int kMaxMeshVertices = 65536;
+inline constexpr int kMaxTextureVerticesPerVertex = 20;
+
+class CharacterExporter final : public FrameSceneExport {
+ public:
+  // Writes name (the TCE file) and name minus its last four characters plus "(TCE).txt", each
+  // through a temporary file renamed into place once complete. Returns 1 when both were
+  // written (also after a cancel, with the nodes gathered until then), 0 when a file cannot be
+  // created or the scene exceeds what the format holds (too many materials, a name or texture
+  // name too long, a mesh beyond 16-bit indices, ...): then the reason is in the host's log and
+  // neither target is touched. Uses only name, host and options bit 0 (SCENE_EXPORT_SELECTED).
+  int DoExport(const modelhost::TCHAR* name, modelhost::ExpInterface* ei,
+               modelhost::Interface* host, modelhost::BOOL suppressPrompts,
+               modelhost::DWORD options) override;
+
+  // The node's world state at time 0 as a triangle mesh, or null when it cannot convert;
+  // *temporary says the conversion made a new object, which the caller must DeleteThis.
+  static modelhost::TriObject* GetTriangleMesh(modelhost::INode* node, bool* temporary);
+  // True when (row 0 x row 1) . row 2 of m is negative.
+  static bool IsMirrored(const modelhost::Matrix3& m);
+  // The normal a face corner uses: the specified normal, the one smoothing-group normal, the
+  // last one sharing a group with the face, or else the face normal.
+  static modelhost::Point3 VertexNormalOfFace(const modelhost::Mesh& mesh, int face,
+                                              const modelhost::RVertex& rv);
+  // The record's matrix from a host world matrix: y and z exchanged in rows and columns, each
+  // element rounded to four decimals, fourth column (0, 0, 0, 1).
+  static void ConvertNodeMatrix(const modelhost::Matrix3& m, NodeRecord& record);
+
+ private:
+  bool Export();
+  void CollectMaterials(modelhost::INode* node);
+  bool CountGeometryNodes(modelhost::INode* node);
+  bool CollectGeometryNodes(modelhost::INode* node);
+  bool IsRecordNode(modelhost::INode* node);
+  bool FillNodeRecord(modelhost::INode* node);
+  std::int32_t FindNodeId(const char* name) const;
+  bool ReadMaterialTexture(modelhost::Mtl* material, int i);
+  bool ExtractMesh(modelhost::INode* node, NodeRecord& record);
+  modelhost::Modifier* FindPhysique(modelhost::INode* node);
+  // skin empty and *skinned false when the node has no usable Physique.
+  bool ReadSkinWeights(modelhost::INode* node, std::vector<VertexWeights>* skin, bool* skinned);
+  bool BoneId(modelhost::INode* bone, std::uint16_t* id);
+  bool NameFits(modelhost::INode* node);
+  bool Fail(std::string reason);
+  void WriteTceHeader();
+  void WriteTceObjects();
+  void FlushDump(bool force);
+
+  std::string basePath_;
+  bool selectedOnly_ = false;
+  modelhost::Interface* host_ = nullptr;
+  AtomicFile tceFile_;
+  AtomicFile dumpFile_;
+  std::string dumpText_;
+  std::int32_t nodesTotal_ = 0;
+  std::int32_t nodesDone_ = 0;
+  std::int32_t recordsCounted_ = 0;
+  std::vector<modelhost::Mtl*> materials_;
+  std::vector<NodeRecord> records_;  // records made = records_.size()
+  char textureNames_[kMaxMaterials][kTextureNameSize] = {};
+  std::string failure_;
+};
+
+}  // namespace tervalo::exporters

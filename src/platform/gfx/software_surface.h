@@ -1,0 +1,87 @@
+// The surface and clipper of the software platform. Pixels live in system memory; the rasterizer
+// reads and writes them directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/pixel_format.h"
+#include "platform/gfx/surface.h"
+
+namespace tervalo::gfx {
+
+class SoftwareClipper final : public IDirectDrawClipper {
+ public:
+  HRESULT SetHWnd(std::uint32_t flags, GfxWindow* window) override;
+  GfxWindow* window() const override { return window_; }
+
+ private:
+  GfxWindow* window_ = nullptr;
+};
+
+class SoftwareSurface final : public IDirectDrawSurface7 {
+ public:
+  // A colour or depth surface of width × height pixels of kind (sizes already checked), or the
+  // primary surface (no pixels) when primary. Null when the memory cannot be had.
+  static Ref<SoftwareSurface> Make(PixelKind kind, int width, int height, DDSCAPS2 caps,
+                                   bool primary);
+
+  HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
+  HRESULT Lock(const RECT* rect, DDSURFACEDESC2* desc, std::uint32_t flags) override;
+  HRESULT Unlock(const RECT* rect) override;
+  HRESULT Blt(const RECT* destRect, IDirectDrawSurface7* src, const RECT* srcRect,
+              std::uint32_t flags) override;
+  HRESULT GetDC(DeviceContext** dc) override;
+  HRESULT ReleaseDC(DeviceContext* dc) override;
+  HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+  HRESULT AddAttachedSurface(IDirectDrawSurface7* attached) override;
+  HRESULT DeleteAttachedSurface(std::uint32_t flags, IDirectDrawSurface7* attached) override;
+  HRESULT GetAttachedSurface(const DDSCAPS2* caps, Ref<IDirectDrawSurface7>* out) override;
+
+  PixelKind kind() const { return kind_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int pitch() const { return pitch_; }
+  const DDSCAPS2& caps() const { return caps_; }
+  bool primary() const { return primary_; }
+  bool busy() const { return locked_ || dc_ != nullptr; }
+  std::uint8_t* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * pitch_; }
+  const std::uint8_t* Row(int y) const {
+    return pixels_.get() + static_cast<std::size_t>(y) * pitch_;
+  }
+  SoftwareSurface* depth() const { return depth_.get(); }
+  // Every change of the pixels bumps the version (texture caches compare it).
+  void Touch() { ++version_; }
+  // The pixels as 0xAARRGGBB, rows width apart; kept until the surface changes.
+  const std::uint32_t* Argb();
+  // The pixel at (x, y) as 0xAARRGGBB (colour surfaces).
+  std::uint32_t ArgbAt(int x, int y) const;
+
+ private:
+  SoftwareSurface() = default;
+  HRESULT ShowOnWindow(const RECT* destRect, SoftwareSurface* src, const RECT& srcRect);
+
+  PixelKind kind_ = PixelKind::kNone;
+  int width_ = 0;
+  int height_ = 0;
+  int pitch_ = 0;
+  DDSCAPS2 caps_;
+  bool primary_ = false;
+  bool locked_ = false;
+  std::unique_ptr<std::uint8_t[]> pixels_;
+  Ref<SoftwareSurface> depth_;
+  Ref<IDirectDrawClipper> clipper_;
+  std::unique_ptr<DeviceContext> dc_;
+  std::vector<std::uint32_t> dcSnapshot_;
+  std::uint64_t version_ = 1;
+  std::uint64_t argbVersion_ = 0;
+  std::vector<std::uint32_t> argb_;
+};
+
+// The software surface behind a surface of this platform (every surface is one).
+inline SoftwareSurface* AsSoftware(IDirectDrawSurface7* s) {
+  return static_cast<SoftwareSurface*>(s);
+}
+
+}  // namespace tervalo::gfx
