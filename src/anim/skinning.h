@@ -41,7 +41,8 @@ class SkinMatrixCache {
 // rigidly by the object's own. Positions and normals are transformed by the 3x4 part, normals not
 // renormalised; texture coordinates are copied. A vertex beyond the weight entries follows the
 // object rigidly. Objects without vertices are left alone. The results are bit for bit those of
-// computing inverseBind · currentWorld for every link of every vertex.
+// computing inverseBind · currentWorld for every link of every vertex. index must name an object
+// of objects.
 void SkinObject(std::span<CharacterObject> objects, std::int32_t index);
 void SkinObject(std::span<ToolObject> objects, std::int32_t index);
 // The same with the matrices of a pose pass (see SkinMatrixCache); cache covers objects.

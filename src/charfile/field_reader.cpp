@@ -37,10 +37,10 @@ bool FieldReader::Count(std::int32_t* count, std::size_t minRecordSize, const ch
     return Fail(FormatC("%s %d is above %lld", what, *count, static_cast<long long>(limit)), at);
   }
   if (!reader_.CanHold(*count, minRecordSize)) {
-    return Fail(FormatC("%s %d needs at least %llu bytes but only %zu remain", what, *count,
-                        static_cast<unsigned long long>(*count) * minRecordSize,
-                        reader_.Remaining()),
-                at);
+    return Fail(
+        FormatC("%s %d needs at least %llu bytes but only %zu remain", what, *count,
+                static_cast<unsigned long long>(*count) * minRecordSize, reader_.Remaining()),
+        at);
   }
   return true;
 }

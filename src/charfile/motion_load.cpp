@@ -82,17 +82,16 @@ std::string MotionDumpText(const ToolCharacter& character, std::int32_t m) {
     AppendFormatC(text, "Pos Ani Key Num : %d\n", static_cast<int>(positions.size()));
     for (std::size_t k = 0; k < positions.size(); ++k) {
       const AnimKey& key = positions[k];
-      AppendFormatC(text, "Pos Key %d [Frame : %4.4f] %4.4f \t%4.4f \t%4.4f\n",
-                    static_cast<int>(k), key.time, key.position.x, key.position.y,
-                    key.position.z);
+      AppendFormatC(text, "Pos Key %d [Frame : %4.4f] %4.4f \t%4.4f \t%4.4f\n", static_cast<int>(k),
+                    key.time, key.position.x, key.position.y, key.position.z);
     }
     const std::vector<AnimKey>& rotations = o.rotationKeys[static_cast<std::size_t>(m)];
     AppendFormatC(text, "\nRot Ani Key Num : %d\n", static_cast<int>(rotations.size()));
     for (std::size_t k = 0; k < rotations.size(); ++k) {
       const AnimKey& key = rotations[k];
       AppendFormatC(text, "Rot Key %d [Frame : %4.4f] %4.4f \t%4.4f \t%4.4f \t%4.4f\n",
-                    static_cast<int>(k), key.time, key.rotation.x, key.rotation.y,
-                    key.rotation.z, key.rotation.w);
+                    static_cast<int>(k), key.time, key.rotation.x, key.rotation.y, key.rotation.z,
+                    key.rotation.w);
     }
   }
   return text;

@@ -51,8 +51,8 @@ bool ParseEntry(FieldReader& in, bool v21, std::int32_t index, TaeObjectRecord& 
 
 bool CheckText(const std::string& text, const char* what, std::size_t index, std::string* error) {
   if (text.size() < static_cast<std::size_t>(kNameSize)) return true;
-  *error = FormatC("entry %zu: %s of %zu bytes does not fit (at most %d)", index, what,
-                   text.size(), kNameSize - 1);
+  *error = FormatC("entry %zu: %s of %zu bytes does not fit (at most %d)", index, what, text.size(),
+                   kNameSize - 1);
   return false;
 }
 
@@ -74,9 +74,7 @@ std::int32_t FindLastObject(const SceneHeader& header, const std::string& name) 
 
 }  // namespace
 
-std::string TaeTitle() {
-  return FormatC("Tervalo Animation File V%1.1f QUILMAR R&D 3 Dept.", 2.1);
-}
+std::string TaeTitle() { return FormatC("Tervalo Animation File V%1.1f QUILMAR R&D 3 Dept.", 2.1); }
 
 int TaeVersionOf(const std::uint8_t* data, std::size_t size) {
   std::int32_t first = 0;
@@ -88,8 +86,7 @@ int TaeVersionOf(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-HRESULT ParseTae(const std::uint8_t* data, std::size_t size, TaeDocument* out,
-                 std::string* error) {
+HRESULT ParseTae(const std::uint8_t* data, std::size_t size, TaeDocument* out, std::string* error) {
   TaeDocument doc;
   doc.version = TaeVersionOf(data, size);
   if (doc.version == 0) {

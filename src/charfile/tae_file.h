@@ -18,11 +18,11 @@ namespace tervalo {
 
 inline constexpr int kTaeVersion1 = 1;
 inline constexpr int kTaeVersion21 = 21;
-inline constexpr int kTaeHeaderSize = 256;   // version 2.1
+inline constexpr int kTaeHeaderSize = 256;  // version 2.1
 inline constexpr int kTaeTitleSize = 128;
-inline constexpr int kTaeHeader1Size = 20;   // version 1
-inline constexpr float kTaeVersion = 2.1f;   // bit pattern 0x40066666, compared exactly
-inline constexpr int kTaeMaxTrackKeys = 256; // version 2.1 tracks
+inline constexpr int kTaeHeader1Size = 20;    // version 1
+inline constexpr float kTaeVersion = 2.1f;    // bit pattern 0x40066666, compared exactly
+inline constexpr int kTaeMaxTrackKeys = 256;  // version 2.1 tracks
 
 // The identification text the exporter writes: "Tervalo Animation File V2.1 QUILMAR R&D 3 Dept.".
 std::string TaeTitle();
@@ -32,14 +32,14 @@ std::string TaeTitle();
 // relative to the parent, each later one the change since the frame before. Version 1 rotation
 // keys are quaternions (w, x, y, z) relative to the parent.
 struct TaeObjectRecord {
-  std::int32_t id = 0;             // read and ignored by the loaders
-  std::string name;                // file bytes, at most 259
-  std::int32_t parentId = -1;      // -1 or an earlier entry
+  std::int32_t id = 0;         // read and ignored by the loaders
+  std::string name;            // file bytes, at most 259
+  std::int32_t parentId = -1;  // -1 or an earlier entry
   std::string parentName;
-  Matrix4 matrix;                  // world matrix at frame 0
-  D3DMATERIAL7 material;           // version 1 only; not written for 2.1
-  std::vector<AnimKey> positionKeys;   // P; at most 256 in version 2.1
-  std::vector<AnimKey> rotationKeys;   // R; at most 256 in version 2.1
+  Matrix4 matrix;                     // world matrix at frame 0
+  D3DMATERIAL7 material;              // version 1 only; not written for 2.1
+  std::vector<AnimKey> positionKeys;  // P; at most 256 in version 2.1
+  std::vector<AnimKey> rotationKeys;  // R; at most 256 in version 2.1
 
   friend bool operator==(const TaeObjectRecord&, const TaeObjectRecord&) = default;
 };
@@ -49,10 +49,10 @@ struct TaeDocument {
   std::string title = TaeTitle();  // version 2.1 only, at most 127 bytes
   std::int32_t firstFrame = 0;
   std::int32_t lastFrame = 0;
-  std::int32_t frameSpeed = 0;     // the source scene's frame rate
+  std::int32_t frameSpeed = 0;  // the source scene's frame rate
   std::int32_t ticksPerFrame = 0;
   std::vector<TaeObjectRecord> objects;
-  std::size_t trailingBytes = 0;   // after the last entry: ignored, not written back
+  std::size_t trailingBytes = 0;  // after the last entry: ignored, not written back
 
   friend bool operator==(const TaeDocument&, const TaeDocument&) = default;
 };

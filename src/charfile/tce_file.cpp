@@ -70,10 +70,10 @@ bool ParseMesh(FieldReader& in, TceObjectRecord& object) {
   if (!in.Array(&object.indices, indexCount, "indices")) return false;
   for (std::int32_t k = 0; k < indexCount; ++k) {
     if (object.indices[static_cast<std::size_t>(k)] >= vertexCount) {
-      return in.Fail(FormatC("index %d is %u, not below vertexCount %d", k,
-                             static_cast<unsigned>(object.indices[static_cast<std::size_t>(k)]),
-                             vertexCount),
-                     at + static_cast<std::size_t>(k) * 2);
+      return in.Fail(
+          FormatC("index %d is %u, not below vertexCount %d", k,
+                  static_cast<unsigned>(object.indices[static_cast<std::size_t>(k)]), vertexCount),
+          at + static_cast<std::size_t>(k) * 2);
     }
   }
   return true;
@@ -82,9 +82,8 @@ bool ParseMesh(FieldReader& in, TceObjectRecord& object) {
 bool CheckWeightCount(FieldReader& in, const TceObjectRecord& object, std::size_t at) {
   const std::size_t n = object.weights.size();
   if (n != 0 && n != object.vertices.size()) {
-    return in.Fail(FormatC("weightCount %zu is neither 0 nor vertexCount %zu", n,
-                           object.vertices.size()),
-                   at);
+    return in.Fail(
+        FormatC("weightCount %zu is neither 0 nor vertexCount %zu", n, object.vertices.size()), at);
   }
   return true;
 }
@@ -129,9 +128,7 @@ bool FitsInt32(std::size_t n) {
 
 }  // namespace
 
-std::string TceTitle() {
-  return FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.", 2.1);
-}
+std::string TceTitle() { return FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.", 2.1); }
 
 int TceRevisionOf(const std::uint8_t* data, std::size_t size) {
   if (size >= 4 && Int32At(data, 0) == 1) return kTceRevision1;
@@ -139,8 +136,7 @@ int TceRevisionOf(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-HRESULT ParseTce(const std::uint8_t* data, std::size_t size, TceDocument* out,
-                 std::string* error) {
+HRESULT ParseTce(const std::uint8_t* data, std::size_t size, TceDocument* out, std::string* error) {
   TceDocument doc;
   doc.revision = TceRevisionOf(data, size);
   FieldReader in(data, size);

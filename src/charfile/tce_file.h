@@ -18,10 +18,10 @@ namespace tervalo {
 
 inline constexpr int kTceRevision1 = 1;
 inline constexpr int kTceRevision21 = 21;
-inline constexpr int kTceHeaderSize = 256;    // revision 2.1
-inline constexpr int kTceTitleSize = 128;     // revision 2.1: title field inside the header
-inline constexpr int kTceHeader1Size = 20;    // revision 1
-inline constexpr float kTceVersion = 2.1f;    // bit pattern 0x40066666, compared exactly
+inline constexpr int kTceHeaderSize = 256;  // revision 2.1
+inline constexpr int kTceTitleSize = 128;   // revision 2.1: title field inside the header
+inline constexpr int kTceHeader1Size = 20;  // revision 1
+inline constexpr float kTceVersion = 2.1f;  // bit pattern 0x40066666, compared exactly
 
 // The title the exporter writes: "Tervalo Character File V2.1 QUILMAR R&D 3 Dept." (47 bytes).
 std::string TceTitle();
@@ -30,31 +30,31 @@ std::string TceTitle();
 // up to the first zero byte). For a "Bip" name there is no mesh: vertices and indices are empty
 // (revision 2.1 has no weights either; revision 1 stores a weight list for every object).
 struct TceObjectRecord {
-  std::int32_t id = 0;             // index in the file
+  std::int32_t id = 0;  // index in the file
   std::string name;
-  std::int32_t parentId = -1;      // -1 or an earlier object's id
-  std::string parentName;          // may name a node that was not exported
+  std::int32_t parentId = -1;  // -1 or an earlier object's id
+  std::string parentName;      // may name a node that was not exported
   Matrix4 bindWorld;
-  D3DMATERIAL7 material;           // revision 1 only; not written for 2.1
-  std::string textureName;         // bare file name, empty for none
+  D3DMATERIAL7 material;    // revision 1 only; not written for 2.1
+  std::string textureName;  // bare file name, empty for none
   std::vector<MeshVertex> vertices;
-  std::vector<std::uint16_t> indices;   // three per triangle, each below vertices.size()
-  std::vector<VertexWeights> weights;   // one per vertex when skinned, else empty
+  std::vector<std::uint16_t> indices;  // three per triangle, each below vertices.size()
+  std::vector<VertexWeights> weights;  // one per vertex when skinned, else empty
 
   friend bool operator==(const TceObjectRecord&, const TceObjectRecord&) = default;
 };
 
 struct TceDocument {
-  int revision = kTceRevision21;   // kTceRevision21 or kTceRevision1
+  int revision = kTceRevision21;  // kTceRevision21 or kTceRevision1
   // Revision 2.1 header: title (text up to its terminator, at most 127 bytes; the rest of the
   // 128-byte field and the 108 reserved bytes are written as 0), then the four integers.
   std::string title = TceTitle();
   std::int32_t firstFrame = 0;
   std::int32_t lastFrame = 0;
-  std::int32_t frameRate = 0;      // revision 2.1: frames per second of the host scene
-  std::int32_t frameSpeed = 0;     // revision 1: the same slot, by that revision's name
+  std::int32_t frameRate = 0;   // revision 2.1: frames per second of the host scene
+  std::int32_t frameSpeed = 0;  // revision 1: the same slot, by that revision's name
   std::int32_t ticksPerFrame = 0;
-  std::vector<TceObjectRecord> objects;   // objectCount = objects.size()
+  std::vector<TceObjectRecord> objects;  // objectCount = objects.size()
   // Bytes after the last record: ignored by the loaders, not written back.
   std::size_t trailingBytes = 0;
 

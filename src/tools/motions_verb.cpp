@@ -1,5 +1,7 @@
 // tervalo motions CHAR.tce [ANIM.tae...] [--dump-dir DIR]: loads a character and its motions as
 // the motion tool does and prints the motion table.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +53,11 @@ int RunMotions(const std::vector<std::string>& args) {
     }
   }
   if (files.empty()) return Usage("no character file");
+  struct stat folder;
+  if (haveDumpDir && (::stat(dumpDir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
+    std::fprintf(stderr, "tervalo motions: %s: no such folder for the dumps\n", dumpDir.c_str());
+    return kExitFailed;
+  }
 
   ToolCharacter character;
   if (FAILED(LoadTce(character, files[0]))) {

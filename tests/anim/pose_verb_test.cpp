@@ -137,6 +137,22 @@ void WriteToolFiles() {
   ASSERT_TRUE(WriteTae("walk.tae", tae, &error)) << error;
 }
 
+// The printed name's bytes: each \u00XX escape stands for one byte, which the JSON reader hands
+// back as the UTF-8 of code point XX.
+std::string NameBytes(const std::string& utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xC0 && i + 1 < utf8.size()) {
+      bytes +=
+          static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      bytes += static_cast<char>(c);
+    }
+  }
+  return bytes;
+}
+
 template <class Object>
 void ExpectSameAsPrinted(const nlohmann::json& printed, float frame,
                          const std::vector<Object>& objects) {
@@ -146,7 +162,7 @@ void ExpectSameAsPrinted(const nlohmann::json& printed, float frame,
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const nlohmann::json& o = list[i];
     EXPECT_EQ(o["id"].get<int>(), static_cast<int>(i));
-    EXPECT_EQ(o["name"].get<std::string>(), std::string(objects[i].name));
+    EXPECT_EQ(NameBytes(o["name"].get<std::string>()), std::string(objects[i].name));
     ASSERT_EQ(o["currentWorld"].size(), 16u);
     for (int n = 0; n < 16; ++n) {
       // "%.9g" reads back to the very float.

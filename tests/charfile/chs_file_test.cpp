@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,30 @@ TEST(ChsFile, TruncatedFileIsRefusedAtEveryLength) {
                 text.find("only") != std::string::npos)
         << text;
   }
+}
+
+TEST(ChsFile, RandomlyDamagedFilesParseOrAreRefused) {
+  // Whatever the bytes, the parser either refuses them or gives a document whose ids and
+  // indices can be used as they stand; run under the sanitizers this also guards the reads.
+  const std::vector<std::uint8_t> whole = CharacterBytes();
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::size_t> position(0, whole.size() - 1);
+  std::uniform_int_distribution<int> value(0, 255);
+  int accepted = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<std::uint8_t> bytes = whole;
+    const int flips = 1 + trial % 4;
+    for (int f = 0; f < flips; ++f) bytes[position(rng)] = static_cast<std::uint8_t>(value(rng));
+    ChsDocument doc;
+    std::string error;
+    if (SUCCEEDED(ParseChs(bytes.data(), bytes.size(), &doc, &error))) {
+      ++accepted;
+      EXPECT_TRUE(CheckChsDocument(doc, &error)) << error;
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  EXPECT_GT(accepted, 0);  // most flips land in floats, which any value may take
 }
 
 TEST(ChsFile, DamagedFilesAreRefusedWithTheirFault) {

@@ -249,9 +249,8 @@ TEST_F(MotionLoad, HierarchyMismatchesRemoveTheMotionAndItsTracks) {
          d.objects[2].parentId = 1;
        },
        "(1 -1(Bip01)" + parentTail},
-      {"a root's parent name that is not exported", [](TaeDocument& d) {
-         d.objects[0].parentName = "Scene Root";
-       }, ""},
+      {"a root's parent name that is not exported",
+       [](TaeDocument& d) { d.objects[0].parentName = "Scene Root"; }, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -303,8 +302,11 @@ TEST_F(MotionLoad, RefusedFilesAddNoMotion) {
   };
   const Row rows[] = {
       {"version 1", version1, "확인 메시지",
-       "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 3.1 입니다."},
-      {"too short to hold a version", {0x54, 0x65, 0x72}, "에러 메시지",
+       "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 3.1 "
+       "입니다."},
+      {"too short to hold a version",
+       {0x54, 0x65, 0x72},
+       "에러 메시지",
        "walk.tae: the data ends early: 3 bytes hold no TAE header"},
       {"257 keys in a track", header, "에러 메시지",
        "walk.tae: entry 0 \"Bip01\": position key count 257 is above 256 (at byte 345)"},
@@ -360,11 +362,16 @@ TEST(MotionLoadWithoutCharacter, FailsSilently) {
 
 TEST(MotionNameFromPath, CutsThreeCharactersAfterTheFirstDot) {
   const std::pair<const char*, const char*> rows[] = {
-      {"C:\\anim\\walk.tae", "walk.tae"},   {"/data/anim/walk.tae", "walk.tae"},
-      {"walk.tae", "walk.tae"},             {"anim/walk.tae.bak", "walk.tae"},
-      {"run.anim", "run.ani"},              {"/x/no_dot", "no_dot"},
-      {"a.b", "a.b"},                       {"dir.v2/walk", "walk"},
-      {"x\\y/z.ta", "z.ta"},                {"/path/", ""},
+      {"C:\\anim\\walk.tae", "walk.tae"},
+      {"/data/anim/walk.tae", "walk.tae"},
+      {"walk.tae", "walk.tae"},
+      {"anim/walk.tae.bak", "walk.tae"},
+      {"run.anim", "run.ani"},
+      {"/x/no_dot", "no_dot"},
+      {"a.b", "a.b"},
+      {"dir.v2/walk", "walk"},
+      {"x\\y/z.ta", "z.ta"},
+      {"/path/", ""},
   };
   for (const auto& [path, name] : rows) EXPECT_EQ(MotionNameFromPath(path), name) << path;
 }

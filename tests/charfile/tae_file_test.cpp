@@ -43,9 +43,14 @@ std::vector<std::uint8_t> BuildTae(const ShapeTae& s) {
   }
   b.I32(s.positionCount0);
   const int written = s.positionCount0 >= 0 && s.positionCount0 <= 300 ? s.positionCount0 : 2;
-  for (int k = 0; k < written; ++k) b.Key(static_cast<float>(k), 1, 2, static_cast<float>(k), 0, 0, 0, 0);
+  for (int k = 0; k < written; ++k)
+    b.Key(static_cast<float>(k), 1, 2, static_cast<float>(k), 0, 0, 0, 0);
   b.I32(0);
-  b.I32(1).Str("Bip01 Spine").I32(s.parentId1).Str(s.parentName1).Matrix(test::Translation(0, 50, 0));
+  b.I32(1)
+      .Str("Bip01 Spine")
+      .I32(s.parentId1)
+      .Str(s.parentName1)
+      .Matrix(test::Translation(0, 50, 0));
   if (s.version1) {
     for (int i = 0; i < 17; ++i) b.F32(0.75f);
   }
@@ -161,6 +166,48 @@ TEST(TaeFormat, EveryTruncationIsRefused) {
   }
 }
 
+TEST(TaeFormat, RandomByteChangesAreParsedOrRefusedSafely) {
+  const auto dir = test::ScratchDir();
+  TceDocument character;
+  character.objects.resize(2);
+  character.objects[0].name = "Bip01";
+  character.objects[1].id = 1;
+  character.objects[1].name = "Bip01 Spine";
+  character.objects[1].parentId = 0;
+  character.objects[1].parentName = "Bip01";
+  const std::string tce21 = (dir / "hero.tce").string();
+  std::string error;
+  ASSERT_TRUE(WriteTce(tce21, character, &error)) << error;
+  character.revision = kTceRevision1;
+  const std::string tce1 = (dir / "hero1.tce").string();
+  ASSERT_TRUE(WriteTce(tce1, character, &error)) << error;
+  ScopedRecordingUi ui;
+  ToolCharacter tool;
+  ASSERT_EQ(LoadTce(tool, tce21), S_OK);
+  Scene scene;
+  ASSERT_EQ(LoadTce(scene, tce1), S_OK);
+
+  const std::string path = (dir / "mutant.tae").string();
+  std::uint32_t seed = 777;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (const auto& original : {BuildTae({}), BuildTae(ShapeTae{.version1 = true})}) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::uint8_t> bytes = original;
+      for (int k = 0; k < 3; ++k) {
+        bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+      }
+      TaeDocument doc;
+      if (FAILED(Parse(bytes, &doc, &error))) {
+        EXPECT_FALSE(error.empty());
+      }
+      test::WriteBytes(path, bytes);
+      LoadTae(scene, path);
+      LoadTae(tool, path, dir.string());
+      if (tool.motionTable.MotionCount() == kMotionCapacity) tool.motionTable.ClearMotions();
+    }
+  }
+}
+
 TEST(TaeFormat, EachCorruptionIsRefusedWithItsReason) {
   struct Row {
     const char* label;
@@ -172,8 +219,10 @@ TEST(TaeFormat, EachCorruptionIsRefusedWithItsReason) {
       {"object count negative", [](ShapeTae& s) { s.count = -2; }, "object count -2 is negative"},
       {"object count beyond the data", [](ShapeTae& s) { s.count = 50; },
        "object count 50 needs at least 4400 bytes"},
-      {"name length 260", [](ShapeTae& s) { s.nameLength0 = 260; }, "entry 0: name length 260 is 260 or more"},
-      {"name length negative", [](ShapeTae& s) { s.nameLength0 = -1; }, "name length -1 is negative"},
+      {"name length 260", [](ShapeTae& s) { s.nameLength0 = 260; },
+       "entry 0: name length 260 is 260 or more"},
+      {"name length negative", [](ShapeTae& s) { s.nameLength0 = -1; },
+       "name length -1 is negative"},
       {"parent id of the entry itself", [](ShapeTae& s) { s.parentId1 = 1; },
        "entry 1 \"Bip01 Spine\": parent id 1 is neither -1 nor an earlier entry"},
       {"parent id below -1", [](ShapeTae& s) { s.parentId1 = -7; }, "parent id -7"},
@@ -336,7 +385,8 @@ TEST_F(TaeViewerLoad, RefusalsAndWhatTheyLeave) {
   *(at + 4) = '2';  // "Bip02 Spine"
   const Row rows[] = {
       {"version 2.1 file", BuildTae({}), "확인 메시지",
-       "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 3.1 입니다.",
+       "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 3.1 "
+       "입니다.",
        false},
       {"bone not in the character", renamed, "확인 메시지",
        "바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.", true},

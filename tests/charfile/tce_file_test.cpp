@@ -234,7 +234,35 @@ TEST(TceFormat, EveryTruncationIsRefused) {
   TceDocument doc;
   std::string error;
   EXPECT_EQ(Parse(b.data, &doc, &error), E_FAIL);
-  EXPECT_EQ(error, "object 0: the data ends early: name needs 200 bytes but only 100 remain (at byte 268)");
+  EXPECT_EQ(
+      error,
+      "object 0: the data ends early: name needs 200 bytes but only 100 remain (at byte 268)");
+}
+
+TEST(TceFormat, RandomByteChangesAreParsedOrRefusedSafely) {
+  const auto dir = test::ScratchDir();
+  const std::string path = (dir / "mutant.tce").string();
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  ScopedRecordingUi ui;
+  for (const auto& original : {Build21({}), Build1()}) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::uint8_t> bytes = original;
+      for (int k = 0; k < 3; ++k) {
+        bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+      }
+      TceDocument doc;
+      std::string error;
+      if (FAILED(Parse(bytes, &doc, &error))) {
+        EXPECT_FALSE(error.empty());
+      }
+      test::WriteBytes(path, bytes);
+      Scene scene;
+      LoadTce(scene, path);
+      ToolCharacter character;
+      LoadTce(character, path);
+    }
+  }
 }
 
 TEST(TceFormat, TrailingBytesAreCountedNotRefused) {
@@ -254,19 +282,24 @@ TEST(TceFormat, EachCorruptionIsRefusedWithItsReason) {
   };
   const Row rows[] = {
       {"unknown version", [](Shape21& s) { s.versionBits = 0x400CCCCD; }, "unknown version"},
-      {"object count negative", [](Shape21& s) { s.objectCount = -1; }, "objectCount -1 is negative"},
+      {"object count negative", [](Shape21& s) { s.objectCount = -1; },
+       "objectCount -1 is negative"},
       {"object count beyond the data", [](Shape21& s) { s.objectCount = 100000; },
        "objectCount 100000 needs at least"},
       {"id not its index", [](Shape21& s) { s.id1 = 7; }, "object 1: id 7 is not its index"},
-      {"name length 260", [](Shape21& s) { s.nameLength1 = 260; }, "name length 260 is 260 or more"},
-      {"name length negative", [](Shape21& s) { s.nameLength1 = -4; }, "name length -4 is negative"},
+      {"name length 260", [](Shape21& s) { s.nameLength1 = 260; },
+       "name length 260 is 260 or more"},
+      {"name length negative", [](Shape21& s) { s.nameLength1 = -4; },
+       "name length -4 is negative"},
       {"texture name length 300", [](Shape21& s) { s.textureLength1 = 300; },
        "textureName length 300"},
       {"parent is the object itself", [](Shape21& s) { s.parentId1 = 1; },
        "parentId 1 is neither -1 nor an earlier object"},
       {"parent after the object", [](Shape21& s) { s.parentId1 = 2; }, "parentId 2 is neither"},
-      {"parent below -1", [](Shape21& s) { s.parentId2 = -2; }, "object 2 \"Bip01 Spine\": parentId -2"},
-      {"vertex count negative", [](Shape21& s) { s.vertexCount = -1; }, "vertexCount -1 is negative"},
+      {"parent below -1", [](Shape21& s) { s.parentId2 = -2; },
+       "object 2 \"Bip01 Spine\": parentId -2"},
+      {"vertex count negative", [](Shape21& s) { s.vertexCount = -1; },
+       "vertexCount -1 is negative"},
       {"vertex count beyond the data", [](Shape21& s) { s.vertexCount = 1 << 24; },
        "vertexCount 16777216 needs at least 536870912 bytes"},
       {"index count negative", [](Shape21& s) { s.indexCount = -3; }, "indexCount -3 is negative"},
@@ -274,7 +307,8 @@ TEST(TceFormat, EachCorruptionIsRefusedWithItsReason) {
        "indexCount 4 is not a multiple of 3"},
       {"index at vertexCount", [](Shape21& s) { s.index2 = 3; },
        "index 2 is 3, not below vertexCount 3"},
-      {"weight count negative", [](Shape21& s) { s.weightCount = -1; }, "weightCount -1 is negative"},
+      {"weight count negative", [](Shape21& s) { s.weightCount = -1; },
+       "weightCount -1 is negative"},
       {"weight count beyond the data", [](Shape21& s) { s.weightCount = 1 << 30; },
        "weightCount 1073741824 needs"},
       {"weight count neither 0 nor vertexCount", [](Shape21& s) { s.weightCount = 2; },
@@ -414,7 +448,8 @@ TEST(TceViewerLoad, RevisionMismatchShowsTheVersionNoticeAndKeepsTheScene) {
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].title, "확인 메시지");
   EXPECT_EQ(ui.ui.messages[0].text,
-            "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 3.1 입니다.");
+            "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 "
+            "3.1 입니다.");
   EXPECT_FALSE(scene.header);
   EXPECT_EQ(scene.textureCount, 0);
 }
@@ -500,13 +535,14 @@ TEST(TceToolLoad, FillsTheCharacterWithDerivedMatricesTexturesAndWelds) {
   test::ExpectMatrixNear(back, body.bindWorld, 1e-5f);
   EXPECT_EQ(body.textureIndex, 0);
   EXPECT_EQ(character.objects[2].textureIndex, -1);
-  EXPECT_EQ(textures.added, (std::vector<std::string>{dir.string() + "|body.bmp",
-                                                      dir.string() + "|missing.bmp"}));
+  EXPECT_EQ(textures.added,
+            (std::vector<std::string>{dir.string() + "|body.bmp", dir.string() + "|missing.bmp"}));
   EXPECT_EQ(body.deformedVertices.size(), 4u);
   EXPECT_EQ(body.weightCount(), 4);
   ASSERT_EQ(ui.ui.messages.size(), 1u);  // vertex 1 has no pairs
-  EXPECT_EQ(ui.ui.messages[0].text,
-            "Physique 정보를 읽어들이는중. 잘못된 정보를 찾았습니다.\n Vertex : 1, Physique Num : 0");
+  EXPECT_EQ(
+      ui.ui.messages[0].text,
+      "Physique 정보를 읽어들이는중. 잘못된 정보를 찾았습니다.\n Vertex : 1, Physique Num : 0");
   ASSERT_EQ(character.weldGroups.size(), 2u);
   EXPECT_EQ(character.weldGroups[0].count, 2);
   EXPECT_EQ(character.weldGroups[0].members[0].object, 1);

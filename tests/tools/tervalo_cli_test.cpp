@@ -358,6 +358,7 @@ TEST(TervaloCli, RefusedFilesExitWithOneAndSayWhy) {
       {{"motions", "bad_cut.tce"}, "pairCount 1 needs at least 8 bytes"},
       {{"motions", "bad.tce", "bad_walk1.tae"}, "File Version"},
       {{"motions", "bad.tce", "bad_stranger.tae"}, "Biped"},
+      {{"motions", "bad.tce", "--dump-dir", "bad_no_folder"}, "no such folder"},
   };
   for (const Case& c : cases) {
     std::string shown;

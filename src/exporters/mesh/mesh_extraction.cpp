@@ -116,10 +116,6 @@ bool CharacterExporter::ExtractMesh(INode* node, NodeRecord& record) {
     return Fail(where + " has " + std::to_string(vertexCount) +
                 " vertices; 16-bit indices reach at most 65536");
   }
-  if (tvertCount > static_cast<std::size_t>(kMaxMeshVertices)) {
-    return Fail(where + " has " + std::to_string(tvertCount) +
-                " texture vertices; at most 65536 are supported");
-  }
   for (std::size_t f = 0; f < faceCount; ++f) {
     for (const DWORD v : mesh.faces[f].v) {
       if (v >= vertexCount) {

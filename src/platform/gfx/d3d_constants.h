@@ -33,8 +33,8 @@ inline constexpr std::uint32_t D3DRENDERSTATE_FILLMODE = 8;           // D3DFILL
 inline constexpr std::uint32_t D3DRENDERSTATE_SHADEMODE = 9;          // D3DSHADE_*, default GOURAUD
 inline constexpr std::uint32_t D3DRENDERSTATE_ZWRITEENABLE = 14;      // default TRUE
 inline constexpr std::uint32_t D3DRENDERSTATE_ALPHATESTENABLE = 15;   // default FALSE
-inline constexpr std::uint32_t D3DRENDERSTATE_LASTPIXEL = 16;         // default TRUE: last pixel of
-                                                                      // a line is not drawn
+inline constexpr std::uint32_t D3DRENDERSTATE_LASTPIXEL = 16;         // default TRUE: a line's last
+                                                                      // pixel is drawn
 inline constexpr std::uint32_t D3DRENDERSTATE_SRCBLEND = 19;          // D3DBLEND_*, default ONE
 inline constexpr std::uint32_t D3DRENDERSTATE_DESTBLEND = 20;         // D3DBLEND_*, default ZERO
 inline constexpr std::uint32_t D3DRENDERSTATE_CULLMODE = 22;          // D3DCULL_*, default CCW
@@ -203,5 +203,6 @@ inline constexpr HRESULT D3DERR_VIEWPORTHASNODEVICE = static_cast<HRESULT>(0x887
 inline constexpr HRESULT D3DERR_SCENE_IN_SCENE = static_cast<HRESULT>(0x88760308u);
 inline constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = static_cast<HRESULT>(0x88760309u);
 inline constexpr HRESULT D3DERR_SCENE_BEGIN_FAILED = static_cast<HRESULT>(0x8876030Au);
+inline constexpr HRESULT D3DERR_ZBUFFER_NOTPRESENT = static_cast<HRESULT>(0x8876030Bu);
 
 }  // namespace tervalo

@@ -43,7 +43,6 @@ class PhysiqueContext final : public IPhyContextExport {
   PhysiqueContext(int* outstanding, const MemoryModifier* modifier)
       : outstanding_(outstanding), modifier_(modifier) {}
   void ConvertToRigid(BOOL deformable) override { rigid_ = deformable != FALSE; }
-  void AllowBlending(BOOL) override {}
   int GetNumberVertices() override { return static_cast<int>(modifier_->vertices.size()); }
   IPhyVertexExport* GetVertexInterface(int i) override {
     if (i < 0 || static_cast<std::size_t>(i) >= modifier_->vertices.size()) return nullptr;

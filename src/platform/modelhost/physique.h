@@ -43,7 +43,6 @@ class IPhyContextExport {
   virtual ~IPhyContextExport() = default;
   // Makes every vertex rigid or blended; with deformable TRUE the deformable ones too.
   virtual void ConvertToRigid(BOOL deformable) = 0;
-  virtual void AllowBlending(BOOL blending) = 0;
   virtual int GetNumberVertices() = 0;
   // Vertex i's interface, or null for a vertex Physique holds nothing for.
   virtual IPhyVertexExport* GetVertexInterface(int i) = 0;

@@ -1,0 +1,125 @@
+#include <cstdint>
+#include <cstring>
+
+#include "charfile/file_io.h"
+#include "charfile/records.h"
+#include "exporters/mesh/character_exporter.h"
+#include "platform/modelhost/host_globals.h"
+
+namespace tervalo::exporters {
+namespace {
+
+constexpr float kTceFileVersion = 2.1f;
+constexpr int kHeaderSize = 256;
+constexpr int kTitleSize = 128;
+constexpr std::size_t kDumpChunk = 1 << 16;
+
+void PutInt(AtomicFile& file, std::int32_t v) { file.Write(&v, sizeof v); }
+
+void PutString(AtomicFile& file, const char* text) {
+  const std::int32_t length = static_cast<std::int32_t>(std::strlen(text));
+  PutInt(file, length);
+  if (length != 0) file.Write(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void CharacterExporter::FlushDump(bool force) {
+  if (dumpText_.empty() || (!force && dumpText_.size() < kDumpChunk)) return;
+  if (!dumpFile_.Write(dumpText_)) Fail("cannot write the dump file");
+  dumpText_.clear();
+}
+
+void CharacterExporter::WriteTceHeader() {
+  char header[kHeaderSize] = {};
+  const std::string title =
+      FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.", static_cast<double>(kTceFileVersion));
+  std::memcpy(header, title.data(), title.size() < kTitleSize ? title.size() : kTitleSize - 1);
+  const float version = kTceFileVersion;
+  const std::int32_t frames[4] = {0, 0, modelhost::GetFrameRate(), modelhost::GetTicksPerFrame()};
+  std::memcpy(header + 128, &version, sizeof version);
+  std::memcpy(header + 132, frames, sizeof frames);
+  if (!tceFile_.Write(header, sizeof header)) Fail("cannot write the character file");
+  dumpText_.clear();
+  AppendFormatC(dumpText_, "%s\n\n", title.c_str());
+}
+
+void CharacterExporter::WriteTceObjects() {
+  const std::int32_t count = static_cast<std::int32_t>(records_.size());
+  PutInt(tceFile_, count);
+  AppendFormatC(dumpText_, "GeomObject Count : %d\n", count);
+  for (std::size_t n = 0; n < records_.size(); ++n) {
+    const NodeRecord& r = records_[n];
+    PutInt(tceFile_, r.id);
+    PutString(tceFile_, r.name);
+    PutInt(tceFile_, r.parentId);
+    PutString(tceFile_, r.parentName);
+    tceFile_.Write(r.matrix.Data(), sizeof r.matrix);
+    PutString(tceFile_, r.textureName);
+
+    AppendFormatC(dumpText_, "GeomObject Num : %d\n\n", static_cast<int>(n));
+    AppendFormatC(dumpText_, "\t오브젝트 ID : %d (%s, size:%d)\n", r.id, r.name,
+                  static_cast<int>(std::strlen(r.name)));
+    if (r.parentId == -1) {
+      AppendFormatC(dumpText_, "\n");
+    } else {
+      AppendFormatC(dumpText_, "\tParent 오브젝트 ID : %d (%s, size:%d)\n\n", r.parentId,
+                    r.parentName, static_cast<int>(std::strlen(r.parentName)));
+    }
+    AppendFormatC(dumpText_, "\tMatrix Data\n");
+    for (int row = 0; row < 4; ++row) {
+      AppendFormatC(dumpText_, "\t\t%4.4f  \t%4.4f  \t%4.4f  \t%4.4f \n",
+                    static_cast<double>(r.matrix.At(row, 0)), static_cast<double>(r.matrix.At(row, 1)),
+                    static_cast<double>(r.matrix.At(row, 2)), static_cast<double>(r.matrix.At(row, 3)));
+    }
+    AppendFormatC(dumpText_, "\tTexture Name : %s, size:%d\n\n", r.textureName,
+                  static_cast<int>(std::strlen(r.textureName)));
+    if (IsBipedName(r.name)) {
+      FlushDump(false);
+      continue;
+    }
+
+    PutInt(tceFile_, static_cast<std::int32_t>(r.vertices.size()));
+    if (!r.vertices.empty()) {
+      tceFile_.Write(r.vertices.data(), r.vertices.size() * sizeof(MeshVertex));
+    }
+    PutInt(tceFile_, static_cast<std::int32_t>(r.indices.size()));
+    for (std::size_t t = 0; t + 2 < r.indices.size(); t += 3) {
+      tceFile_.Write(&r.indices[t], 3 * sizeof(std::uint16_t));
+    }
+    PutInt(tceFile_, static_cast<std::int32_t>(r.weights.size()));
+    for (const VertexWeights& w : r.weights) {
+      PutInt(tceFile_, static_cast<std::int32_t>(w.links.size()));
+      if (!w.links.empty()) tceFile_.Write(w.links.data(), w.links.size() * sizeof(BoneWeight));
+    }
+
+    AppendFormatC(dumpText_, "\tVertex 개수 : %d\n", static_cast<int>(r.vertices.size()));
+    for (std::size_t i = 0; i < r.vertices.size(); ++i) {
+      const MeshVertex& v = r.vertices[i];
+      AppendFormatC(dumpText_,
+                    "\t\tVertex[%5d] : X: %4.4f \tY: %4.4f \tZ: %4.4f \tnX: %4.4f \tnY: %4.4f \tnZ: "
+                    "%4.4f\n",
+                    static_cast<int>(i), static_cast<double>(v.position.x),
+                    static_cast<double>(v.position.y), static_cast<double>(v.position.z),
+                    static_cast<double>(v.normal.x), static_cast<double>(v.normal.y),
+                    static_cast<double>(v.normal.z));
+      FlushDump(false);
+    }
+    AppendFormatC(dumpText_, "\n");
+    AppendFormatC(dumpText_, "\tIndex 개수 : %d\n", static_cast<int>(r.indices.size()));
+    for (std::size_t t = 0; t + 2 < r.indices.size(); t += 3) {
+      AppendFormatC(dumpText_, "\t\tFaceList[%5d] : A: %d    \tB: %d    \tC: %d\n",
+                    static_cast<int>(t / 3), r.indices[t], r.indices[t + 1], r.indices[t + 2]);
+      FlushDump(false);
+    }
+    AppendFormatC(dumpText_, "\n");
+    AppendFormatC(dumpText_, "\tPhysique 개수 : %d\n", static_cast<int>(r.weights.size()));
+    AppendFormatC(dumpText_, "\n\n");
+    FlushDump(false);
+  }
+  FlushDump(true);
+  // AtomicFile keeps its first write error; a final empty write reports it.
+  if (!tceFile_.Write("", 0)) Fail("cannot write the character file");
+}
+
+}  // namespace tervalo::exporters

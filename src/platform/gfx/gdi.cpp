@@ -1,0 +1,280 @@
+#include "platform/gfx/gdi.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/surface_dc.h"
+
+namespace tervalo {
+
+struct GdiBitmap::Impl {
+  QImage image;  // Format_RGB32
+  int bitsPerPixel = 32;
+};
+
+struct DeviceContext::Impl {
+  QImage own;               // a surface DC's pixels
+  GdiBitmap* selected = nullptr;
+  bool memory = false;
+  int bitsPerPixel = 32;
+  int bkMode = OPAQUE;
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+
+  QImage* Target() {
+    if (!memory) return &own;
+    return selected ? &selected->impl().image : nullptr;
+  }
+};
+
+namespace {
+
+// Text needs a GUI application object for its fonts. Programs create theirs before drawing;
+// headless tools and tests get one here, on the offscreen platform unless told otherwise.
+bool EnsureGuiApplication() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+  if (QCoreApplication::instance()) return false;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "tervalo";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return app != nullptr;
+}
+
+// The system font: a Korean-capable sans face whose rows are 16 pixels high. The face is loaded
+// from its file when it is there, so text looks the same whatever the desktop configuration.
+const QFont& SystemFont() {
+  static const QFont font = [] {
+    QString family = QStringLiteral("NanumGothic");
+    const char* const files[] = {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf"};
+    for (const char* file : files) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+      if (id >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty()) family = families.front();
+        break;
+      }
+    }
+    QFont f(family);
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    // The largest pixel size whose line height fits 16 pixels.
+    int size = 16;
+    for (; size > 6; --size) {
+      f.setPixelSize(size);
+      if (QFontMetrics(f).height() <= 16) break;
+    }
+    f.setPixelSize(size);
+    return f;
+  }();
+  return font;
+}
+
+QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+std::unique_ptr<GdiBitmap> MakeBitmap(QImage image, int bitsPerPixel) {
+  auto impl = std::make_unique<GdiBitmap::Impl>();
+  impl->image = std::move(image);
+  impl->bitsPerPixel = bitsPerPixel;
+  return std::make_unique<GdiBitmap>(std::move(impl));
+}
+
+std::uint32_t ReadLe(const QByteArray& b, int offset, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) {
+    v = (v << 8) | static_cast<std::uint8_t>(b[offset + i]);
+  }
+  return v;
+}
+
+}  // namespace
+
+GdiBitmap::GdiBitmap(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GdiBitmap::~GdiBitmap() = default;
+int GdiBitmap::width() const { return impl_->image.width(); }
+int GdiBitmap::height() const { return impl_->image.height(); }
+int GdiBitmap::bitsPerPixel() const { return impl_->bitsPerPixel; }
+
+DeviceContext::DeviceContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DeviceContext::~DeviceContext() = default;
+
+bool DeviceContext::TextOutA(int x, int y, const char* text, int length) {
+  QImage* target = impl_->Target();
+  if (!target || !text) return false;
+  if (!EnsureGuiApplication()) return false;
+  const QString s = QString::fromUtf8(text, length < 0 ? static_cast<qsizetype>(std::strlen(text))
+                                                       : static_cast<qsizetype>(length));
+  QPainter p(target);
+  const QFont& font = SystemFont();
+  p.setFont(font);
+  const QFontMetrics metrics(font);
+  if (impl_->bkMode == OPAQUE) {
+    p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()),
+               ToQColor(impl_->bkColor));
+  }
+  p.setPen(ToQColor(impl_->textColor));
+  p.drawText(QPoint(x, y + metrics.ascent()), s);
+  return true;
+}
+
+int DeviceContext::SetBkMode(int mode) {
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  const int old = impl_->bkMode;
+  impl_->bkMode = mode;
+  return old;
+}
+
+COLORREF DeviceContext::SetTextColor(COLORREF color) {
+  const COLORREF old = impl_->textColor;
+  impl_->textColor = color & 0x00FFFFFF;
+  return old;
+}
+
+COLORREF DeviceContext::SetBkColor(COLORREF color) {
+  const COLORREF old = impl_->bkColor;
+  impl_->bkColor = color & 0x00FFFFFF;
+  return old;
+}
+
+GdiBitmap* DeviceContext::SelectObject(GdiBitmap* bitmap) {
+  if (!impl_->memory) return nullptr;
+  GdiBitmap* old = impl_->selected;
+  impl_->selected = bitmap;
+  return old;
+}
+
+bool DeviceContext::StretchBlt(int x, int y, int w, int h, DeviceContext* src, int sx, int sy,
+                               int sw, int sh, std::uint32_t rop) {
+  if (rop != SRCCOPY || !src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+  QImage* target = impl_->Target();
+  QImage* source = src->impl_->Target();
+  if (!target || !source) return false;
+  if (target == source) {
+    const QImage copy = source->copy();
+    QPainter p(target);
+    p.drawImage(QRect(x, y, w, h), copy, QRect(sx, sy, sw, sh));
+    return true;
+  }
+  QPainter p(target);
+  // Without smooth transforms the painter takes the nearest pixel, as the window system's
+  // default stretch mode does for colour bitmaps.
+  p.drawImage(QRect(x, y, w, h), *source, QRect(sx, sy, sw, sh));
+  return true;
+}
+
+int DeviceContext::width() const {
+  const QImage* t = impl_->Target();
+  return t ? t->width() : 0;
+}
+
+int DeviceContext::height() const {
+  const QImage* t = impl_->Target();
+  return t ? t->height() : 0;
+}
+
+int DeviceContext::bitsPerPixel() const {
+  if (impl_->memory && impl_->selected) return impl_->selected->bitsPerPixel();
+  return impl_->bitsPerPixel;
+}
+
+std::unique_ptr<GdiBitmap> LoadImageA(const char* name, std::uint32_t type, int cx, int cy,
+                                      std::uint32_t flags) {
+  if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || cx < 0 || cy < 0) {
+    return nullptr;
+  }
+  QFile file(QString::fromUtf8(name));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  constexpr qint64 kMaxFileBytes = qint64{1} << 30;
+  if (file.size() > kMaxFileBytes) return nullptr;
+  const QByteArray bytes = file.readAll();
+  // The headers are checked before decoding, so a hostile size never reaches the decoder.
+  if (bytes.size() < 30 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
+  const std::uint32_t headerSize = ReadLe(bytes, 14, 4);
+  int width = 0, height = 0, bits = 0;
+  if (headerSize == 12) {
+    width = static_cast<int>(ReadLe(bytes, 18, 2));
+    height = static_cast<int>(ReadLe(bytes, 20, 2));
+    bits = static_cast<int>(ReadLe(bytes, 24, 2));
+  } else if (headerSize >= 40 && bytes.size() >= 34) {
+    width = static_cast<int>(static_cast<std::int32_t>(ReadLe(bytes, 18, 4)));
+    const std::int32_t h = static_cast<std::int32_t>(ReadLe(bytes, 22, 4));
+    height = h == INT32_MIN ? 0 : (h < 0 ? -h : h);
+    bits = static_cast<int>(ReadLe(bytes, 28, 2));
+  } else {
+    return nullptr;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) {
+    return nullptr;
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+  QImage image;
+  if (!image.loadFromData(bytes, "BMP") || image.isNull()) return nullptr;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  if (cx > 0 || cy > 0) {
+    image = image.scaled(cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height(),
+                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  return MakeBitmap(std::move(image), bits);
+}
+
+int GetObjectA(const GdiBitmap& bitmap, BITMAP* out) {
+  if (!out) return 0;
+  *out = BITMAP{};
+  out->width = bitmap.width();
+  out->height = bitmap.height();
+  out->bitsPixel = static_cast<std::uint16_t>(bitmap.bitsPerPixel());
+  out->widthBytes = ((bitmap.width() * bitmap.bitsPerPixel() + 31) / 32) * 4;
+  out->planes = 1;
+  return static_cast<int>(sizeof(BITMAP));
+}
+
+std::unique_ptr<DeviceContext> CreateCompatibleDC(DeviceContext* dc) {
+  auto impl = std::make_unique<DeviceContext::Impl>();
+  impl->memory = true;
+  impl->bitsPerPixel = dc ? dc->bitsPerPixel() : 32;
+  return std::make_unique<DeviceContext>(std::move(impl));
+}
+
+std::unique_ptr<GdiBitmap> CreateCompatibleBitmap(DeviceContext* dc, int width, int height) {
+  if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return nullptr;
+  image.fill(0xFFFFFFFFu);
+  return MakeBitmap(std::move(image), dc ? dc->bitsPerPixel() : 32);
+}
+
+namespace gfx {
+
+std::unique_ptr<DeviceContext> CreateSurfaceDC(int width, int height, int bitsPerPixel,
+                                               const std::uint32_t* argb) {
+  auto impl = std::make_unique<DeviceContext::Impl>();
+  impl->own = QImage(width, height, QImage::Format_RGB32);
+  if (impl->own.isNull()) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(impl->own.scanLine(y), argb + static_cast<std::size_t>(y) * width,
+                static_cast<std::size_t>(width) * 4);
+  }
+  impl->bitsPerPixel = bitsPerPixel;
+  return std::make_unique<DeviceContext>(std::move(impl));
+}
+
+const std::uint32_t* SurfaceDCPixels(DeviceContext& dc) {
+  DeviceContext::Impl& impl = dc.impl();
+  if (impl.memory) return nullptr;
+  // The image's rows are exactly width pixels apart for Format_RGB32 (4-byte pixels).
+  return reinterpret_cast<const std::uint32_t*>(impl.own.constBits());
+}
+
+}  // namespace gfx
+
+}  // namespace tervalo

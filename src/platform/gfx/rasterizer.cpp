@@ -1,0 +1,654 @@
+#include "platform/gfx/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "platform/gfx/texture_sampling.h"
+
+namespace tervalo::gfx {
+
+// Interpolated attributes. Everything but z is divided by w (multiplied by q) so that it can be
+// interpolated linearly in screen space; the span routines multiply back by 1/q per pixel.
+enum Attr { kZ, kQ, kU, kV, kR, kG, kB, kA, kSR, kSG, kSB, kAttrCount };
+
+struct TriangleSetup {
+  int originX = 0;
+  int originY = 0;
+  float base[kAttrCount] = {};
+  float dx[kAttrCount] = {};
+  float dy[kAttrCount] = {};
+  std::uint32_t flatColor = 0;     // ARGB
+  std::uint32_t flatSpecular = 0;  // 0RGB
+};
+
+namespace {
+
+constexpr std::uint32_t kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4,
+                        kCmpGreater = 5, kCmpNotEqual = 6, kCmpGreaterEqual = 7;
+
+inline bool Compare(std::uint32_t func, std::uint32_t value, std::uint32_t reference) {
+  switch (func) {
+    case kCmpNever:
+      return false;
+    case kCmpLess:
+      return value < reference;
+    case kCmpEqual:
+      return value == reference;
+    case kCmpLessEqual:
+      return value <= reference;
+    case kCmpGreater:
+      return value > reference;
+    case kCmpNotEqual:
+      return value != reference;
+    case kCmpGreaterEqual:
+      return value >= reference;
+    default:
+      return true;
+  }
+}
+
+inline std::uint32_t QuantizeDepth16(float z) {
+  if (!(z > 0.0f)) return 0;
+  if (z >= 1.0f) return 0xFFFF;
+  return static_cast<std::uint32_t>(z * 65535.0f + 0.5f);
+}
+
+inline std::uint32_t QuantizeDepth32(float z) {
+  if (!(z > 0.0f)) return 0;
+  if (z >= 1.0f) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(static_cast<double>(z) * 4294967295.0 + 0.5);
+}
+
+inline std::uint32_t PackArgb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+// Modulate of every channel.
+inline std::uint32_t ModulateArgb(std::uint32_t x, std::uint32_t y) {
+  return PackArgb(Mul8(Channel(x, 24), Channel(y, 24)), Mul8(Channel(x, 16), Channel(y, 16)),
+                  Mul8(Channel(x, 8), Channel(y, 8)), Mul8(Channel(x, 0), Channel(y, 0)));
+}
+
+// Adds specular rgb (clamped), keeping alpha.
+inline std::uint32_t AddSpecular(std::uint32_t argb, std::uint32_t spec) {
+  const std::uint32_t r = std::min(Channel(argb, 16) + Channel(spec, 16), 255u);
+  const std::uint32_t g = std::min(Channel(argb, 8) + Channel(spec, 8), 255u);
+  const std::uint32_t b = std::min(Channel(argb, 0) + Channel(spec, 0), 255u);
+  return (argb & 0xFF000000u) | (r << 16) | (g << 8) | b;
+}
+
+// The texture stage's argument `selector` (D3DTA_* with its modifiers).
+inline std::uint32_t StageArgument(std::uint32_t selector, std::uint32_t texel,
+                                   std::uint32_t diffuse, std::uint32_t specular,
+                                   std::uint32_t factor) {
+  std::uint32_t v;
+  switch (selector & 0xF) {
+    case 2:  // texture
+      v = texel;
+      break;
+    case 3:  // factor
+      v = factor;
+      break;
+    case 4:  // specular
+      v = specular | 0xFF000000u;
+      break;
+    default:  // diffuse; current is the diffuse colour at stage 0
+      v = diffuse;
+      break;
+  }
+  if (selector & 0x10) v = ~v;
+  if (selector & 0x20) {
+    const std::uint32_t a = v >> 24;
+    v = PackArgb(a, a, a, a);
+  }
+  return v;
+}
+
+// One channel of a stage operation; blend is the alpha of a BLEND* operation.
+inline std::uint32_t StageChannel(std::uint32_t op, std::uint32_t a, std::uint32_t b,
+                                  std::uint32_t blend) {
+  switch (op) {
+    case 2:  // select arg1
+      return a;
+    case 3:  // select arg2
+      return b;
+    case 5:  // modulate 2x
+      return std::min(Mul8(a, b) * 2, 255u);
+    case 6:  // modulate 4x
+      return std::min(Mul8(a, b) * 4, 255u);
+    case 7:  // add
+      return std::min(a + b, 255u);
+    case 8: {  // add signed
+      const int v = static_cast<int>(a + b) - 128;
+      return static_cast<std::uint32_t>(std::clamp(v, 0, 255));
+    }
+    case 10:  // subtract
+      return a > b ? a - b : 0;
+    case 12:  // blend by diffuse alpha
+    case 13:  // blend by texture alpha
+    case 14:  // blend by factor alpha
+    case 16:  // blend by current alpha
+      return Mul8(a, blend) + Mul8(b, 255 - blend);
+    default:  // modulate
+      return Mul8(a, b);
+  }
+}
+
+inline std::uint32_t StageBlendAlpha(std::uint32_t op, std::uint32_t texel, std::uint32_t diffuse,
+                                     std::uint32_t factor) {
+  switch (op) {
+    case 13:
+      return texel >> 24;
+    case 14:
+      return factor >> 24;
+    default:
+      return diffuse >> 24;
+  }
+}
+
+// Stage 0: colour and alpha of the pixel before specular and blending.
+inline std::uint32_t CombineStage(const PixelState& st, std::uint32_t texel, std::uint32_t diffuse,
+                                  std::uint32_t specular) {
+  std::uint32_t rgb;
+  if (st.colorOp == 1) {
+    rgb = diffuse & 0x00FFFFFFu;
+  } else {
+    const std::uint32_t a1 =
+        StageArgument(st.colorArg1, texel, diffuse, specular, st.textureFactor);
+    const std::uint32_t a2 =
+        StageArgument(st.colorArg2, texel, diffuse, specular, st.textureFactor);
+    const std::uint32_t blend = StageBlendAlpha(st.colorOp, texel, diffuse, st.textureFactor);
+    rgb = (StageChannel(st.colorOp, Channel(a1, 16), Channel(a2, 16), blend) << 16) |
+          (StageChannel(st.colorOp, Channel(a1, 8), Channel(a2, 8), blend) << 8) |
+          StageChannel(st.colorOp, Channel(a1, 0), Channel(a2, 0), blend);
+  }
+  std::uint32_t alpha;
+  if (st.alphaOp == 1) {
+    alpha = diffuse >> 24;
+  } else {
+    const std::uint32_t a1 =
+        StageArgument(st.alphaArg1, texel, diffuse, specular, st.textureFactor);
+    const std::uint32_t a2 =
+        StageArgument(st.alphaArg2, texel, diffuse, specular, st.textureFactor);
+    const std::uint32_t blend = StageBlendAlpha(st.alphaOp, texel, diffuse, st.textureFactor);
+    alpha = StageChannel(st.alphaOp, a1 >> 24, a2 >> 24, blend);
+  }
+  return (alpha << 24) | rgb;
+}
+
+// The blend factor for one channel: src and dst are the channel values, sa and da the alphas.
+inline std::uint32_t BlendFactor(std::uint32_t factor, std::uint32_t src, std::uint32_t dst,
+                                 std::uint32_t sa, std::uint32_t da) {
+  switch (factor) {
+    case 1:
+      return 0;
+    case 3:
+      return src;
+    case 4:
+      return 255 - src;
+    case 5:
+      return sa;
+    case 6:
+      return 255 - sa;
+    case 7:
+      return da;
+    case 8:
+      return 255 - da;
+    case 9:
+      return dst;
+    case 10:
+      return 255 - dst;
+    case 11:
+      return std::min(sa, 255 - da);
+    default:
+      return 255;
+  }
+}
+
+inline std::uint32_t Blend(const PixelState& st, std::uint32_t src, std::uint32_t dst) {
+  const std::uint32_t sa = src >> 24, da = dst >> 24;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t s = Channel(src, shift), d = Channel(dst, shift);
+    const std::uint32_t v = Mul8(s, BlendFactor(st.srcBlend, s, d, sa, da)) +
+                            Mul8(d, BlendFactor(st.destBlend, s, d, sa, da));
+    out |= std::min(v, 255u) << shift;
+  }
+  return out;
+}
+
+// The full pixel pipeline for one fragment, every state honoured.
+void ShadeFragment(const PixelState& st, int x, int y, float z, std::uint32_t diffuse,
+                   std::uint32_t specular, float u, float v, bool linear) {
+  std::uint8_t* zp = nullptr;
+  std::uint32_t zq = 0;
+  const bool depth = st.depth && st.depthTest;
+  if (depth) {
+    if (st.depthKind == PixelKind::kZ16) {
+      zp = st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch + x * 2;
+      zq = QuantizeDepth16(z);
+      if (!Compare(st.zFunc, zq, LoadRaw(zp, 2))) return;
+    } else {
+      zp = st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch + x * 4;
+      zq = QuantizeDepth32(z);
+      if (!Compare(st.zFunc, zq, LoadRaw(zp, 4))) return;
+    }
+  }
+  std::uint32_t texel = 0xFFFFFFFFu;
+  if (st.texture.texels) {
+    texel = linear ? SampleBilinear(st.texture, u, v) : SamplePoint(st.texture, u, v);
+  }
+  std::uint32_t c = CombineStage(st, texel, diffuse, specular);
+  if (st.specular) c = AddSpecular(c, specular);
+  if (st.alphaTest && !Compare(st.alphaFunc, c >> 24, st.alphaRef & 0xFF)) return;
+  if (depth && st.depthWrite) StoreRaw(zp, st.depthKind == PixelKind::kZ16 ? 2 : 4, zq);
+  const int bytes = BytesPerPixel(st.colorKind);
+  std::uint8_t* cp = st.color + static_cast<std::ptrdiff_t>(y) * st.colorPitch + x * bytes;
+  if (st.alphaBlend) c = Blend(st, c, DecodePixel(st.colorKind, LoadRaw(cp, bytes)));
+  StoreRaw(cp, bytes, EncodePixel(st.colorKind, c));
+}
+
+template <bool kLinear>
+void GenericSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x1) {
+  const PixelState& st = job.state;
+  const float ox = static_cast<float>(x0 - t.originX);
+  const float oy = static_cast<float>(y - t.originY);
+  float row[kAttrCount];
+  for (int a = 0; a < kAttrCount; ++a) row[a] = t.base[a] + t.dx[a] * ox + t.dy[a] * oy;
+  for (int x = x0; x < x1; ++x) {
+    const float fi = static_cast<float>(x - x0);
+    float at[kAttrCount];
+    for (int a = 0; a < kAttrCount; ++a) at[a] = row[a] + t.dx[a] * fi;
+    const float w = 1.0f / at[kQ];
+    std::uint32_t diffuse = t.flatColor, specular = t.flatSpecular;
+    if (st.gouraud) {
+      diffuse = PackArgb(ToByte(at[kA] * w), ToByte(at[kR] * w), ToByte(at[kG] * w),
+                         ToByte(at[kB] * w));
+      specular = PackArgb(0, ToByte(at[kSR] * w), ToByte(at[kSG] * w), ToByte(at[kSB] * w));
+    }
+    ShadeFragment(st, x, y, at[kZ], diffuse, specular, at[kU] * w, at[kV] * w, kLinear);
+  }
+}
+
+enum TexMode { kNoTex, kPointTex, kLinearTex };
+enum DepthMode { kNoDepth, kDepth16, kDepth32 };
+enum TargetMode { kTargetXrgb, kTarget565 };
+
+// The common case, without per-pixel state switches: colour = texel × diffuse (+ specular),
+// depth less-or-equal with writes, opaque XRGB 8888 or RGB 565 target.
+template <int kTex, bool kGouraud, bool kSpec, int kDepth, int kTarget>
+void FastSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x1) {
+  const PixelState& st = job.state;
+  const TextureView& tex = st.texture;
+  const float ox = static_cast<float>(x0 - t.originX);
+  const float oy = static_cast<float>(y - t.originY);
+  auto rowStart = [&](int a) { return t.base[a] + t.dx[a] * ox + t.dy[a] * oy; };
+  const float z0 = rowStart(kZ), dz = t.dx[kZ];
+  const float q0 = rowStart(kQ), dq = t.dx[kQ];
+  float u0 = 0, du = 0, v0 = 0, dv = 0;
+  if constexpr (kTex != kNoTex) {
+    u0 = rowStart(kU);
+    du = t.dx[kU];
+    v0 = rowStart(kV);
+    dv = t.dx[kV];
+  }
+  float r0 = 0, dr = 0, g0 = 0, dg = 0, b0 = 0, db = 0;
+  if constexpr (kGouraud) {
+    r0 = rowStart(kR);
+    dr = t.dx[kR];
+    g0 = rowStart(kG);
+    dg = t.dx[kG];
+    b0 = rowStart(kB);
+    db = t.dx[kB];
+  }
+  float sr0 = 0, dsr = 0, sg0 = 0, dsg = 0, sb0 = 0, dsb = 0;
+  if constexpr (kSpec && kGouraud) {
+    sr0 = rowStart(kSR);
+    dsr = t.dx[kSR];
+    sg0 = rowStart(kSG);
+    dsg = t.dx[kSG];
+    sb0 = rowStart(kSB);
+    dsb = t.dx[kSB];
+  }
+  std::uint8_t* zrow = nullptr;
+  if constexpr (kDepth != kNoDepth) zrow = st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch;
+  std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y) * st.colorPitch;
+  const int n = x1 - x0;
+  for (int i = 0; i < n; ++i) {
+    const int x = x0 + i;
+    const float fi = static_cast<float>(i);
+    if constexpr (kDepth == kDepth16) {
+      std::uint16_t* zp = reinterpret_cast<std::uint16_t*>(zrow) + x;
+      const std::uint32_t zq = QuantizeDepth16(z0 + dz * fi);
+      if (zq > *zp) continue;
+      *zp = static_cast<std::uint16_t>(zq);
+    } else if constexpr (kDepth == kDepth32) {
+      std::uint32_t* zp = reinterpret_cast<std::uint32_t*>(zrow) + x;
+      const std::uint32_t zq = QuantizeDepth32(z0 + dz * fi);
+      if (zq > *zp) continue;
+      *zp = zq;
+    }
+    const float w = 1.0f / (q0 + dq * fi);
+    std::uint32_t r, g, b;
+    if constexpr (kGouraud) {
+      r = ToByte((r0 + dr * fi) * w);
+      g = ToByte((g0 + dg * fi) * w);
+      b = ToByte((b0 + db * fi) * w);
+    } else {
+      r = Channel(t.flatColor, 16);
+      g = Channel(t.flatColor, 8);
+      b = Channel(t.flatColor, 0);
+    }
+    if constexpr (kTex != kNoTex) {
+      const float u = (u0 + du * fi) * w, v = (v0 + dv * fi) * w;
+      const std::uint32_t texel =
+          kTex == kLinearTex ? SampleBilinear(tex, u, v) : SamplePoint(tex, u, v);
+      r = Mul8(Channel(texel, 16), r);
+      g = Mul8(Channel(texel, 8), g);
+      b = Mul8(Channel(texel, 0), b);
+    }
+    if constexpr (kSpec) {
+      if constexpr (kGouraud) {
+        r = std::min(r + ToByte((sr0 + dsr * fi) * w), 255u);
+        g = std::min(g + ToByte((sg0 + dsg * fi) * w), 255u);
+        b = std::min(b + ToByte((sb0 + dsb * fi) * w), 255u);
+      } else {
+        r = std::min(r + Channel(t.flatSpecular, 16), 255u);
+        g = std::min(g + Channel(t.flatSpecular, 8), 255u);
+        b = std::min(b + Channel(t.flatSpecular, 0), 255u);
+      }
+    }
+    if constexpr (kTarget == kTargetXrgb) {
+      reinterpret_cast<std::uint32_t*>(crow)[x] = (r << 16) | (g << 8) | b;
+    } else {
+      reinterpret_cast<std::uint16_t*>(crow)[x] = static_cast<std::uint16_t>(
+          (kRound.to5[r] << 11) | (kRound.to6[g] << 5) | kRound.to5[b]);
+    }
+  }
+}
+
+template <int kTex, bool kGouraud, bool kSpec, int kDepth>
+SpanFunction PickTarget(int target) {
+  return target == kTargetXrgb ? &FastSpan<kTex, kGouraud, kSpec, kDepth, kTargetXrgb>
+                               : &FastSpan<kTex, kGouraud, kSpec, kDepth, kTarget565>;
+}
+
+template <int kTex, bool kGouraud, bool kSpec>
+SpanFunction PickDepth(int depth, int target) {
+  switch (depth) {
+    case kDepth16:
+      return PickTarget<kTex, kGouraud, kSpec, kDepth16>(target);
+    case kDepth32:
+      return PickTarget<kTex, kGouraud, kSpec, kDepth32>(target);
+    default:
+      return PickTarget<kTex, kGouraud, kSpec, kNoDepth>(target);
+  }
+}
+
+template <int kTex>
+SpanFunction PickShading(bool gouraud, bool spec, int depth, int target) {
+  if (gouraud) {
+    return spec ? PickDepth<kTex, true, true>(depth, target)
+                : PickDepth<kTex, true, false>(depth, target);
+  }
+  return spec ? PickDepth<kTex, false, true>(depth, target)
+              : PickDepth<kTex, false, false>(depth, target);
+}
+
+SpanFunction PickFast(int texMode, bool gouraud, bool spec, int depth, int target) {
+  switch (texMode) {
+    case kPointTex:
+      return PickShading<kPointTex>(gouraud, spec, depth, target);
+    case kLinearTex:
+      return PickShading<kLinearTex>(gouraud, spec, depth, target);
+    default:
+      return PickShading<kNoTex>(gouraud, spec, depth, target);
+  }
+}
+
+bool IsDiffuseArg(std::uint32_t arg) { return arg == 0 || arg == 1; }
+
+// True when stage 0 computes texel × diffuse (or, untextured, just the diffuse colour), which
+// is all the fast spans know.
+bool StageIsModulate(const PixelState& st) {
+  const bool modulate = st.colorOp == 4 && ((st.colorArg1 == 2 && IsDiffuseArg(st.colorArg2)) ||
+                                            (st.colorArg2 == 2 && IsDiffuseArg(st.colorArg1)));
+  if (modulate) return true;
+  if (st.texture.texels) return false;
+  return st.colorOp == 1 || (st.colorOp == 2 && IsDiffuseArg(st.colorArg1)) ||
+         (st.colorOp == 3 && IsDiffuseArg(st.colorArg2));
+}
+
+inline std::int64_t Snap(float v) { return static_cast<std::int64_t>(std::floor(v * 256.0f + 0.5f)); }
+
+// floor(a / 256) and ceil(a / 256) for any sign.
+inline std::int64_t FloorDiv256(std::int64_t a) { return a >> 8; }
+inline std::int64_t CeilDiv256(std::int64_t a) { return -((-a) >> 8); }
+
+inline bool InGuardBand(const RasterVertex& v) {
+  return std::fabs(v.x) < kGuardBand + 1.0f && std::fabs(v.y) < kGuardBand + 1.0f;
+}
+
+inline std::uint32_t VertexColor(const RasterVertex& v) {
+  return PackArgb(ToByte(v.color[3]), ToByte(v.color[0]), ToByte(v.color[1]),
+                  ToByte(v.color[2]));
+}
+
+inline std::uint32_t VertexSpecular(const RasterVertex& v) {
+  return PackArgb(0, ToByte(v.specular[0]), ToByte(v.specular[1]), ToByte(v.specular[2]));
+}
+
+inline std::int64_t SignedArea(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                               std::int64_t x2, std::int64_t y2) {
+  return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+}
+
+bool CulledByArea(std::int64_t area, std::uint32_t cullMode) {
+  if (area == 0) return true;
+  // With y pointing down, a positive area runs clockwise on screen.
+  if (cullMode == 3) return area < 0;
+  if (cullMode == 2) return area > 0;
+  return false;
+}
+
+}  // namespace
+
+void Rasterizer::Begin(const PixelState& state) {
+  job_.state = state;
+  PixelState& st = job_.state;
+  const bool depth = st.depth && st.depthTest;
+  const bool fast = (st.colorKind == PixelKind::kXrgb8888 || st.colorKind == PixelKind::kRgb565) &&
+                    !st.alphaBlend && !st.alphaTest && StageIsModulate(st) &&
+                    (!depth || (st.zFunc == kCmpLessEqual && st.depthWrite));
+  if (!fast) {
+    job_.spanPoint = &GenericSpan<false>;
+    job_.spanLinear = st.texture.texels ? &GenericSpan<true> : &GenericSpan<false>;
+    return;
+  }
+  const int depthMode = !depth ? kNoDepth : (st.depthKind == PixelKind::kZ16 ? kDepth16 : kDepth32);
+  const int target = st.colorKind == PixelKind::kXrgb8888 ? kTargetXrgb : kTarget565;
+  if (!st.texture.texels) {
+    job_.spanPoint = job_.spanLinear = PickFast(kNoTex, st.gouraud, st.specular, depthMode, target);
+  } else {
+    job_.spanPoint = PickFast(kPointTex, st.gouraud, st.specular, depthMode, target);
+    job_.spanLinear = PickFast(kLinearTex, st.gouraud, st.specular, depthMode, target);
+  }
+}
+
+bool Rasterizer::Culled(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) const {
+  return CulledByArea(SignedArea(Snap(a.x), Snap(a.y), Snap(b.x), Snap(b.y), Snap(c.x), Snap(c.y)),
+                      job_.state.cullMode);
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                          const RasterVertex& flat) {
+  const PixelState& st = job_.state;
+  if (!InGuardBand(a) || !InGuardBand(b) || !InGuardBand(c)) return;
+  const RasterVertex* v[3] = {&a, &b, &c};
+  std::int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = Snap(v[i]->x);
+    Y[i] = Snap(v[i]->y);
+  }
+  std::int64_t area = SignedArea(X[0], Y[0], X[1], Y[1], X[2], Y[2]);
+  if (CulledByArea(area, st.cullMode)) return;
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    area = -area;
+  }
+
+  const std::int64_t minX = std::max<std::int64_t>(CeilDiv256(std::min({X[0], X[1], X[2]})), st.clipLeft);
+  const std::int64_t maxX =
+      std::min<std::int64_t>(FloorDiv256(std::max({X[0], X[1], X[2]})), st.clipRight - 1);
+  const std::int64_t minY = std::max<std::int64_t>(CeilDiv256(std::min({Y[0], Y[1], Y[2]})), st.clipTop);
+  const std::int64_t maxY =
+      std::min<std::int64_t>(FloorDiv256(std::max({Y[0], Y[1], Y[2]})), st.clipBottom - 1);
+  if (minX > maxX || minY > maxY) return;
+
+  // Edge k runs from vertex k+1 to k+2; inside is where every edge function is >= 0, and an
+  // edge function of exactly 0 counts only on top and left edges, so shared edges draw once.
+  std::int64_t e[3], stepX[3], stepY[3];
+  for (int k = 0; k < 3; ++k) {
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const std::int64_t ex = X[j] - X[i], ey = Y[j] - Y[i];
+    const bool topLeft = (ey == 0 && ex > 0) || ey < 0;
+    stepX[k] = -ey * 256;
+    stepY[k] = ex * 256;
+    e[k] = ex * (minY * 256 - Y[i]) - ey * (minX * 256 - X[i]) - (topLeft ? 0 : 1);
+  }
+
+  TriangleSetup t;
+  t.originX = static_cast<int>(minX);
+  t.originY = static_cast<int>(minY);
+  {
+    double px[3], py[3];
+    for (int i = 0; i < 3; ++i) {
+      px[i] = static_cast<double>(X[i]) / 256.0 - static_cast<double>(minX);
+      py[i] = static_cast<double>(Y[i]) / 256.0 - static_cast<double>(minY);
+    }
+    const double det = static_cast<double>(area) / 65536.0;
+    const double dx1 = px[1] - px[0], dy1 = py[1] - py[0];
+    const double dx2 = px[2] - px[0], dy2 = py[2] - py[0];
+    double values[3][kAttrCount];
+    for (int i = 0; i < 3; ++i) {
+      const RasterVertex& s = *v[i];
+      const double q = s.q;
+      double* out = values[i];
+      out[kZ] = s.z;
+      out[kQ] = q;
+      out[kU] = s.u * q;
+      out[kV] = s.v * q;
+      out[kR] = s.color[0] * q;
+      out[kG] = s.color[1] * q;
+      out[kB] = s.color[2] * q;
+      out[kA] = s.color[3] * q;
+      out[kSR] = s.specular[0] * q;
+      out[kSG] = s.specular[1] * q;
+      out[kSB] = s.specular[2] * q;
+    }
+    for (int at = 0; at < kAttrCount; ++at) {
+      const double da1 = values[1][at] - values[0][at];
+      const double da2 = values[2][at] - values[0][at];
+      const double ddx = (da1 * dy2 - da2 * dy1) / det;
+      const double ddy = (da2 * dx1 - da1 * dx2) / det;
+      t.dx[at] = static_cast<float>(ddx);
+      t.dy[at] = static_cast<float>(ddy);
+      t.base[at] = static_cast<float>(values[0][at] - ddx * px[0] - ddy * py[0]);
+    }
+  }
+  t.flatColor = VertexColor(flat);
+  t.flatSpecular = VertexSpecular(flat);
+
+  SpanFunction span = job_.spanPoint;
+  if (st.texture.texels && st.texture.linearMag != st.texture.linearMin) {
+    // Magnification or minification, judged once per triangle at its centroid.
+    const float cx = static_cast<float>((X[0] + X[1] + X[2]) / 3.0 / 256.0 - static_cast<double>(minX));
+    const float cy = static_cast<float>((Y[0] + Y[1] + Y[2]) / 3.0 / 256.0 - static_cast<double>(minY));
+    const float q = t.base[kQ] + t.dx[kQ] * cx + t.dy[kQ] * cy;
+    const float u = (t.base[kU] + t.dx[kU] * cx + t.dy[kU] * cy) / q;
+    const float vv = (t.base[kV] + t.dx[kV] * cx + t.dy[kV] * cy) / q;
+    const float dudx = (t.dx[kU] - u * t.dx[kQ]) / q * static_cast<float>(st.texture.width);
+    const float dvdx = (t.dx[kV] - vv * t.dx[kQ]) / q * static_cast<float>(st.texture.height);
+    const float dudy = (t.dy[kU] - u * t.dy[kQ]) / q * static_cast<float>(st.texture.width);
+    const float dvdy = (t.dy[kV] - vv * t.dy[kQ]) / q * static_cast<float>(st.texture.height);
+    const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    const bool minify = rho2 > 1.0f;
+    span = (minify ? st.texture.linearMin : st.texture.linearMag) ? job_.spanLinear : job_.spanPoint;
+  } else if (st.texture.texels && st.texture.linearMag) {
+    span = job_.spanLinear;
+  }
+
+  for (std::int64_t y = minY; y <= maxY; ++y) {
+    std::int64_t e0 = e[0], e1 = e[1], e2 = e[2];
+    std::int64_t x = minX;
+    while (x <= maxX && (e0 | e1 | e2) < 0) {
+      e0 += stepX[0];
+      e1 += stepX[1];
+      e2 += stepX[2];
+      ++x;
+    }
+    const std::int64_t start = x;
+    while (x <= maxX && (e0 | e1 | e2) >= 0) {
+      e0 += stepX[0];
+      e1 += stepX[1];
+      e2 += stepX[2];
+      ++x;
+    }
+    if (x > start) span(job_, t, static_cast<int>(y), static_cast<int>(start), static_cast<int>(x));
+    e[0] += stepY[0];
+    e[1] += stepY[1];
+    e[2] += stepY[2];
+  }
+}
+
+void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b, const RasterVertex& flat) {
+  const PixelState& st = job_.state;
+  if (!InGuardBand(a) || !InGuardBand(b)) return;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  const float majorA = xMajor ? a.x : a.y, majorB = xMajor ? b.x : b.y;
+  const float minorA = xMajor ? a.y : a.x, minorD = xMajor ? dy : dx;
+  const float length = majorB - majorA;
+  const int s = FloorToInt(majorA + 0.5f), end = FloorToInt(majorB + 0.5f);
+  const int step = end >= s ? 1 : -1;
+  const int count = std::abs(end - s) + (st.lastPixel ? 1 : 0);
+  const bool linear = st.texture.texels && st.texture.linearMag;
+  const std::uint32_t flatColor = VertexColor(flat), flatSpecular = VertexSpecular(flat);
+  for (int k = 0; k < count; ++k) {
+    const int m = s + k * step;
+    const float t = length != 0.0f ? std::clamp((static_cast<float>(m) - majorA) / length, 0.0f, 1.0f) : 0.0f;
+    const int minor = FloorToInt(minorA + t * minorD + 0.5f);
+    const int x = xMajor ? m : minor, y = xMajor ? minor : m;
+    if (x < st.clipLeft || x >= st.clipRight || y < st.clipTop || y >= st.clipBottom) continue;
+    const float qa = a.q * (1.0f - t), qb = b.q * t;
+    const float q = qa + qb;
+    auto mix = [&](float va, float vb) { return (va * qa + vb * qb) / q; };
+    std::uint32_t diffuse = flatColor, specular = flatSpecular;
+    if (st.gouraud) {
+      diffuse = PackArgb(ToByte(mix(a.color[3], b.color[3])), ToByte(mix(a.color[0], b.color[0])),
+                         ToByte(mix(a.color[1], b.color[1])), ToByte(mix(a.color[2], b.color[2])));
+      specular = PackArgb(0, ToByte(mix(a.specular[0], b.specular[0])),
+                          ToByte(mix(a.specular[1], b.specular[1])),
+                          ToByte(mix(a.specular[2], b.specular[2])));
+    }
+    ShadeFragment(st, x, y, a.z + (b.z - a.z) * t, diffuse, specular, mix(a.u, b.u), mix(a.v, b.v),
+                  linear);
+  }
+}
+
+void Rasterizer::Point(const RasterVertex& a) {
+  const PixelState& st = job_.state;
+  if (!InGuardBand(a)) return;
+  const int x = FloorToInt(a.x + 0.5f), y = FloorToInt(a.y + 0.5f);
+  if (x < st.clipLeft || x >= st.clipRight || y < st.clipTop || y >= st.clipBottom) return;
+  ShadeFragment(st, x, y, a.z, VertexColor(a), VertexSpecular(a), a.u, a.v,
+                st.texture.texels && st.texture.linearMag);
+}
+
+}  // namespace tervalo::gfx

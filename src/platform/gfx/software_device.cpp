@@ -1,0 +1,996 @@
+#include "platform/gfx/software_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "platform/gfx/rasterizer.h"
+#include "platform/gfx/software_surface.h"
+
+namespace tervalo::gfx {
+
+namespace {
+
+constexpr int kLightCount = 8;
+constexpr int kStageCount = 8;
+constexpr int kStageStateCount = 25;
+constexpr int kRenderStateCount = 256;
+constexpr std::uint32_t kKnownRenderStates[] = {
+    2,   3,   4,   5,   6,   7,   8,   9,   10,  14,  15,  16,  19,  20,  22,  23,  24,
+    25,  26,  27,  28,  29,  30,  33,  34,  35,  36,  37,  38,  40,  41,  47,  48,  52,
+    53,  54,  55,  56,  57,  58,  59,  60,  128, 129, 130, 131, 132, 133, 134, 135, 136,
+    137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 151, 152};
+
+// Texture-stage operations the pixel pipeline carries out.
+bool KnownStageOp(std::uint32_t op) {
+  return (op >= 1 && op <= 8) || op == 10 || op == 12 || op == 13 || op == 14 || op == 16;
+}
+
+struct Mat4 {
+  float m[4][4];
+};
+
+Mat4 ToMat(const D3DMATRIX& d) {
+  Mat4 r;
+  std::memcpy(r.m, &d, sizeof(r.m));
+  return r;
+}
+
+Mat4 Mul(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                  a.m[i][3] * b.m[3][j];
+    }
+  }
+  return r;
+}
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+};
+
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Normalized(Vec3 a) {
+  const float len = std::sqrt(Dot(a, a));
+  return len > 0.0f ? a * (1.0f / len) : a;
+}
+
+inline Vec3 TransformPoint(const Mat4& m, Vec3 p) {
+  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+}
+
+inline Vec3 TransformDirection(const Mat4& m, Vec3 p) {
+  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0],
+          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1],
+          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2]};
+}
+
+struct Color3 {
+  float r = 0, g = 0, b = 0;
+};
+
+inline Color3 FromValue(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b}; }
+
+inline D3DCOLORVALUE FromArgb(std::uint32_t argb) {
+  return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+          static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+          static_cast<float>(argb >> 24) / 255.0f};
+}
+
+// A light ready for per-vertex use: position and direction in camera space.
+struct CameraLight {
+  std::uint32_t type = 0;
+  Vec3 position;
+  Vec3 toLight;  // directional lights: the unit direction towards the light
+  Vec3 spotDirection;
+  Color3 diffuse, specular, ambient;
+  float range = 0;
+  float att0 = 0, att1 = 0, att2 = 0;
+  float falloff = 0;
+  float cosHalfTheta = 0, cosHalfPhi = 0;
+};
+
+// Vertex layout of an FVF code.
+struct FvfLayout {
+  bool pretransformed = false;
+  int stride = 0;
+  int normal = -1;
+  int diffuse = -1;
+  int specular = -1;
+  int texCoords = -1;
+  int texCount = 0;
+};
+
+bool DecodeFvf(std::uint32_t fvf, FvfLayout* layout) {
+  constexpr std::uint32_t kKnown = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_DIFFUSE |
+                                   D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+  if (fvf & ~kKnown) return false;
+  FvfLayout l;
+  const std::uint32_t position = fvf & D3DFVF_POSITION_MASK;
+  if (position == D3DFVF_XYZ) {
+    l.stride = 12;
+  } else if (position == D3DFVF_XYZRHW) {
+    l.pretransformed = true;
+    l.stride = 16;
+  } else {
+    return false;
+  }
+  if (fvf & D3DFVF_NORMAL) {
+    if (l.pretransformed) return false;
+    l.normal = l.stride;
+    l.stride += 12;
+  }
+  if (fvf & D3DFVF_DIFFUSE) {
+    l.diffuse = l.stride;
+    l.stride += 4;
+  }
+  if (fvf & D3DFVF_SPECULAR) {
+    l.specular = l.stride;
+    l.stride += 4;
+  }
+  l.texCount = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+  if (l.texCount > 8) return false;
+  if (l.texCount > 0) {
+    l.texCoords = l.stride;
+    l.stride += 8 * l.texCount;
+  }
+  *layout = l;
+  return true;
+}
+
+inline float ReadFloat(const std::uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return f;
+}
+
+inline std::uint32_t ReadU32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// A vertex in clip space with its shaded attributes; clipping interpolates all of it.
+struct ClipVertex {
+  float p[4];         // x, y, z, w
+  float color[4];     // 0..255
+  float specular[3];  // 0..255
+  float u, v;
+};
+constexpr int kClipFloats = 13;
+static_assert(sizeof(ClipVertex) == kClipFloats * sizeof(float));
+
+ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
+  ClipVertex r;
+  const float* pa = &a.p[0];
+  const float* pb = &b.p[0];
+  float* pr = &r.p[0];
+  for (int i = 0; i < kClipFloats; ++i) pr[i] = pa[i] + (pb[i] - pa[i]) * t;
+  return r;
+}
+
+// A clip plane: inside where a·x + b·y + c·z + d·w + e >= 0.
+struct Plane {
+  float a, b, c, d, e;
+  float Distance(const ClipVertex& v) const {
+    return a * v.p[0] + b * v.p[1] + c * v.p[2] + d * v.p[3] + e;
+  }
+};
+
+// The mapping from clip space to pixels: screen = offset + scale · (clip / w).
+struct ScreenMapping {
+  float offsetX = 0, scaleX = 1;
+  float offsetY = 0, scaleY = 1;
+  float offsetZ = 0, scaleZ = 1;
+};
+
+constexpr float kMinW = 1e-6f;
+constexpr int kMaxPlanes = 7;
+constexpr int kMaxPolygon = 3 + kMaxPlanes;
+
+class SoftwareDevice final : public IDirect3DDevice7 {
+ public:
+  SoftwareDevice(const D3DDEVICEDESC7& desc, std::vector<DDPIXELFORMAT> textureFormats,
+                 SoftwareSurface* target)
+      : desc_(desc), textureFormats_(std::move(textureFormats)), target_(target) {
+    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
+    SetDefaults();
+  }
+
+  HRESULT GetCaps(D3DDEVICEDESC7* desc) override {
+    if (!desc) return E_INVALIDARG;
+    *desc = desc_;
+    return S_OK;
+  }
+
+  HRESULT EnumTextureFormats(const PixelFormatCallback& callback) override {
+    if (!callback) return E_INVALIDARG;
+    for (const DDPIXELFORMAT& f : textureFormats_) {
+      if (!callback(f)) break;
+    }
+    return S_OK;
+  }
+
+  HRESULT BeginScene() override {
+    if (inScene_) return D3DERR_SCENE_IN_SCENE;
+    inScene_ = true;
+    return S_OK;
+  }
+
+  HRESULT EndScene() override {
+    if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+    inScene_ = false;
+    return S_OK;
+  }
+
+  HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
+                std::uint32_t color, float z, std::uint32_t) override;
+
+  HRESULT SetTransform(std::uint32_t state, const D3DMATRIX* matrix) override {
+    D3DMATRIX* slot = TransformSlot(state);
+    if (!slot || !matrix) return E_INVALIDARG;
+    *slot = *matrix;
+    return S_OK;
+  }
+
+  HRESULT GetTransform(std::uint32_t state, D3DMATRIX* matrix) override {
+    D3DMATRIX* slot = TransformSlot(state);
+    if (!slot || !matrix) return E_INVALIDARG;
+    *matrix = *slot;
+    return S_OK;
+  }
+
+  HRESULT SetViewport(const D3DVIEWPORT7* viewport) override {
+    if (!viewport) return E_INVALIDARG;
+    const D3DVIEWPORT7& v = *viewport;
+    if (v.width == 0 || v.height == 0 ||
+        static_cast<std::uint64_t>(v.x) + v.width > static_cast<std::uint64_t>(target_->width()) ||
+        static_cast<std::uint64_t>(v.y) + v.height > static_cast<std::uint64_t>(target_->height()) ||
+        !(v.minZ >= 0.0f) || !(v.maxZ <= 1.0f) || !(v.minZ <= v.maxZ)) {
+      return E_INVALIDARG;
+    }
+    viewport_ = v;
+    return S_OK;
+  }
+
+  HRESULT GetViewport(D3DVIEWPORT7* viewport) override {
+    if (!viewport) return E_INVALIDARG;
+    *viewport = viewport_;
+    return S_OK;
+  }
+
+  HRESULT SetRenderTarget(IDirectDrawSurface7* target, std::uint32_t) override {
+    if (!target) return E_INVALIDARG;
+    SoftwareSurface* s = AsSoftware(target);
+    if (!CanRenderTo(s)) return DDERR_INVALIDCAPS;
+    target_ = Ref<SoftwareSurface>(s);
+    return S_OK;
+  }
+
+  HRESULT GetRenderTarget(Ref<IDirectDrawSurface7>* target) override {
+    if (!target) return E_INVALIDARG;
+    *target = Ref<IDirectDrawSurface7>(target_.get());
+    return S_OK;
+  }
+
+  HRESULT SetMaterial(const D3DMATERIAL7* material) override {
+    if (!material) return E_INVALIDARG;
+    material_ = *material;
+    return S_OK;
+  }
+
+  HRESULT GetMaterial(D3DMATERIAL7* material) override {
+    if (!material) return E_INVALIDARG;
+    *material = material_;
+    return S_OK;
+  }
+
+  HRESULT SetLight(std::uint32_t index, const D3DLIGHT7* light) override {
+    if (!light || index >= kLightCount) return E_INVALIDARG;
+    if (light->type < D3DLIGHT_POINT || light->type > D3DLIGHT_DIRECTIONAL) {
+      return D3DERR_LIGHT_SET_FAILED;
+    }
+    lights_[index].light = *light;
+    lights_[index].set = true;
+    return S_OK;
+  }
+
+  HRESULT GetLight(std::uint32_t index, D3DLIGHT7* light) override {
+    if (!light || index >= kLightCount) return E_INVALIDARG;
+    if (!lights_[index].set) return D3DERR_LIGHTNOTSET;
+    *light = lights_[index].light;
+    return S_OK;
+  }
+
+  HRESULT LightEnable(std::uint32_t index, bool enable) override {
+    if (index >= kLightCount) return E_INVALIDARG;
+    if (enable && !lights_[index].set) {
+      D3DLIGHT7 l;
+      l.type = D3DLIGHT_DIRECTIONAL;
+      l.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+      l.direction = {0.0f, 0.0f, 1.0f};
+      lights_[index].light = l;
+      lights_[index].set = true;
+    }
+    lights_[index].enabled = enable;
+    return S_OK;
+  }
+
+  HRESULT SetRenderState(std::uint32_t state, std::uint32_t value) override {
+    if (!KnownRenderState(state)) return D3DERR_INVALIDRENDERSTATE;
+    renderStates_[state] = value;
+    if (state == D3DRENDERSTATE_TEXTUREADDRESS) {
+      stages_[0].states[D3DTSS_ADDRESSU] = value;
+      stages_[0].states[D3DTSS_ADDRESSV] = value;
+    }
+    return S_OK;
+  }
+
+  HRESULT GetRenderState(std::uint32_t state, std::uint32_t* value) override {
+    if (!value || !KnownRenderState(state)) return D3DERR_INVALIDRENDERSTATE;
+    *value = renderStates_[state];
+    return S_OK;
+  }
+
+  HRESULT SetTextureStageState(std::uint32_t stage, std::uint32_t state,
+                               std::uint32_t value) override {
+    if (stage >= kStageCount || state < 1 || state >= kStageStateCount) return E_INVALIDARG;
+    if ((state == D3DTSS_COLOROP || state == D3DTSS_ALPHAOP) && !KnownStageOp(value)) {
+      return E_INVALIDARG;
+    }
+    stages_[stage].states[state] = value;
+    if (state == D3DTSS_ADDRESS) {
+      stages_[stage].states[D3DTSS_ADDRESSU] = value;
+      stages_[stage].states[D3DTSS_ADDRESSV] = value;
+    }
+    return S_OK;
+  }
+
+  HRESULT GetTextureStageState(std::uint32_t stage, std::uint32_t state,
+                               std::uint32_t* value) override {
+    if (!value || stage >= kStageCount || state < 1 || state >= kStageStateCount) {
+      return E_INVALIDARG;
+    }
+    *value = stages_[stage].states[state];
+    return S_OK;
+  }
+
+  HRESULT SetTexture(std::uint32_t stage, IDirectDrawSurface7* texture) override {
+    if (stage >= kStageCount) return E_INVALIDARG;
+    if (texture) {
+      SoftwareSurface* s = AsSoftware(texture);
+      if (s->primary() || IsDepthKind(s->kind()) || !(s->caps().caps & DDSCAPS_TEXTURE)) {
+        return DDERR_INVALIDCAPS;
+      }
+      stages_[stage].texture = Ref<SoftwareSurface>(s);
+    } else {
+      stages_[stage].texture.Release();
+    }
+    return S_OK;
+  }
+
+  HRESULT GetTexture(std::uint32_t stage, Ref<IDirectDrawSurface7>* texture) override {
+    if (!texture || stage >= kStageCount) return E_INVALIDARG;
+    *texture = Ref<IDirectDrawSurface7>(stages_[stage].texture.get());
+    return S_OK;
+  }
+
+  HRESULT DrawPrimitive(std::uint32_t type, std::uint32_t fvf, const void* vertices,
+                        std::uint32_t vertexCount, std::uint32_t) override {
+    return Draw(type, fvf, vertices, vertexCount, nullptr, vertexCount);
+  }
+
+  HRESULT DrawIndexedPrimitive(std::uint32_t type, std::uint32_t fvf, const void* vertices,
+                               std::uint32_t vertexCount, const std::uint16_t* indices,
+                               std::uint32_t indexCount, std::uint32_t) override {
+    if (!indices && indexCount > 0) return E_INVALIDARG;
+    for (std::uint32_t i = 0; i < indexCount; ++i) {
+      if (indices[i] >= vertexCount) return E_INVALIDARG;
+    }
+    return Draw(type, fvf, vertices, vertexCount, indices, indexCount);
+  }
+
+  static bool CanRenderTo(const SoftwareSurface* s) {
+    return !s->primary() && !IsDepthKind(s->kind()) && (s->caps().caps & DDSCAPS_3DDEVICE);
+  }
+
+ private:
+  struct LightSlot {
+    D3DLIGHT7 light;
+    bool set = false;
+    bool enabled = false;
+  };
+  struct Stage {
+    std::uint32_t states[kStageStateCount] = {};
+    Ref<SoftwareSurface> texture;
+  };
+
+  void SetDefaults();
+  static bool KnownRenderState(std::uint32_t state) {
+    return std::find(std::begin(kKnownRenderStates), std::end(kKnownRenderStates), state) !=
+           std::end(kKnownRenderStates);
+  }
+  D3DMATRIX* TransformSlot(std::uint32_t state) {
+    switch (state) {
+      case D3DTRANSFORMSTATE_WORLD:
+        return &world_;
+      case D3DTRANSFORMSTATE_VIEW:
+        return &view_;
+      case D3DTRANSFORMSTATE_PROJECTION:
+        return &projection_;
+      default:
+        return nullptr;
+    }
+  }
+  std::uint32_t Rs(std::uint32_t state) const { return renderStates_[state]; }
+
+  HRESULT Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
+               std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount);
+  PixelState BuildPixelState();
+  void ProcessVertices(const FvfLayout& layout, const std::uint8_t* data, std::uint32_t count);
+  void PrepareLights(std::vector<CameraLight>* out) const;
+  void LightVertex(const std::vector<CameraLight>& lights, Vec3 position, Vec3 normal,
+                   const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca, const D3DCOLORVALUE& cs,
+                   const D3DCOLORVALUE& ce, ClipVertex* out) const;
+  std::uint32_t ClipCode(const ClipVertex& v) const;
+  RasterVertex Project(const ClipVertex& v) const;
+  void DrawTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2);
+  void DrawLine(std::uint32_t i0, std::uint32_t i1, std::uint32_t flatIndex);
+  void DrawPoint(std::uint32_t i);
+  int ClipPolygon(ClipVertex* polygon, int count, std::uint32_t planes) const;
+  void FillPolygon(const RasterVertex* poly, int count, const RasterVertex& flat);
+
+  D3DDEVICEDESC7 desc_;
+  std::vector<DDPIXELFORMAT> textureFormats_;
+  Ref<SoftwareSurface> target_;
+  D3DMATRIX world_, view_, projection_;
+  D3DVIEWPORT7 viewport_;
+  D3DMATERIAL7 material_;
+  LightSlot lights_[kLightCount];
+  std::uint32_t renderStates_[kRenderStateCount];
+  Stage stages_[kStageCount];
+  bool inScene_ = false;
+
+  // Per draw call.
+  Rasterizer raster_;
+  ScreenMapping mapping_;
+  Plane planes_[kMaxPlanes] = {};
+  bool pretransformed_ = false;
+  bool wireframe_ = false;
+  bool pointFill_ = false;
+  std::vector<ClipVertex> clip_;
+  std::vector<RasterVertex> screen_;
+  std::vector<std::uint32_t> codes_;
+};
+
+void SoftwareDevice::SetDefaults() {
+  viewport_ = D3DVIEWPORT7{0, 0, static_cast<std::uint32_t>(target_->width()),
+                           static_cast<std::uint32_t>(target_->height()), 0.0f, 1.0f};
+  renderStates_[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
+  renderStates_[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 1;
+  renderStates_[D3DRENDERSTATE_ZENABLE] = target_->depth() ? D3DZB_TRUE : D3DZB_FALSE;
+  renderStates_[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+  renderStates_[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+  renderStates_[D3DRENDERSTATE_ZWRITEENABLE] = 1;
+  renderStates_[D3DRENDERSTATE_LASTPIXEL] = 1;
+  renderStates_[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
+  renderStates_[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
+  renderStates_[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+  renderStates_[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+  renderStates_[D3DRENDERSTATE_ALPHAFUNC] = D3DCMP_ALWAYS;
+  renderStates_[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  renderStates_[D3DRENDERSTATE_CLIPPING] = 1;
+  renderStates_[D3DRENDERSTATE_LIGHTING] = 1;
+  renderStates_[D3DRENDERSTATE_COLORVERTEX] = 1;
+  renderStates_[D3DRENDERSTATE_LOCALVIEWER] = 1;
+  renderStates_[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  renderStates_[D3DRENDERSTATE_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+  renderStates_[D3DRENDERSTATE_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
+  renderStates_[D3DRENDERSTATE_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
+  for (int s = 0; s < kStageCount; ++s) {
+    std::uint32_t* st = stages_[s].states;
+    st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    st[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    st[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    st[D3DTSS_TEXCOORDINDEX] = static_cast<std::uint32_t>(s);
+    st[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
+    st[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+    st[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+    st[D3DTSS_MAGFILTER] = D3DTFG_POINT;
+    st[D3DTSS_MINFILTER] = D3DTFN_POINT;
+    st[D3DTSS_MIPFILTER] = D3DTFP_NONE;
+  }
+}
+
+HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
+                              std::uint32_t color, float z, std::uint32_t) {
+  if (count > 0 && !rects) return E_INVALIDARG;
+  SoftwareSurface* target = target_.get();
+  SoftwareSurface* depth = target->depth();
+  if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_ZBUFFER_NOTPRESENT;
+  if (target->busy() || (depth && depth->busy())) return DDERR_SURFACEBUSY;
+  const D3DRECT whole{static_cast<std::int32_t>(viewport_.x), static_cast<std::int32_t>(viewport_.y),
+                      static_cast<std::int32_t>(viewport_.x + viewport_.width),
+                      static_cast<std::int32_t>(viewport_.y + viewport_.height)};
+  const std::uint32_t n = count > 0 ? count : 1;
+  const int cb = BytesPerPixel(target->kind());
+  const std::uint32_t rawColor = EncodePixel(target->kind(), color);
+  std::uint32_t rawDepth = 0;
+  int zb = 0;
+  if (depth) {
+    zb = BytesPerPixel(depth->kind());
+    const float zc = std::clamp(z, 0.0f, 1.0f);
+    rawDepth = depth->kind() == PixelKind::kZ16
+                   ? static_cast<std::uint32_t>(zc * 65535.0f + 0.5f)
+                   : static_cast<std::uint32_t>(static_cast<double>(zc) * 4294967295.0 + 0.5);
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const D3DRECT r = count > 0 ? rects[i] : whole;
+    const int x0 = std::max({r.x1, whole.x1, 0});
+    const int y0 = std::max({r.y1, whole.y1, 0});
+    const int x1 = std::min({r.x2, whole.x2, target->width()});
+    const int y1 = std::min({r.y2, whole.y2, target->height()});
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      if (flags & D3DCLEAR_TARGET) {
+        std::uint8_t* row = target->Row(y);
+        for (int x = x0; x < x1; ++x) StoreRaw(row + x * cb, cb, rawColor);
+      }
+      if ((flags & D3DCLEAR_ZBUFFER) && depth) {
+        std::uint8_t* row = depth->Row(y);
+        for (int x = x0; x < x1; ++x) StoreRaw(row + x * zb, zb, rawDepth);
+      }
+    }
+  }
+  if (flags & D3DCLEAR_TARGET) target->Touch();
+  return S_OK;
+}
+
+PixelState SoftwareDevice::BuildPixelState() {
+  PixelState st;
+  SoftwareSurface* target = target_.get();
+  SoftwareSurface* depth = target->depth();
+  st.color = target->Row(0);
+  st.colorPitch = target->pitch();
+  st.colorKind = target->kind();
+  if (depth) {
+    st.depth = depth->Row(0);
+    st.depthPitch = depth->pitch();
+    st.depthKind = depth->kind();
+  }
+  st.clipLeft = static_cast<int>(viewport_.x);
+  st.clipTop = static_cast<int>(viewport_.y);
+  st.clipRight = std::min(static_cast<int>(viewport_.x + viewport_.width), target->width());
+  st.clipBottom = std::min(static_cast<int>(viewport_.y + viewport_.height), target->height());
+  st.depthTest = Rs(D3DRENDERSTATE_ZENABLE) != D3DZB_FALSE;
+  st.depthWrite = Rs(D3DRENDERSTATE_ZWRITEENABLE) != 0;
+  st.zFunc = Rs(D3DRENDERSTATE_ZFUNC);
+  st.gouraud = Rs(D3DRENDERSTATE_SHADEMODE) != D3DSHADE_FLAT;
+  st.specular = Rs(D3DRENDERSTATE_SPECULARENABLE) != 0;
+  const std::uint32_t* s0 = stages_[0].states;
+  if (SoftwareSurface* tex = stages_[0].texture.get()) {
+    st.texture.texels = tex->Argb();
+    st.texture.width = tex->width();
+    st.texture.height = tex->height();
+    st.texture.addressU = s0[D3DTSS_ADDRESSU];
+    st.texture.addressV = s0[D3DTSS_ADDRESSV];
+    st.texture.borderColor = s0[D3DTSS_BORDERCOLOR];
+    st.texture.linearMag = s0[D3DTSS_MAGFILTER] >= D3DTFG_LINEAR;
+    st.texture.linearMin = s0[D3DTSS_MINFILTER] >= D3DTFN_LINEAR;
+  }
+  st.colorOp = s0[D3DTSS_COLOROP];
+  st.colorArg1 = s0[D3DTSS_COLORARG1];
+  st.colorArg2 = s0[D3DTSS_COLORARG2];
+  st.alphaOp = s0[D3DTSS_ALPHAOP];
+  st.alphaArg1 = s0[D3DTSS_ALPHAARG1];
+  st.alphaArg2 = s0[D3DTSS_ALPHAARG2];
+  st.textureFactor = Rs(D3DRENDERSTATE_TEXTUREFACTOR);
+  st.alphaBlend = Rs(D3DRENDERSTATE_ALPHABLENDENABLE) != 0;
+  st.srcBlend = Rs(D3DRENDERSTATE_SRCBLEND);
+  st.destBlend = Rs(D3DRENDERSTATE_DESTBLEND);
+  st.alphaTest = Rs(D3DRENDERSTATE_ALPHATESTENABLE) != 0;
+  st.alphaRef = Rs(D3DRENDERSTATE_ALPHAREF);
+  st.alphaFunc = Rs(D3DRENDERSTATE_ALPHAFUNC);
+  st.lastPixel = Rs(D3DRENDERSTATE_LASTPIXEL) != 0;
+  st.cullMode = Rs(D3DRENDERSTATE_CULLMODE);
+  return st;
+}
+
+void SoftwareDevice::PrepareLights(std::vector<CameraLight>* out) const {
+  out->clear();
+  const Mat4 view = ToMat(view_);
+  for (const LightSlot& slot : lights_) {
+    if (!slot.enabled) continue;
+    const D3DLIGHT7& l = slot.light;
+    CameraLight c;
+    c.type = l.type;
+    c.position = TransformPoint(view, {l.position.x, l.position.y, l.position.z});
+    const Vec3 dir = Normalized(TransformDirection(view, {l.direction.x, l.direction.y, l.direction.z}));
+    c.toLight = dir * -1.0f;
+    c.spotDirection = dir;
+    c.diffuse = FromValue(l.diffuse);
+    c.specular = FromValue(l.specular);
+    c.ambient = FromValue(l.ambient);
+    c.range = l.range;
+    c.att0 = l.attenuation0;
+    c.att1 = l.attenuation1;
+    c.att2 = l.attenuation2;
+    c.falloff = l.falloff;
+    c.cosHalfTheta = std::cos(l.theta * 0.5f);
+    c.cosHalfPhi = std::cos(l.phi * 0.5f);
+    out->push_back(c);
+  }
+}
+
+void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 position,
+                                 Vec3 normal, const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca,
+                                 const D3DCOLORVALUE& cs, const D3DCOLORVALUE& ce,
+                                 ClipVertex* out) const {
+  const D3DCOLORVALUE ga = FromArgb(Rs(D3DRENDERSTATE_AMBIENT));
+  Color3 ambient{ga.r, ga.g, ga.b};
+  Color3 diffuse, specular;
+  const bool wantSpecular = Rs(D3DRENDERSTATE_SPECULARENABLE) != 0;
+  const bool localViewer = Rs(D3DRENDERSTATE_LOCALVIEWER) != 0;
+  for (const CameraLight& l : lights) {
+    Vec3 toLight = l.toLight;
+    float atten = 1.0f;
+    if (l.type != D3DLIGHT_DIRECTIONAL) {
+      const Vec3 d = l.position - position;
+      const float dist = std::sqrt(Dot(d, d));
+      if (dist > l.range) continue;
+      toLight = dist > 0.0f ? d * (1.0f / dist) : Vec3{0, 0, 0};
+      const float denom = l.att0 + l.att1 * dist + l.att2 * dist * dist;
+      atten = denom > 0.0f ? 1.0f / denom : 1.0f;
+      if (l.type == D3DLIGHT_SPOT) {
+        const float rho = -Dot(toLight, l.spotDirection);
+        if (rho <= l.cosHalfPhi) {
+          atten = 0.0f;
+        } else if (rho <= l.cosHalfTheta) {
+          const float range = l.cosHalfTheta - l.cosHalfPhi;
+          const float t = range > 0.0f ? (rho - l.cosHalfPhi) / range : 1.0f;
+          atten *= l.falloff == 1.0f ? t : std::pow(t, l.falloff);
+        }
+      }
+    }
+    ambient.r += atten * l.ambient.r;
+    ambient.g += atten * l.ambient.g;
+    ambient.b += atten * l.ambient.b;
+    const float nl = Dot(normal, toLight);
+    if (nl <= 0.0f) continue;
+    diffuse.r += l.diffuse.r * nl * atten;
+    diffuse.g += l.diffuse.g * nl * atten;
+    diffuse.b += l.diffuse.b * nl * atten;
+    if (wantSpecular) {
+      const Vec3 toEye = localViewer ? Normalized(position * -1.0f) : Vec3{0, 0, -1};
+      const Vec3 h = Normalized(toLight + toEye);
+      const float nh = std::max(Dot(normal, h), 0.0f);
+      const float f = std::pow(nh, material_.power) * atten;
+      specular.r += l.specular.r * f;
+      specular.g += l.specular.g * f;
+      specular.b += l.specular.b * f;
+    }
+  }
+  auto to255 = [](float v) { return std::clamp(v, 0.0f, 1.0f) * 255.0f; };
+  out->color[0] = to255(ce.r + ca.r * ambient.r + cd.r * diffuse.r);
+  out->color[1] = to255(ce.g + ca.g * ambient.g + cd.g * diffuse.g);
+  out->color[2] = to255(ce.b + ca.b * ambient.b + cd.b * diffuse.b);
+  out->color[3] = to255(cd.a);
+  out->specular[0] = to255(cs.r * specular.r);
+  out->specular[1] = to255(cs.g * specular.g);
+  out->specular[2] = to255(cs.b * specular.b);
+}
+
+void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t* data,
+                                     std::uint32_t count) {
+  clip_.resize(count);
+  screen_.resize(count);
+  codes_.resize(count);
+  const std::uint32_t texIndex = stages_[0].states[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+  const bool hasTex = static_cast<int>(texIndex) < layout.texCount;
+  const int texOffset = hasTex ? layout.texCoords + 8 * static_cast<int>(texIndex) : -1;
+
+  if (layout.pretransformed) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint8_t* v = data + static_cast<std::size_t>(i) * layout.stride;
+      ClipVertex& c = clip_[i];
+      float rhw = ReadFloat(v + 12);
+      if (!(rhw > 0.0f) || !std::isfinite(rhw)) rhw = 1.0f;
+      const float w = 1.0f / rhw;
+      c.p[0] = ReadFloat(v) * w;
+      c.p[1] = ReadFloat(v + 4) * w;
+      c.p[2] = ReadFloat(v + 8) * w;
+      c.p[3] = w;
+      const std::uint32_t d = layout.diffuse >= 0 ? ReadU32(v + layout.diffuse) : 0xFFFFFFFFu;
+      const std::uint32_t s = layout.specular >= 0 ? ReadU32(v + layout.specular) : 0u;
+      c.color[0] = static_cast<float>((d >> 16) & 0xFF);
+      c.color[1] = static_cast<float>((d >> 8) & 0xFF);
+      c.color[2] = static_cast<float>(d & 0xFF);
+      c.color[3] = static_cast<float>(d >> 24);
+      c.specular[0] = static_cast<float>((s >> 16) & 0xFF);
+      c.specular[1] = static_cast<float>((s >> 8) & 0xFF);
+      c.specular[2] = static_cast<float>(s & 0xFF);
+      c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
+      c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
+      codes_[i] = ClipCode(c);
+      if (codes_[i] == 0) screen_[i] = Project(c);
+    }
+    return;
+  }
+
+  const Mat4 worldView = Mul(ToMat(world_), ToMat(view_));
+  const Mat4 wvp = Mul(worldView, ToMat(projection_));
+  const bool lighting = Rs(D3DRENDERSTATE_LIGHTING) != 0;
+  const bool normalize = Rs(D3DRENDERSTATE_NORMALIZENORMALS) != 0;
+  const bool colorVertex = Rs(D3DRENDERSTATE_COLORVERTEX) != 0;
+  std::vector<CameraLight> lights;
+  if (lighting) PrepareLights(&lights);
+  // Which colour each material channel takes: the material, or the vertex's first or second
+  // colour when the vertex has it.
+  auto source = [&](std::uint32_t state, const D3DCOLORVALUE& fromMaterial,
+                    const std::uint8_t* v) -> D3DCOLORVALUE {
+    if (!colorVertex) return fromMaterial;
+    const std::uint32_t s = Rs(state);
+    if (s == D3DMCS_COLOR1 && layout.diffuse >= 0) return FromArgb(ReadU32(v + layout.diffuse));
+    if (s == D3DMCS_COLOR2 && layout.specular >= 0) return FromArgb(ReadU32(v + layout.specular));
+    return fromMaterial;
+  };
+
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* v = data + static_cast<std::size_t>(i) * layout.stride;
+    const float x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
+    ClipVertex& c = clip_[i];
+    for (int k = 0; k < 4; ++k) {
+      c.p[k] = x * wvp.m[0][k] + y * wvp.m[1][k] + z * wvp.m[2][k] + wvp.m[3][k];
+    }
+    if (lighting) {
+      Vec3 normal;
+      if (layout.normal >= 0) {
+        normal = TransformDirection(worldView, {ReadFloat(v + layout.normal),
+                                                ReadFloat(v + layout.normal + 4),
+                                                ReadFloat(v + layout.normal + 8)});
+        if (normalize) normal = Normalized(normal);
+      }
+      LightVertex(lights, TransformPoint(worldView, {x, y, z}), normal,
+                  source(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, material_.diffuse, v),
+                  source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, material_.ambient, v),
+                  source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material_.specular, v),
+                  source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, material_.emissive, v), &c);
+    } else {
+      const std::uint32_t d = layout.diffuse >= 0 ? ReadU32(v + layout.diffuse) : 0xFFFFFFFFu;
+      const std::uint32_t s = layout.specular >= 0 ? ReadU32(v + layout.specular) : 0u;
+      c.color[0] = static_cast<float>((d >> 16) & 0xFF);
+      c.color[1] = static_cast<float>((d >> 8) & 0xFF);
+      c.color[2] = static_cast<float>(d & 0xFF);
+      c.color[3] = static_cast<float>(d >> 24);
+      c.specular[0] = static_cast<float>((s >> 16) & 0xFF);
+      c.specular[1] = static_cast<float>((s >> 8) & 0xFF);
+      c.specular[2] = static_cast<float>(s & 0xFF);
+    }
+    c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
+    c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
+    codes_[i] = ClipCode(c);
+    if (codes_[i] == 0) screen_[i] = Project(c);
+  }
+}
+
+std::uint32_t SoftwareDevice::ClipCode(const ClipVertex& v) const {
+  std::uint32_t code = 0;
+  for (int k = 0; k < kMaxPlanes; ++k) {
+    // NaN counts as outside, so it is clipped away rather than drawn.
+    if (!(planes_[k].Distance(v) >= 0.0f)) code |= 1u << k;
+  }
+  return code;
+}
+
+RasterVertex SoftwareDevice::Project(const ClipVertex& c) const {
+  RasterVertex r;
+  const float q = 1.0f / c.p[3];
+  r.x = mapping_.offsetX + mapping_.scaleX * c.p[0] * q;
+  r.y = mapping_.offsetY + mapping_.scaleY * c.p[1] * q;
+  r.z = mapping_.offsetZ + mapping_.scaleZ * c.p[2] * q;
+  r.q = q;
+  std::memcpy(r.color, c.color, sizeof(r.color));
+  std::memcpy(r.specular, c.specular, sizeof(r.specular));
+  r.u = c.u;
+  r.v = c.v;
+  return r;
+}
+
+int SoftwareDevice::ClipPolygon(ClipVertex* polygon, int count, std::uint32_t planes) const {
+  ClipVertex buffer[kMaxPolygon];
+  ClipVertex* in = polygon;
+  ClipVertex* out = buffer;
+  for (int k = 0; k < kMaxPlanes && count > 0; ++k) {
+    if (!(planes & (1u << k))) continue;
+    const Plane& plane = planes_[k];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+      const ClipVertex& a = in[i];
+      const ClipVertex& b = in[(i + 1) % count];
+      const float da = plane.Distance(a), db = plane.Distance(b);
+      const bool aIn = da >= 0.0f, bIn = db >= 0.0f;
+      if (aIn) out[n++] = a;
+      if (aIn != bIn && n < kMaxPolygon) {
+        // Always interpolate from the inside vertex, so a shared edge clips to the same point
+        // from both of its triangles.
+        out[n++] = aIn ? Lerp(a, b, da / (da - db)) : Lerp(b, a, db / (db - da));
+      }
+    }
+    count = n;
+    std::swap(in, out);
+  }
+  if (in != polygon) std::copy(in, in + count, polygon);
+  return count;
+}
+
+void SoftwareDevice::FillPolygon(const RasterVertex* poly, int count, const RasterVertex& flat) {
+  if (pointFill_) {
+    for (int i = 0; i < count; ++i) raster_.Point(poly[i]);
+    return;
+  }
+  if (wireframe_) {
+    // The polygon's orientation decides, as one triangle of it would.
+    bool culled = true;
+    for (int i = 1; i + 1 < count && culled; ++i) culled = raster_.Culled(poly[0], poly[i], poly[i + 1]);
+    if (culled) return;
+    for (int i = 0; i < count; ++i) raster_.Line(poly[i], poly[(i + 1) % count], flat);
+    return;
+  }
+  for (int i = 1; i + 1 < count; ++i) raster_.Triangle(poly[0], poly[i], poly[i + 1], flat);
+}
+
+void SoftwareDevice::DrawTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2) {
+  const std::uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
+  if (c0 & c1 & c2) return;
+  if ((c0 | c1 | c2) == 0) {
+    const RasterVertex poly[3] = {screen_[i0], screen_[i1], screen_[i2]};
+    if (!wireframe_ && !pointFill_) {
+      raster_.Triangle(poly[0], poly[1], poly[2], poly[0]);
+      return;
+    }
+    FillPolygon(poly, 3, poly[0]);
+    return;
+  }
+  ClipVertex polygon[kMaxPolygon] = {clip_[i0], clip_[i1], clip_[i2]};
+  const int count = ClipPolygon(polygon, 3, c0 | c1 | c2);
+  if (count < 3) return;
+  RasterVertex poly[kMaxPolygon];
+  for (int i = 0; i < count; ++i) poly[i] = Project(polygon[i]);
+  RasterVertex flat = Project(clip_[i0]);
+  FillPolygon(poly, count, flat);
+}
+
+void SoftwareDevice::DrawLine(std::uint32_t i0, std::uint32_t i1, std::uint32_t flatIndex) {
+  const std::uint32_t c0 = codes_[i0], c1 = codes_[i1];
+  if (c0 & c1) return;
+  RasterVertex flat;
+  std::memcpy(flat.color, clip_[flatIndex].color, sizeof(flat.color));
+  std::memcpy(flat.specular, clip_[flatIndex].specular, sizeof(flat.specular));
+  if ((c0 | c1) == 0) {
+    raster_.Line(screen_[i0], screen_[i1], flat);
+    return;
+  }
+  float t0 = 0.0f, t1 = 1.0f;
+  const ClipVertex& a = clip_[i0];
+  const ClipVertex& b = clip_[i1];
+  for (int k = 0; k < kMaxPlanes; ++k) {
+    if (!((c0 | c1) & (1u << k))) continue;
+    const float da = planes_[k].Distance(a), db = planes_[k].Distance(b);
+    if (da < 0.0f && db < 0.0f) return;
+    if (da < 0.0f) t0 = std::max(t0, da / (da - db));
+    if (db < 0.0f) t1 = std::min(t1, da / (da - db));
+    if (t0 > t1) return;
+  }
+  raster_.Line(Project(Lerp(a, b, t0)), Project(Lerp(a, b, t1)), flat);
+}
+
+void SoftwareDevice::DrawPoint(std::uint32_t i) {
+  if (codes_[i] == 0) raster_.Point(screen_[i]);
+}
+
+HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
+                             std::uint32_t vertexCount, const std::uint16_t* indices,
+                             std::uint32_t indexCount) {
+  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  FvfLayout layout;
+  if (!DecodeFvf(fvf, &layout)) return D3DERR_INVALIDVERTEXTYPE;
+  if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
+  if (vertexCount > 0 && !vertices) return E_INVALIDARG;
+  SoftwareSurface* target = target_.get();
+  if (target->busy() || (target->depth() && target->depth()->busy())) return DDERR_SURFACEBUSY;
+  if (SoftwareSurface* tex = stages_[0].texture.get(); tex && tex->busy()) return DDERR_SURFACEBUSY;
+  if (indexCount == 0 || vertexCount == 0) return S_OK;
+
+  pretransformed_ = layout.pretransformed;
+  if (pretransformed_) {
+    mapping_ = ScreenMapping{};
+  } else {
+    const float w = static_cast<float>(viewport_.width), h = static_cast<float>(viewport_.height);
+    mapping_.offsetX = static_cast<float>(viewport_.x) + w * 0.5f;
+    mapping_.scaleX = w * 0.5f;
+    mapping_.offsetY = static_cast<float>(viewport_.y) + h * 0.5f;
+    mapping_.scaleY = -h * 0.5f;
+    mapping_.offsetZ = viewport_.minZ;
+    mapping_.scaleZ = viewport_.maxZ - viewport_.minZ;
+  }
+  // Planes: w > 0 first (the others assume it), then near and far (not for pre-transformed
+  // vertices), then the guard band in pixels.
+  const float g = kGuardBand;
+  const float off = pretransformed_ ? 1.0f : 0.0f;
+  planes_[0] = {0, 0, 0, 1, -kMinW};
+  planes_[1] = {0, 0, 1 - off, 0, 0};
+  planes_[2] = {0, 0, -1 + off, 1 - off, 0};
+  planes_[3] = {mapping_.scaleX, 0, 0, mapping_.offsetX + g, 0};
+  planes_[4] = {-mapping_.scaleX, 0, 0, g - mapping_.offsetX, 0};
+  planes_[5] = {0, mapping_.scaleY, 0, mapping_.offsetY + g, 0};
+  planes_[6] = {0, -mapping_.scaleY, 0, g - mapping_.offsetY, 0};
+
+  raster_.Begin(BuildPixelState());
+  ProcessVertices(layout, static_cast<const std::uint8_t*>(vertices), vertexCount);
+  const std::uint32_t fill = Rs(D3DRENDERSTATE_FILLMODE);
+  wireframe_ = fill == D3DFILL_WIREFRAME;
+  pointFill_ = fill == D3DFILL_POINT;
+
+  auto index = [&](std::uint32_t i) -> std::uint32_t { return indices ? indices[i] : i; };
+  switch (type) {
+    case D3DPT_POINTLIST:
+      for (std::uint32_t i = 0; i < indexCount; ++i) DrawPoint(index(i));
+      break;
+    case D3DPT_LINELIST:
+      for (std::uint32_t i = 0; i + 1 < indexCount; i += 2) DrawLine(index(i), index(i + 1), index(i));
+      break;
+    case D3DPT_LINESTRIP:
+      for (std::uint32_t i = 0; i + 1 < indexCount; ++i) DrawLine(index(i), index(i + 1), index(i));
+      break;
+    case D3DPT_TRIANGLELIST:
+      for (std::uint32_t i = 0; i + 2 < indexCount; i += 3) {
+        DrawTriangle(index(i), index(i + 1), index(i + 2));
+      }
+      break;
+    case D3DPT_TRIANGLESTRIP:
+      // Every second triangle swaps its first two corners so that all keep the strip's winding;
+      // the flat colour stays that of the triangle's first vertex in strip order.
+      for (std::uint32_t i = 0; i + 2 < indexCount; ++i) {
+        if (i % 2 == 0) {
+          DrawTriangle(index(i), index(i + 1), index(i + 2));
+        } else {
+          DrawTriangle(index(i), index(i + 2), index(i + 1));
+        }
+      }
+      break;
+    case D3DPT_TRIANGLEFAN:
+      for (std::uint32_t i = 1; i + 1 < indexCount; ++i) {
+        DrawTriangle(index(i), index(i + 1), index(0));
+      }
+      break;
+    default:
+      break;
+  }
+  target->Touch();
+  if (target->depth()) target->depth()->Touch();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateSoftwareDevice(const D3DDEVICEDESC7& desc, std::vector<DDPIXELFORMAT> textureFormats,
+                             IDirectDrawSurface7* target, Ref<IDirect3DDevice7>* out) {
+  if (!target || !out) return E_INVALIDARG;
+  SoftwareSurface* s = AsSoftware(target);
+  if (!SoftwareDevice::CanRenderTo(s)) return DDERR_INVALIDCAPS;
+  *out = Ref<IDirect3DDevice7>::Adopt(new SoftwareDevice(desc, std::move(textureFormats), s));
+  return S_OK;
+}
+
+}  // namespace tervalo::gfx

@@ -1,0 +1,227 @@
+#include "ase/ase_scene_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ase_test_util.h"
+
+namespace tervalo {
+namespace {
+
+using test::SceneBlock;
+
+AseDocument Read(const std::string& text, HRESULT expected = S_OK) {
+  AseDocument doc;
+  std::string reason;
+  EXPECT_EQ(ReadAseDocument(text, &doc, &reason), expected) << reason;
+  return doc;
+}
+
+TEST(AseSceneReader, SceneValuesAndFirstFrameAsAConvertedWord) {
+  const AseDocument doc = Read(
+      "*SCENE {\n*SCENE_FIRSTFRAME 2.5x\n*SCENE_LASTFRAME 40\n*SCENE_FRAMESPEED 30.5\n"
+      "*SCENE_TICKSPERFRAME 160\n*SCENE_BACKGROUND_STATIC 0.1 0.2 0.3\n}\n");
+  EXPECT_EQ(doc.firstFrame, 2.5f);
+  EXPECT_EQ(doc.lastFrame, 40.0f);
+  EXPECT_EQ(doc.frameSpeed, 30.5f);
+  EXPECT_EQ(doc.ticksPerFrame, 160.0f);
+}
+
+TEST(AseSceneReader, TheSceneBlockEndsAtItsFirstClosingBrace) {
+  const AseDocument doc =
+      Read("*SCENE { *SCENE_LASTFRAME 5 } *SCENE_FRAMESPEED 99 *GEOMOBJECT { *NODE_NAME a\n}\n");
+  EXPECT_EQ(doc.lastFrame, 5.0f);
+  EXPECT_EQ(doc.frameSpeed, 0.0f);  // outside the block: dropped at the top level
+  ASSERT_EQ(doc.objects.size(), 1u);
+}
+
+struct MaterialCase {
+  const char* name;
+  std::string body;
+  D3DCOLORVALUE ambient, diffuse, specular;
+  const char* bitmap;
+};
+
+TEST(AseSceneReader, MaterialColoursBitmapsAndTheLastValueWins) {
+  const D3DCOLORVALUE white{1, 1, 1, 0}, zero{0, 0, 0, 0};
+  const MaterialCase cases[] = {
+      {"colours only", "*MATERIAL_AMBIENT 0.1 0.2 0.3 *MATERIAL_DIFFUSE 0.4 0.5 0.6\n"
+       "*MATERIAL_SPECULAR 0.7 0.8 0.9\n",
+       {0.1f, 0.2f, 0.3f, 0}, {0.4f, 0.5f, 0.6f, 0}, {0.7f, 0.8f, 0.9f, 0}, ""},
+      {"bitmap after the colours whitens them",
+       "*MATERIAL_AMBIENT 0.1 0.2 0.3\n*MATERIAL_DIFFUSE 0.4 0.5 0.6\n*MAP_DIFFUSE {\n"
+       "*BITMAP \"C:\\maps\\skin.bmp\"\n}\n",
+       white, white, white, "skin.bmp"},
+      {"a colour after the bitmap overrides it again",
+       "*BITMAP \"a.bmp\"\n*MATERIAL_DIFFUSE 0.4 0.5 0.6\n", white, {0.4f, 0.5f, 0.6f, 0}, white,
+       "a.bmp"},
+      {"sub-materials read into the enclosing material",
+       "*MATERIAL_DIFFUSE 0.4 0.5 0.6\n*SUBMATERIAL 0 {\n*MATERIAL_DIFFUSE 0.1 0.1 0.1\n"
+       "*MAP_DIFFUSE {\n*BITMAP \"C:\\sub.tga\"\n}\n}\n*SUBMATERIAL 1 {\n"
+       "*MATERIAL_SPECULAR 0.2 0.2 0.2\n}\n",
+       white, white, {0.2f, 0.2f, 0.2f, 0}, "sub.tga"},
+      {"no values", "", zero, zero, zero, ""},
+  };
+  for (const MaterialCase& c : cases) {
+    const AseDocument doc = Read("*MATERIAL 3 {\n" + c.body + "}\n");
+    ASSERT_EQ(doc.materials.size(), 1u) << c.name;
+    const AseMaterial& m = doc.materials[0];
+    EXPECT_EQ(m.number, 3) << c.name;
+    EXPECT_EQ(m.material.ambient, c.ambient) << c.name;
+    EXPECT_EQ(m.material.diffuse, c.diffuse) << c.name;
+    EXPECT_EQ(m.material.specular, c.specular) << c.name;
+    EXPECT_EQ(m.material.emissive, zero) << c.name;
+    EXPECT_EQ(m.material.power, 0.0f) << c.name;
+    EXPECT_STREQ(m.bitmap, c.bitmap) << c.name;
+  }
+}
+
+TEST(AseSceneReader, MaterialNameIsTheFirstWordAndTilingDefaultsToZero) {
+  const AseDocument doc = Read(
+      "*MATERIAL_LIST {\n*MATERIAL_COUNT 2\n*MATERIAL 0 {\n*MATERIAL_NAME \"Skin Material\"\n"
+      "*UVW_U_OFFSET 0.25 *UVW_V_OFFSET -0.5 *UVW_U_TILING 2 *UVW_V_TILING 3\n}\n"
+      "*MATERIAL 1 {\n*MATERIAL_NAME Plain\n}\n}\n");
+  ASSERT_EQ(doc.materials.size(), 2u);
+  EXPECT_STREQ(doc.materials[0].name, "\"Skin");
+  EXPECT_EQ(doc.materials[0].uOffset, 0.25f);
+  EXPECT_EQ(doc.materials[0].vOffset, -0.5f);
+  EXPECT_EQ(doc.materials[0].uTiling, 2.0f);
+  EXPECT_EQ(doc.materials[0].vTiling, 3.0f);
+  EXPECT_STREQ(doc.materials[1].name, "Plain");
+  EXPECT_EQ(doc.materials[1].uTiling, 0.0f);
+  EXPECT_EQ(doc.counted.materials, 2);
+}
+
+TEST(AseSceneReader, AxesAreExchangedInPositionsRowsAndNormals) {
+  const AseDocument doc = Read(
+      "*GEOMOBJECT {\n*NODE_NAME \"N\"\n*NODE_TM {\n*TM_ROW0 1 2 3\n*TM_ROW1 4 5 6\n"
+      "*TM_ROW2 7 8 9\n*TM_ROW3 10 11 12\n*TM_POS 9 9 9\n*TM_ROTANGLE 0.5\n}\n"
+      "*MESH {\n*MESH_NUMVERTEX 2\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 1 2 3\n"
+      "*MESH_VERTEX 1 -1 -2 -3\n}\n*MESH_NORMALS {\n*MESH_FACENORMAL 0 0 0 1\n"
+      "*MESH_VERTEXNORMAL 1 0.1 0.2 0.3\n*MESH_FACENORMAL 1 5 5 5\n}\n}\n}\n");
+  ASSERT_EQ(doc.objects.size(), 1u);
+  const AseObject& o = doc.objects[0];
+  Matrix4 expected;
+  expected.m11 = 1, expected.m12 = 3, expected.m13 = 2;     // file row 0
+  expected.m21 = 7, expected.m22 = 9, expected.m23 = 8;     // file row 2
+  expected.m31 = 4, expected.m32 = 6, expected.m33 = 5;     // file row 1
+  expected.m41 = 10, expected.m42 = 12, expected.m43 = 11;  // file row 3
+  EXPECT_EQ(o.nodeMatrix, expected);
+  ASSERT_EQ(o.vertices.size(), 2u);
+  EXPECT_EQ(o.vertices[0], Vector3(1, 3, 2));
+  EXPECT_EQ(o.vertices[1], Vector3(-1, -3, -2));
+  ASSERT_EQ(o.normals.size(), 2u);
+  EXPECT_EQ(o.normals[1], Vector3(0.1f, 0.3f, 0.2f));
+  EXPECT_EQ(o.normalGiven, (std::vector<std::uint8_t>{0, 1}));  // face normals were dropped
+}
+
+TEST(AseSceneReader, TextureFacesExchangeTheirLastTwoCornersAndFacesDoNot) {
+  const AseDocument doc = Read(
+      "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 4\n*MESH_NUMFACES 1\n*MESH_FACE_LIST {\n"
+      "*MESH_FACE 0: A: 1 B: 2 C: 3 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 4\n}\n"
+      "*MESH_NUMTVERTEX 4\n*MESH_TVERTLIST {\n*MESH_TVERT 2 0.25 0.75 0.5\n}\n"
+      "*MESH_NUMTVFACES 1\n*MESH_TFACELIST {\n*MESH_TFACE 0 1 2 3\n}\n}\n}\n");
+  const AseObject& o = doc.objects.at(0);
+  ASSERT_EQ(o.faces.size(), 1u);
+  EXPECT_EQ(o.faces[0].a, 1);
+  EXPECT_EQ(o.faces[0].b, 2);
+  EXPECT_EQ(o.faces[0].c, 3);
+  EXPECT_EQ(o.faces[0].materialId, 4);
+  ASSERT_EQ(o.textureFaces.size(), 1u);
+  EXPECT_EQ(o.textureFaces[0].a, 1);
+  EXPECT_EQ(o.textureFaces[0].b, 3);
+  EXPECT_EQ(o.textureFaces[0].c, 2);
+  EXPECT_EQ(o.textureVertices[2].u, 0.25f);
+  EXPECT_EQ(o.textureVertices[2].v, 0.75f);  // the third value is dropped
+}
+
+TEST(AseSceneReader, SamplesAreInFramesAndRotationsFollowTheAxisAngleRule) {
+  const AseDocument doc = Read(SceneBlock() +
+                               "*GEOMOBJECT {\n*TM_ANIMATION {\n*NODE_NAME \"N\"\n"
+                               "*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 320 1 2 3\n}\n"
+                               "*CONTROL_ROT_TRACK {\n*CONTROL_ROT_SAMPLE 480 0.5 0 2 0.6\n"
+                               "*CONTROL_ROT_SAMPLE 480 0 1 0 0.2\n}\n"
+                               "*CONTROL_SCALE_TRACK {\n*CONTROL_SCALE_SAMPLE 0 1 1 1\n}\n}\n}\n");
+  const AseObject& o = doc.objects.at(0);
+  ASSERT_EQ(o.positionSamples.size(), 1u);
+  EXPECT_EQ(o.positionSamples[0].time, 2.0f);
+  EXPECT_EQ(o.positionSamples[0].position, Vector3(1, 3, 2));
+  // Two samples of the same time are both kept, in file order.
+  ASSERT_EQ(o.rotationSamples.size(), 2u);
+  const Quaternion& q = o.rotationSamples[0].rotation;
+  EXPECT_EQ(o.rotationSamples[0].time, 3.0f);
+  EXPECT_FLOAT_EQ(q.w, std::cos(-0.3f));
+  EXPECT_FLOAT_EQ(q.x, std::sin(-0.3f) * 0.5f);  // the axis is not normalised
+  EXPECT_FLOAT_EQ(q.y, std::sin(-0.3f) * 2.0f);  // file z
+  EXPECT_EQ(q.z, std::sin(-0.3f) * 0.0f);        // file y
+  EXPECT_EQ(o.rotationSamples[1].time, 3.0f);
+  EXPECT_FLOAT_EQ(o.rotationSamples[1].rotation.z, std::sin(-0.1f));
+  EXPECT_EQ(o.name[0], '\0');  // the animation's node name is dropped
+}
+
+TEST(AseSceneReader, ASecondAnimationBlockReplacesTheSamples) {
+  const AseDocument doc = Read(SceneBlock() +
+                               "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_SAMPLE 0 1 1 1\n"
+                               "*CONTROL_POS_SAMPLE 160 1 1 1\n}\n*TM_ANIMATION {\n"
+                               "*CONTROL_POS_SAMPLE 160 2 2 2\n}\n}\n");
+  ASSERT_EQ(doc.objects.at(0).positionSamples.size(), 1u);
+  EXPECT_EQ(doc.objects[0].positionSamples[0].position, Vector3(2, 2, 2));
+}
+
+TEST(AseSceneReader, NamesAreFoundAmongTheObjectsReadSoFar) {
+  const AseDocument doc = Read(
+      "*GEOMOBJECT {\n*NODE_NAME \"Skin\"\n*NODE_PARENT \"Bip01\"\n"
+      "*PHYSIQUE_NUMVERTEXASSIGNMENT 2\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 0 \"Bip01\"\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"Skin\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"Temp\"\n*NODE_NAME \"Bip01 Spine\"\n*NODE_PARENT \"Bip01\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"Child\"\n*NODE_PARENT \"Temp\"\n"
+      "*PHYSIQUE_NUM_VERTEX_ASSIGNMENT 1\n*PHYSIQUE_VERTEX_ASSIGNMENT 0 \"Bip01 Spine\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n*NODE_PARENT \"Bip01\"\n}\n");
+  ASSERT_EQ(doc.objects.size(), 5u);
+  // A skinned mesh before its bones: the bone is not found yet and names no object.
+  EXPECT_EQ(doc.objects[0].parentIndex, -1);
+  EXPECT_STREQ(doc.objects[0].parentName, "Bip01");
+  EXPECT_EQ(doc.objects[0].physique[0].links, (std::vector<BoneWeight>{{1.0f, kNoBone, 0}}));
+  EXPECT_EQ(doc.objects[0].physique[1].links, (std::vector<BoneWeight>{{1.0f, 0, 0}}));
+  EXPECT_EQ(doc.objects[2].parentIndex, 1);
+  EXPECT_STREQ(doc.objects[2].name, "Bip01 Spine");
+  EXPECT_EQ(doc.objects[3].parentIndex, -1);  // "Temp" was renamed: its last name counts
+  EXPECT_EQ(doc.objects[3].physique[0].links, (std::vector<BoneWeight>{{1.0f, 2, 0}}));
+  EXPECT_EQ(doc.objects[4].parentIndex, 1);  // the first object of the name wins
+}
+
+TEST(AseSceneReader, BlendedAssignmentsFillTheirPairsByPosition) {
+  const AseDocument doc = Read(
+      "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n}\n*GEOMOBJECT {\n*NODE_NAME \"Bip01 Head\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"Skin\"\n*PHYSIQUE_NUMVERTEXASSIGNMENT 2\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_LIST {\n*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 1 {\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE 3\n*PHYSIQUE_VERTEXASSIGNMENT_NODELIST {\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NODE 1 0.75 \"Bip01 Head\"\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NODE 0 0.25 \"Bip01\"\n}\n}\n}\n}\n");
+  const AseObject& skin = doc.objects.at(2);
+  ASSERT_EQ(skin.physique.size(), 2u);
+  EXPECT_TRUE(skin.physique[0].links.empty());
+  EXPECT_EQ(skin.physique[1].links,
+            (std::vector<BoneWeight>{{0.25f, 0, 0}, {0.75f, 1, 0}, {0.0f, 0, 0}}));
+}
+
+TEST(AseSceneReader, TheFirstPassCountsWhatTheSecondMayReadDifferently) {
+  // A keyword inside a name line is a word to the first pass only.
+  const AseDocument doc = Read("*GEOMOBJECT {\n*NODE_NAME *GEOMOBJECT\n}\n");
+  EXPECT_EQ(doc.counted.geomObjects, 2);
+  ASSERT_EQ(doc.objects.size(), 1u);
+  EXPECT_STREQ(doc.objects[0].name, "*GEOMOBJECT");
+  // A value read as a number leaves the rest of its word: here a material block without braces
+  // ends after its first keyword and the top level reads an object the first pass never saw.
+  const AseDocument joined = Read("*MATERIAL 0 *UVW_U_OFFSET 1*GEOMOBJECT {\n}\n");
+  EXPECT_EQ(joined.counted.geomObjects, 0);
+  EXPECT_EQ(joined.materials.at(0).uOffset, 1.0f);
+  EXPECT_EQ(joined.objects.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tervalo

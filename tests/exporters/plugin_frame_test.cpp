@@ -1,0 +1,158 @@
+#include <dlfcn.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "charfile/file_io.h"
+#include "exporters/common/clean_node_name.h"
+#include "exporters/mesh/bitmap_file_name.h"
+#include "plugin_fixture.h"
+#include "platform/modelhost/class_id.h"
+#include "platform/modelhost/plugin_classes.h"
+
+namespace tervalo::exporters {
+namespace {
+
+using namespace modelhost;
+using testing::Meshwright;
+
+// The names of the defined, non-local symbols of an ELF shared object's dynamic table.
+std::set<std::string> ExportedSymbols(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  std::set<std::string> names;
+  if (!ReadWholeFile(path, &bytes, &error) || bytes.size() < sizeof(Elf64_Ehdr)) return names;
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  auto section = [&](std::size_t i) {
+    Elf64_Shdr s;
+    std::memcpy(&s, bytes.data() + header.e_shoff + i * header.e_shentsize, sizeof s);
+    return s;
+  };
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    for (std::size_t k = 0; k < symbols.sh_size / sizeof(Elf64_Sym); ++k) {
+      Elf64_Sym sym;
+      std::memcpy(&sym, bytes.data() + symbols.sh_offset + k * sizeof sym, sizeof sym);
+      if (sym.st_shndx == SHN_UNDEF || ELF64_ST_BIND(sym.st_info) == STB_LOCAL) continue;
+      names.insert(reinterpret_cast<const char*>(bytes.data() + strings.sh_offset + sym.st_name));
+    }
+  }
+  return names;
+}
+
+TEST(PluginFrame, ExportsExactlyTheFourEntryFunctions) {
+  const std::set<std::string> expected = {"LibDescription", "LibNumberClasses", "LibClassDesc",
+                                          "LibVersion"};
+  EXPECT_EQ(ExportedSymbols(testing::kMeshwrightPath), expected);
+}
+
+TEST(PluginFrame, EntryFunctions) {
+  ExportPlugin& plugin = Meshwright();
+  ASSERT_TRUE(plugin.IsLoaded());
+  EXPECT_STREQ(plugin.Description(), "Tervalo Character Export-Plugin");
+  EXPECT_EQ(plugin.NumberOfClasses(), 1);
+  EXPECT_NE(plugin.ClassDescAt(0), nullptr);
+  EXPECT_EQ(plugin.ClassDescAt(1), nullptr);
+  EXPECT_EQ(plugin.ClassDescAt(-1), nullptr);
+  EXPECT_EQ(plugin.Version(), 203163392u);
+}
+
+TEST(PluginFrame, LoadingSetsUpTheControlsOnceWithTheModuleHandle) {
+  ClassDesc* desc = Meshwright().ClassDescAt(0);
+  ASSERT_NE(desc, nullptr);
+  Dl_info info{};
+  ASSERT_NE(dladdr(dlsym(Meshwright().Handle(), "LibVersion"), &info), 0);
+  EXPECT_EQ(desc->HInstance(), info.dli_fbase);
+  EXPECT_EQ(LastCustomControlsModule(), info.dli_fbase);
+  EXPECT_EQ(CustomControlsInitCount(), 1);
+  EXPECT_EQ(CommonControlsInitCount(), 1);
+}
+
+TEST(PluginFrame, ClassDescriptor) {
+  ClassDesc* desc = Meshwright().ClassDescAt(0);
+  ASSERT_NE(desc, nullptr);
+  EXPECT_EQ(desc->IsPublic(), 1);
+  EXPECT_STREQ(desc->ClassName(), "Tervalo Character Export-Plugin");
+  EXPECT_EQ(desc->SuperClassID(), 0xA20u);
+  EXPECT_EQ(desc->ClassID(), Class_ID(0x77A22BD4, 0x30EB3091));
+  EXPECT_STREQ(desc->Category(), "Tervalo Character Export-Plugin");
+  EXPECT_STREQ(desc->InternalName(), "Tervalo Character Export-Plugin");
+}
+
+TEST(PluginFrame, SceneExportMethods) {
+  ClassDesc* desc = Meshwright().ClassDescAt(0);
+  ASSERT_NE(desc, nullptr);
+  std::unique_ptr<SceneExport> exporter(static_cast<SceneExport*>(desc->Create()));
+  ASSERT_TRUE(exporter);
+  EXPECT_EQ(exporter->ExtCount(), 1);
+  EXPECT_STREQ(exporter->Ext(0), "tce");
+  ASSERT_NE(exporter->Ext(1), nullptr);
+  EXPECT_STREQ(exporter->Ext(1), "");
+  EXPECT_STREQ(exporter->LongDesc(), "3D Studio MAX R3.1 Tervalo Character Export-Plugin");
+  EXPECT_STREQ(exporter->ShortDesc(), "Tervalo Character Export-Plugin");
+  ASSERT_NE(exporter->AuthorName(), nullptr);
+  EXPECT_STRNE(exporter->AuthorName(), "");
+  ASSERT_NE(exporter->CopyrightMessage(), nullptr);
+  EXPECT_STRNE(exporter->CopyrightMessage(), "");
+  EXPECT_STREQ(exporter->OtherMessage1(), "");
+  EXPECT_STREQ(exporter->OtherMessage2(), "");
+  EXPECT_EQ(exporter->Version(), 210u);
+  exporter->ShowAbout(nullptr);
+  for (const DWORD options : {DWORD{0}, SCENE_EXPORT_SELECTED, DWORD{0xFFFFFFFF}}) {
+    EXPECT_EQ(exporter->SupportsOptions(0, options), FALSE);
+  }
+}
+
+TEST(PluginFrame, StringLookupsShareOneBuffer) {
+  ClassDesc* desc = Meshwright().ClassDescAt(0);
+  std::unique_ptr<SceneExport> exporter(static_cast<SceneExport*>(desc->Create()));
+  const char* name = desc->ClassName();
+  const char* longDesc = exporter->LongDesc();
+  EXPECT_EQ(name, longDesc);
+  EXPECT_STREQ(name, "3D Studio MAX R3.1 Tervalo Character Export-Plugin");
+}
+
+TEST(CleanNodeName, ReplacesQuotesControlAndHighBytes) {
+  struct Case {
+    std::string name;
+    std::string cleaned;
+  };
+  const Case cases[] = {
+      {"Bip01 L Thigh", "Bip01 L Thigh"},
+      {"say \"hi\"", "say 'hi'"},
+      {"tab\there\x7f", "tab_here\x7f"},
+      {"\xEB\xAA\xB8\xED\x86\xB5", "______"},  // two Korean syllables, three bytes each
+      {"", ""},
+      {std::string(300, 'a'), std::string(255, 'a')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CleanNodeName(c.name.c_str()), c.cleaned) << c.name;
+  EXPECT_STREQ(CleanNodeName(nullptr), "");
+}
+
+TEST(BitmapFileName, TakesTheFileNameAndThreeExtensionLetters) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"D:\\maps\\hero_body.bmp", "hero_body.bmp"},
+      {"skin.old.tga", "skin.old"},
+      {"maps/face.tga", "face.tga"},
+      {"D:\\maps\\noext", "noext"},
+      {"short.tg", "short.tg"},
+      {"D:\\maps\\", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BitmapFileName(c.path), c.name) << c.path;
+}
+
+}  // namespace
+}  // namespace tervalo::exporters
