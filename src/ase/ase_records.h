@@ -16,13 +16,13 @@ namespace tervalo {
 // One "*MATERIAL" block. Within a block the last value read for a field wins, sub-materials and
 // map channels included.
 struct AseMaterial {
-  std::int32_t number = 0;    // the integer after "*MATERIAL"
-  char name[520] = {};        // first word after "*MATERIAL_NAME", cut to fit; not used further
+  std::int32_t number = 0;      // the integer after "*MATERIAL"
+  char name[520] = {};          // first word after "*MATERIAL_NAME", cut to fit; not used further
   char bitmap[kNameSize] = {};  // file name from "*BITMAP", empty if none
-  D3DMATERIAL7 material;      // ambient, diffuse, specular r g b; alphas, emissive, power stay 0
+  D3DMATERIAL7 material;        // ambient, diffuse, specular r g b; alphas, emissive, power stay 0
   float uOffset = 0.0f;
   float vOffset = 0.0f;
-  float uTiling = 0.0f;       // 0 until "*UVW_U_TILING" is read
+  float uTiling = 0.0f;  // 0 until "*UVW_U_TILING" is read
   float vTiling = 0.0f;
 };
 
@@ -49,8 +49,8 @@ struct AseFace {
 // One "*GEOMOBJECT" block. The arrays are created by their count keywords at that count and
 // indexed only below it; an array whose count keyword never came stays empty.
 struct AseObject {
-  std::int32_t index = 0;        // position among the file's geometry objects, from 0
-  char name[kNameSize] = {};     // last "*NODE_NAME" read
+  std::int32_t index = 0;     // position among the file's geometry objects, from 0
+  char name[kNameSize] = {};  // last "*NODE_NAME" read
   char parentName[kNameSize] = {};
   std::int32_t parentIndex = -1;  // found by name among the objects read so far (itself included)
   std::int32_t vertexCount = 0;   // "*MESH_NUMVERTEX", at most 65536
@@ -65,9 +65,9 @@ struct AseObject {
   std::vector<AseTextureVertex> textureVertices;  // [textureVertexCount]
   std::vector<AseTextureFace> textureFaces;       // [textureFaceCount]
   std::vector<AseFace> faces;                     // [faceCount as the face list began]
-  std::vector<AnimKey> positionSamples;  // time in frames, position; in file order
-  std::vector<AnimKey> rotationSamples;  // time in frames, rotation; in file order
-  std::vector<VertexWeights> physique;   // by vertex; empty when the object has none
+  std::vector<AnimKey> positionSamples;           // time in frames, position; in file order
+  std::vector<AnimKey> rotationSamples;           // time in frames, rotation; in file order
+  std::vector<VertexWeights> physique;            // by vertex; empty when the object has none
 
   int line = 0;             // line of the "*GEOMOBJECT" keyword, for messages
   int materialRefLine = 0;  // line of the last "*MATERIAL_REF"

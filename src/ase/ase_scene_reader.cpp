@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -21,7 +22,9 @@ using Status = AseStream::NumberStatus;
 // entry when it was that name's first holder keeps the map exact.
 class ObjectNames {
  public:
-  void Add(std::int32_t index, std::string_view name) { first_.try_emplace(std::string(name), index); }
+  void Add(std::int32_t index, std::string_view name) {
+    first_.try_emplace(std::string(name), index);
+  }
   void Rename(std::int32_t index, std::string_view oldName, std::string_view newName) {
     const auto it = first_.find(oldName);
     if (it != first_.end() && it->second == index) first_.erase(it);
@@ -43,7 +46,9 @@ class ObjectNames {
 class SceneReader {
  public:
   SceneReader(std::string_view text, AseDocument* document, std::string* reason)
-      : stream_(text), doc_(*document), reason_(*reason),
+      : stream_(text),
+        doc_(*document),
+        reason_(*reason),
         // Arrays are made at the sizes the counts ask for. A consistent file spends at least
         // one keyword line per entry, so the text's length bounds what it can fill; the slack
         // lets small files declare more entries than they list.
@@ -87,8 +92,8 @@ class SceneReader {
 };
 
 HRESULT SceneReader::Refuse(const char* format, ...) {
-  reason_ = FormatC("line %d, %.*s: ", keywordLine_, static_cast<int>(keyword_.size()),
-                    keyword_.data());
+  reason_ =
+      FormatC("line %d, %.*s: ", keywordLine_, static_cast<int>(keyword_.size()), keyword_.data());
   va_list args;
   va_start(args, format);
   AppendFormatCV(reason_, format, args);
@@ -105,9 +110,7 @@ HRESULT SceneReader::NextToken(AseToken* token) {
   return S_OK;
 }
 
-HRESULT SceneReader::Word(std::string_view* word) {
-  return stream_.ReadWord(word) ? S_OK : E_FAIL;
-}
+HRESULT SceneReader::Word(std::string_view* word) { return stream_.ReadWord(word) ? S_OK : E_FAIL; }
 
 HRESULT SceneReader::Int(std::int32_t* value) {
   switch (stream_.ReadInt(value)) {
@@ -167,7 +170,8 @@ HRESULT SceneReader::Count(std::int32_t* value, std::int64_t maximum) {
   std::int32_t n = 0;
   if (HRESULT hr = Int(&n); hr != S_OK) return hr;
   if (n < 0) return Refuse("the count %d is negative", n);
-  if (n > maximum) return Refuse("the count %d is above the limit of %lld", n, static_cast<long long>(maximum));
+  if (n > maximum)
+    return Refuse("the count %d is above the limit of %lld", n, static_cast<long long>(maximum));
   if (HRESULT hr = Charge(n); hr != S_OK) return hr;
   *value = n;
   return S_OK;
@@ -670,13 +674,40 @@ HRESULT SceneReader::ReadBlendedAssignment(AseObject& object, std::int32_t verte
 }  // namespace
 
 AseBlockCounts CountAseBlocks(std::string_view text) {
+  // The same as classifying every word, faster: the only words that count, "*MATERIAL",
+  // "*GEOMOBJECT" and the comment marks "/*" and "*/", all hold a star, so the scan jumps from
+  // star to star and looks at whole words only there.
   AseBlockCounts counts;
-  AseStream stream(text);
-  std::string_view word;
-  while (stream.ReadWord(&word)) {
-    const AseToken token = ClassifyAseToken(word, stream);
-    if (token == AseToken::kMaterial) ++counts.materials;
-    if (token == AseToken::kGeomObject) ++counts.geomObjects;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const auto isSpace = [](char c) { return AseStream::IsWhitespace(c); };
+  const auto startsWord = [&](const char* q) { return q == begin || isSpace(q[-1]); };
+  const auto endsWord = [&](const char* q) { return q == end || isSpace(*q); };
+  bool inComment = false;
+  const char* p = begin;
+  while (p < end) {
+    const char* star =
+        static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+    if (star == nullptr) break;
+    p = star + 1;
+    if (inComment) {
+      if (startsWord(star) && p < end && *p == '/' && endsWord(p + 1)) {
+        inComment = false;
+        p = star + 2;
+      }
+      continue;
+    }
+    if (star > begin && star[-1] == '/' && startsWord(star - 1) && endsWord(p)) {
+      inComment = true;
+      continue;
+    }
+    if (!startsWord(star)) continue;
+    const char* wordEnd = p;
+    while (!endsWord(wordEnd)) ++wordEnd;
+    const std::string_view word(star, static_cast<std::size_t>(wordEnd - star));
+    if (word == "*MATERIAL") ++counts.materials;
+    if (word == "*GEOMOBJECT") ++counts.geomObjects;
+    p = wordEnd;
   }
   return counts;
 }

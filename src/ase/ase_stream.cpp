@@ -1,6 +1,5 @@
 #include "ase/ase_stream.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -8,15 +7,6 @@
 
 namespace tervalo {
 namespace {
-
-constexpr std::array<bool, 256> MakeWhitespaceTable() {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kWhitespace = MakeWhitespaceTable();
-
-inline bool IsWhitespace(char c) { return kWhitespace[static_cast<unsigned char>(c)]; }
 
 // The longest prefix of [p, end) that strtod would take (a leading '+' included; no hex forms),
 // converted to T. Returns p when there is none. std::from_chars leaves the value alone when it
@@ -50,27 +40,6 @@ const char* ParseRealPrefix(const char* p, const char* end, T* out) {
 }
 
 }  // namespace
-
-void AseStream::SkipWhitespace() {
-  while (p_ < end_ && IsWhitespace(*p_)) {
-    if (*p_ == '\n') ++line_;
-    ++p_;
-  }
-}
-
-bool AseStream::AtEnd() {
-  SkipWhitespace();
-  return p_ == end_;
-}
-
-bool AseStream::ReadWord(std::string_view* word) {
-  SkipWhitespace();
-  if (p_ == end_) return false;
-  const char* start = p_;
-  while (p_ < end_ && !IsWhitespace(*p_)) ++p_;
-  *word = std::string_view(start, static_cast<std::size_t>(p_ - start));
-  return true;
-}
 
 AseStream::NumberStatus AseStream::ReadInt(std::int32_t* value) {
   SkipWhitespace();

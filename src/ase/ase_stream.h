@@ -13,16 +13,26 @@ class AseStream {
  public:
   enum class NumberStatus {
     kOk,
-    kEnd,          // only whitespace was left
-    kNotANumber,   // nothing consumed but the whitespace before it
-    kOutOfRange,   // an integer beyond int32; its digits are consumed
+    kEnd,         // only whitespace was left
+    kNotANumber,  // nothing consumed but the whitespace before it
+    kOutOfRange,  // an integer beyond int32; its digits are consumed
   };
 
-  explicit AseStream(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  explicit AseStream(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
   // The next maximal run of non-whitespace bytes (whitespace: blank, tab, CR, LF, VT, FF); the
   // whitespace after it is not consumed. False at the end of the text. Words have no length limit.
-  bool ReadWord(std::string_view* word);
+  bool ReadWord(std::string_view* word) {
+    SkipWhitespace();
+    if (p_ == end_) return false;
+    const char* start = p_;
+    const char* p = p_ + 1;
+    while (p < end_ && !IsWhitespace(*p)) ++p;
+    p_ = p;
+    *word = std::string_view(start, static_cast<std::size_t>(p - start));
+    return true;
+  }
 
   // An optionally signed decimal integer after whitespace (the digits only; what follows stays).
   NumberStatus ReadInt(std::int32_t* value);
@@ -37,13 +47,30 @@ class AseStream {
   std::string_view ReadLine();
 
   // Skips whitespace; true when nothing else is left.
-  bool AtEnd();
+  bool AtEnd() {
+    SkipWhitespace();
+    return p_ == end_;
+  }
   // 1-based number of the line holding the current position.
   int Line() const { return line_; }
   std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
 
+  static bool IsWhitespace(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r');
+  }
+
  private:
-  void SkipWhitespace();
+  void SkipWhitespace() {
+    const char* p = p_;
+    int line = line_;
+    while (p < end_ && IsWhitespace(*p)) {
+      line += *p == '\n';
+      ++p;
+    }
+    p_ = p;
+    line_ = line;
+  }
 
   const char* begin_;
   const char* p_;

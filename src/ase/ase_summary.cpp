@@ -24,7 +24,8 @@ AseSummary SummarizeAseScene(const Scene& scene) {
       summary.rotationKeyCount += object.rotationKeyCount();
     }
   }
-  for (int i = 0; i < scene.textureCount; ++i) summary.textureNames.emplace_back(scene.textures[i].name);
+  for (int i = 0; i < scene.textureCount; ++i)
+    summary.textureNames.emplace_back(scene.textures[i].name);
   return summary;
 }
 
@@ -39,8 +40,8 @@ HRESULT SummarizeAse(const std::string& path, AseSummary* summary, std::string* 
 
 std::string FormatAseSummary(const AseSummary& s) {
   std::string text;
-  AppendFormatC(text, "objects: %d (%d bones, %d meshes, %d skinned)\n", s.objectCount,
-                s.boneCount, s.meshObjectCount, s.skinnedObjectCount);
+  AppendFormatC(text, "objects: %d (%d bones, %d meshes, %d skinned)\n", s.objectCount, s.boneCount,
+                s.meshObjectCount, s.skinnedObjectCount);
   AppendFormatC(text, "materials: %d\n", s.materialCount);
   AppendFormatC(text, "frames: %g to %g, frame speed %g, %g ticks per frame\n", s.firstFrame,
                 s.lastFrame, s.frameSpeed, s.ticksPerFrame);

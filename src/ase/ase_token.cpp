@@ -75,21 +75,28 @@ constexpr Keyword kKeywords[] = {
 
 constexpr std::size_t kLongestKeyword = 48;
 
-// Keywords grouped by length, so a word is compared only with keywords of its own length; most
-// words of a file are numbers and never reach a comparison.
-struct KeywordBuckets {
-  static constexpr int kPerLength = 8;
-  std::array<std::array<const Keyword*, kPerLength>, kLongestKeyword + 1> slots{};
-  std::array<int, kLongestKeyword + 1> counts{};
+constexpr std::size_t HashKeyword(const char* w, std::size_t n) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(w[i]));
+  };
+  return (n * 131 + byte(n - 1) * 31 + byte(n / 2) * 7 + byte(n > 1 ? n - 2 : 0)) & 255;
+}
 
-  constexpr KeywordBuckets() {
+// An open-addressing table over a few bytes of each keyword, so a keyword costs one comparison
+// in the common case; most words of a file are numbers and never reach the table.
+struct KeywordTable {
+  static constexpr std::size_t kSize = 256;
+  std::array<const Keyword*, kSize> slots{};
+
+  constexpr KeywordTable() {
     for (const Keyword& k : kKeywords) {
-      const std::size_t n = k.text.size();
-      slots[n][static_cast<std::size_t>(counts[n]++)] = &k;
+      std::size_t at = HashKeyword(k.text.data(), k.text.size());
+      while (slots[at] != nullptr) at = (at + 1) & (kSize - 1);
+      slots[at] = &k;
     }
   }
 };
-constexpr KeywordBuckets kBuckets;
+constexpr KeywordTable kTable;
 
 }  // namespace
 
@@ -98,13 +105,11 @@ AseToken LookUpAseKeyword(std::string_view word) {
   if (n == 0 || n > kLongestKeyword) return AseToken::kUnknown;
   const char first = word[0];
   if (first != '*' && first != '{' && first != '}') return AseToken::kUnknown;
-  const auto& slot = kBuckets.slots[n];
-  for (int i = 0; i < kBuckets.counts[n]; ++i) {
-    if (std::memcmp(slot[static_cast<std::size_t>(i)]->text.data(), word.data(), n) == 0) {
-      return slot[static_cast<std::size_t>(i)]->token;
-    }
+  for (std::size_t at = HashKeyword(word.data(), n);; at = (at + 1) & (KeywordTable::kSize - 1)) {
+    const Keyword* k = kTable.slots[at];
+    if (k == nullptr) return AseToken::kUnknown;
+    if (k->text.size() == n && std::memcmp(k->text.data(), word.data(), n) == 0) return k->token;
   }
-  return AseToken::kUnknown;
 }
 
 AseToken ClassifyAseToken(std::string_view word, AseStream& stream) {

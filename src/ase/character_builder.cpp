@@ -53,8 +53,8 @@ class CornerTable {
   void ForEach(F f) const {
     for (const Slot& slot : slots_) {
       if (slot.key == kEmpty) continue;
-      f(static_cast<std::uint32_t>(slot.key >> 32), static_cast<std::int32_t>(slot.key & 0xFFFFFFFFu),
-        slot.position);
+      f(static_cast<std::uint32_t>(slot.key >> 32),
+        static_cast<std::int32_t>(slot.key & 0xFFFFFFFFu), slot.position);
     }
   }
 
@@ -265,7 +265,8 @@ HRESULT MeshBuilder::BuildWithTextureFaces(std::string* reason) {
       vertex.position = ase_.vertices[v];
       vertex.normal = normal;
       if (mapped) {
-        const AseTextureVertex& tv = ase_.textureVertices[static_cast<std::size_t>(outputTexture[o])];
+        const AseTextureVertex& tv =
+            ase_.textureVertices[static_cast<std::size_t>(outputTexture[o])];
         const float w = 1.0f - tv.v;  // ASE v grows upwards, tv downwards
         vertex.tu = (tv.u - material_->uOffset - 0.5f) * material_->uTiling + 0.5f;
         vertex.tv = (w - material_->vOffset - 0.5f) * material_->vTiling + 0.5f;

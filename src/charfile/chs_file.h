@@ -69,8 +69,7 @@ bool CheckChsDocument(const ChsDocument& doc, std::string* error);
 
 // The document of what the scene holds: header floats truncated toward zero (30.7 gives 30;
 // NaN gives 0, values beyond int32 are clamped), every object with its names up to their
-// terminator and its arrays copied.
-// A scene without a header gives an empty document with zero header values.
+// terminator and its arrays copied. A scene without a header gives an empty document.
 ChsDocument ChsDocumentFromScene(const Scene& scene);
 
 // The file bytes of doc, written as it is (CheckChsDocument tells whether it will load back).
@@ -85,15 +84,16 @@ std::string ChsDumpText(const ChsDocument& doc);
 // characters plus ".txt", each through a temporary file renamed into place. Refuses (E_FAIL,
 // with ReportError, both old files kept) when no character is loaded, when the dump path would
 // be the CHS path itself, when the scene breaks the rules of ParseChs, or when a file cannot
-// be written. S_OK when both files are in place.
+// be written; only when the dump alone cannot be put in place is the new CHS file already
+// there (the message says so). S_OK when both files are in place.
 HRESULT SaveChs(const Scene& scene, const std::string& path);
 
 // Loads a CHS file into a scene cleared with Scene::Clear: header, objects (bind matrices with
 // scale removed, inverseBind, scaleOffset and bindLocal derived, currentWorld identity) and
 // texture entries (by bare file name, looked up in the file's folder). E_FAIL without a message
-// when the file cannot be read; S_OK with the version notice and the scene unchanged for a version
-// other than 1; E_FAIL with ReportError naming the file and the fault, scene unchanged, for a
-// damaged file.
+// when the file cannot be opened (with ReportError when it opens but cannot be read); S_OK with the
+// version notice and the scene unchanged for a version other than 1; E_FAIL with ReportError naming
+// the file and the fault, scene unchanged, for a damaged file.
 HRESULT LoadChs(Scene& scene, const std::string& path);
 
 }  // namespace tervalo

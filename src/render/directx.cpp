@@ -19,7 +19,8 @@ void DebugOutput(const char* text) {
 HRESULT TraceFailure(const char* file, long line, HRESULT hr, const char* text) {
   std::string out = FormatC("%s(%ld): ", file, line);
   out += text;
-  if (hr != 0) AppendFormatC(out, "(hr=%08lx)\n", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+  if (hr != 0)
+    AppendFormatC(out, "(hr=%08lx)\n", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
   out += "\n";
   DebugOutput(out.c_str());
   return hr;
@@ -80,8 +81,7 @@ HRESULT DisplayDevice::BuildDeviceList() {
         drivers.push_back(d);
         return true;
       },
-      DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES |
-          DDENUM_NONDISPLAYDEVICES);
+      DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
 
   for (DriverEntry& driver : drivers) {
     Ref<IDirectDraw7> draw;
@@ -185,9 +185,8 @@ HRESULT DisplayDevice::CreateDeviceObjects() {
   fullscreen_ = chosen_->windowed ? 0 : 1;
   memoryType_ = IsHalDevice(chosen_->deviceGuid) ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
 
-  HRESULT hr =
-      platform_.DirectDrawCreateEx(chosen_->hasDriverGuid ? &chosen_->driverGuid : nullptr,
-                                   &drawObject_);
+  HRESULT hr = platform_.DirectDrawCreateEx(chosen_->hasDriverGuid ? &chosen_->driverGuid : nullptr,
+                                            &drawObject_);
   if (FAILED(hr) || !drawObject_) {
     drawObject_.Release();
     return TRACE_FAILURE(FAILED(hr) ? hr : E_FAIL, "Could not create DirectDraw");
@@ -209,7 +208,8 @@ HRESULT DisplayDevice::CreateDeviceObjects() {
   hr = drawObject_->CreateSurface(&desc, &front_);
   if (FAILED(hr)) {
     TRACE_FAILURE(hr, "Error: 전면버퍼 생성에 실패했습니다.");
-    if (hr == DDERR_OUTOFVIDEOMEMORY) TRACE_FAILURE(0, "Error: 비디오 메모리의 허용치가 넘었습니다.");
+    if (hr == DDERR_OUTOFVIDEOMEMORY)
+      TRACE_FAILURE(0, "Error: 비디오 메모리의 허용치가 넘었습니다.");
     return hr;
   }
   {
@@ -227,7 +227,8 @@ HRESULT DisplayDevice::CreateDeviceObjects() {
   hr = drawObject_->CreateSurface(&desc, &back_);
   if (FAILED(hr)) {
     TRACE_FAILURE(hr, "Error: 백버퍼를 생성하는데 실패했습니다.");
-    if (hr == DDERR_OUTOFVIDEOMEMORY) TRACE_FAILURE(0, "Error: 비디오 메모리의 허용치가 넘었습니다.");
+    if (hr == DDERR_OUTOFVIDEOMEMORY)
+      TRACE_FAILURE(0, "Error: 비디오 메모리의 허용치가 넘었습니다.");
     return hr;
   }
 
@@ -335,8 +336,7 @@ HRESULT DisplayDevice::OpenDisplay() {
 
 HRESULT DisplayDevice::RebuildDisplay() {
   ReleaseDeviceObjects();
-  // After ReleaseDisplay the list and the choice are gone: nothing to rebuild for.
-  const HRESULT hr = chosen_ != nullptr ? CreateDeviceObjects() : E_FAIL;
+  const HRESULT hr = CreateDeviceObjects();
   if (FAILED(hr)) {
     ReleaseDisplay();
     REPORT_DISPLAY_ERROR("[%s %d] 디바이스 정의에 실패했습니다.");
@@ -362,9 +362,7 @@ void DisplayDevice::ReleaseDeviceObjects() {
 
 void DisplayDevice::ReleaseDisplay() {
   ReleaseDeviceObjects();
-  // The entries (with their modes) go too, so the choice pointing into them is dropped.
-  chosen_ = nullptr;
-  list_.entries.clear();
+  for (DeviceEntry& entry : list_.entries) entry.modes = std::vector<DDSURFACEDESC2>();
 }
 
 void DisplayDevice::PresentFrame() {

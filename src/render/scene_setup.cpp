@@ -1,7 +1,7 @@
 #include "render/scene_setup.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/d3d_types.h"
@@ -43,17 +43,9 @@ void SetStates(IDirect3DDevice7& device) {
 
 }  // namespace
 
-D3DMATRIX ToD3DMatrix(const Matrix4& m) {
-  D3DMATRIX d;
-  std::memcpy(&d, &m, sizeof d);
-  return d;
-}
+D3DMATRIX ToD3DMatrix(const Matrix4& m) { return std::bit_cast<D3DMATRIX>(m); }
 
-Matrix4 FromD3DMatrix(const D3DMATRIX& d) {
-  Matrix4 m;
-  std::memcpy(&m, &d, sizeof m);
-  return m;
-}
+Matrix4 FromD3DMatrix(const D3DMATRIX& d) { return std::bit_cast<Matrix4>(d); }
 
 HRESULT SetTransform(IDirect3DDevice7& device, std::uint32_t state, const Matrix4& m) {
   const D3DMATRIX d = ToD3DMatrix(m);

@@ -40,8 +40,7 @@ TextureFormatSearch RenderTextureFormatSearch(int displayBits);
 // Texture side after the device's rules: next power of two with D3DPTEXTURECAPS_POW2, then at
 // most the device's maximum (0 counts as 256); with D3DPTEXTURECAPS_SQUAREONLY both become the
 // larger. width and height are in and out (1 or more).
-void ApplyTextureSizeRules(const D3DDEVICEDESC7& caps, std::uint32_t* width,
-                           std::uint32_t* height);
+void ApplyTextureSizeRules(const D3DDEVICEDESC7& caps, std::uint32_t* width, std::uint32_t* height);
 
 // Describes a stage-0 texture of width × height for the display's device (flags 0x101007,
 // managed on HAL devices, system memory otherwise, size rules applied, pixel format from

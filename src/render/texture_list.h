@@ -28,7 +28,7 @@ class TextureList final : public ToolTextureList {
   // listed without a surface. -1 for a failed load, a name without '.' (after the extension
   // notice), a name of kToolTextureNameSize bytes or more, or a full list.
   int AddTexture(const std::string& folder, const char* name) override;
-  // Index of the entry named name, or -1.
+  // Index of the entry named name (its bare file name, compared exactly), or -1.
   int FindTexture(const char* name) const;
   // Loads entry index again from its file: 0 on success (and for other extensions), -1 for
   // -1, an index not listed, a name without '.' (notice) or a failed load.

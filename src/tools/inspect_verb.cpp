@@ -7,8 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ase/ase_summary.h"
 #include "charfile/chs_file.h"
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
@@ -24,7 +26,8 @@ constexpr char kUsage[] =
     "\n"
     "Tells a TCE character file (revision 2.1 or 1), a TAE animation file (version 2.1 or 1)\n"
     "or a CHS character file apart by its content, whatever its extension, and prints its\n"
-    "header and one line per object.\n"
+    "header and one line per object. An ASE scene (text starting with *3DSMAX_ASCIIEXPORT)\n"
+    "is loaded as the viewer loads it and summarised.\n"
     "\n"
     "  --json   print the header and every object's fields as JSON instead\n"
     "  --full   add the arrays: vertices, indices, weights and keys\n"
@@ -161,7 +164,6 @@ std::string Shown(const std::string& name) {
   return out;
 }
 
-// ---- JSON ----
 
 void WriteMatrix(JsonWriter& json, const char* key, const Matrix4& m) {
   json.Key(key);
@@ -435,7 +437,6 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
   std::fputs(json.Text().c_str(), stdout);
 }
 
-// ---- text ----
 
 struct Row {
   std::int32_t id, parentId;
@@ -579,6 +580,73 @@ void PrintText(const Parsed& p, const std::string& path, bool full, const std::v
   }
 }
 
+// An ASE scene is text whose first word is its export header (after an optional byte-order mark).
+bool LooksLikeAse(const std::vector<std::uint8_t>& bytes) {
+  constexpr char kHeader[] = "*3DSMAX_ASCIIEXPORT";
+  std::size_t i = 0;
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+  if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                            (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    return true;  // UTF-16: the ASE reader converts or refuses it with its own message
+  }
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' ||
+                              bytes[i] == '\n')) {
+    ++i;
+  }
+  const std::size_t n = sizeof kHeader - 1;
+  return bytes.size() - i >= n && std::memcmp(bytes.data() + i, kHeader, n) == 0;
+}
+
+int InspectAse(const std::string& path, bool json) {
+  AseSummary summary;
+  std::string reason;
+  if (FAILED(SummarizeAse(path, &summary, &reason))) {
+    std::fprintf(stderr, "tervalo inspect: %s: refused as an ASE scene: %s\n", path.c_str(),
+                 reason.c_str());
+    return kExitFailed;
+  }
+  if (!json) {
+    std::printf("%s: ASE scene\n%s", path.c_str(), FormatAseSummary(summary).c_str());
+    return kExitOk;
+  }
+  JsonWriter w;
+  w.BeginObject();
+  w.Key("file");
+  w.String(path);
+  w.Key("format");
+  w.String("ASE");
+  w.Key("firstFrame");
+  w.Float(summary.firstFrame);
+  w.Key("lastFrame");
+  w.Float(summary.lastFrame);
+  w.Key("frameSpeed");
+  w.Float(summary.frameSpeed);
+  w.Key("ticksPerFrame");
+  w.Float(summary.ticksPerFrame);
+  const std::pair<const char*, std::int64_t> counts[] = {
+      {"objectCount", summary.objectCount},
+      {"materialCount", summary.materialCount},
+      {"boneCount", summary.boneCount},
+      {"meshObjectCount", summary.meshObjectCount},
+      {"skinnedObjectCount", summary.skinnedObjectCount},
+      {"vertexCount", summary.vertexCount},
+      {"triangleCount", summary.triangleCount},
+      {"positionKeyCount", summary.positionKeyCount},
+      {"rotationKeyCount", summary.rotationKeyCount},
+  };
+  for (const auto& [name, value] : counts) {
+    w.Key(name);
+    w.Int(value);
+  }
+  w.Key("textureNames");
+  w.BeginArray(true);
+  for (const std::string& t : summary.textureNames) w.String(t);
+  w.EndArray();
+  w.EndObject();
+  std::fputs(w.Text().c_str(), stdout);
+  return kExitOk;
+}
+
 int RunInspect(const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
     std::fputs(kUsage, stdout);
@@ -610,10 +678,11 @@ int RunInspect(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tervalo inspect: %s: %s\n", path.c_str(), error.c_str());
     return kExitFailed;
   }
+  if (LooksLikeAse(bytes)) return InspectAse(path, json);
   const std::vector<Kind> candidates = Candidates(bytes);
   if (candidates.empty()) {
     std::fprintf(stderr,
-                 "tervalo inspect: %s: not a TCE, TAE or CHS file (it starts with neither the "
+                 "tervalo inspect: %s: not a TCE, TAE, CHS or ASE file (it starts with neither the "
                  "version 1 nor a 2.1 header; %zu bytes)\n",
                  path.c_str(), bytes.size());
     return kExitFailed;

@@ -9,6 +9,7 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
+#include "tools/character_inputs.h"
 #include "tools/verb.h"
 
 namespace tervalo::tool {
@@ -60,16 +61,7 @@ int RunMotions(const std::vector<std::string>& args) {
   }
 
   ToolCharacter character;
-  if (FAILED(LoadTce(character, files[0]))) {
-    std::fprintf(stderr, "tervalo motions: %s: the character was not loaded\n", files[0].c_str());
-    return kExitFailed;
-  }
-  for (std::size_t i = 1; i < files.size(); ++i) {
-    if (FAILED(LoadTae(character, files[i], dumpDir))) {
-      std::fprintf(stderr, "tervalo motions: %s: the motion was not loaded\n", files[i].c_str());
-      return kExitFailed;
-    }
-  }
+  if (!LoadToolInputs("motions", files, character, dumpDir)) return kExitFailed;
   const MotionTable& table = character.motionTable;
   for (std::int32_t m = 0; m < table.MotionCount(); ++m) {
     const MotionRecord& r = *table.GetMotion(m);

@@ -19,6 +19,7 @@
 #include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
 #include "tools/json_writer.h"
+#include "tools/character_inputs.h"
 #include "tools/verb.h"
 
 namespace tervalo::tool {
@@ -70,11 +71,6 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-int Failed(const std::string& path, const char* what) {
-  std::fprintf(stderr, "tervalo pose: %s: %s\n", path.c_str(), what);
-  return kExitFailed;
-}
-
 // The whole text must be the number; no locale is involved.
 bool ParseFloat(const std::string& text, float* out) {
   const char* end = text.data() + text.size();
@@ -86,17 +82,6 @@ bool ParseInt(const std::string& text, std::int32_t* out) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
   return ec == std::errc() && ptr == end;
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = BareFileName(path);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return "";
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
 }
 
 // Returns 0 and fills options, or the exit status of a usage error.
@@ -134,15 +119,8 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
   if (!o->tool && o->haveMotion) return Usage("--motion is for tool mode (--tool)");
   if (!o->tool && o->haveDumpDir) return Usage("--dump-dir is for tool mode (--tool)");
   if (!o->tool) {
-    const std::string kind = ExtensionOf(o->inputs[0]);
-    if (kind != "tce" && kind != "chs" && kind != "ase") {
-      return Usage("the first input must be a .tce, .chs or .ase character: " + o->inputs[0]);
-    }
-    for (std::size_t i = 1; i < o->inputs.size(); ++i) {
-      if (ExtensionOf(o->inputs[i]) != "tae") {
-        return Usage("inputs after the character must be .tae animations: " + o->inputs[i]);
-      }
-    }
+    const std::string problem = CheckViewerInputs(o->inputs);
+    if (!problem.empty()) return Usage(problem);
   }
   return 0;
 }
@@ -213,28 +191,10 @@ void PrintText(const std::string& heading, const std::vector<PosedObject>& objec
 }
 
 int PoseAsViewer(const Options& o) {
-  // The viewer clears its scene before a character load; a fresh scene is that state.
+  // The viewer clears its scene before a character load; a fresh scene is that state. Posing
+  // writes nothing beside the inputs, so an ASE load leaves out its "ani.txt" dump.
   Scene scene;
-  const std::string& character = o.inputs[0];
-  const std::string kind = ExtensionOf(character);
-  HRESULT hr = E_FAIL;
-  if (kind == "tce") {
-    hr = LoadTce(scene, character);
-  } else if (kind == "chs") {
-    hr = LoadChs(scene, character);
-  } else {
-    // Posing writes nothing; the "ani.txt" dump is the Load command's business.
-    AseLoadOptions options;
-    options.writeDump = false;
-    hr = LoadAse(scene, character, options, nullptr);
-  }
-  // A file of another version is refused with a notice but reported as S_OK, with no character.
-  if (FAILED(hr) || !scene.header) return Failed(character, "the character was not loaded");
-  for (std::size_t i = 1; i < o.inputs.size(); ++i) {
-    if (FAILED(LoadTae(scene, o.inputs[i]))) {
-      return Failed(o.inputs[i], "the animation was not applied");
-    }
-  }
+  if (!LoadViewerInputs("pose", o.inputs, scene, /*writeAseDump=*/false)) return kExitFailed;
   PoseCharacter(scene.header->objects, o.frame, ViewerVariant());
   const std::vector<PosedObject> objects = Posed(scene.header->objects);
   if (o.json) {
@@ -249,14 +209,7 @@ int PoseAsViewer(const Options& o) {
 
 int PoseAsTool(const Options& o) {
   ToolCharacter character;
-  if (FAILED(LoadTce(character, o.inputs[0]))) {
-    return Failed(o.inputs[0], "the character was not loaded");
-  }
-  for (std::size_t i = 1; i < o.inputs.size(); ++i) {
-    if (FAILED(LoadTae(character, o.inputs[i], o.dumpDir))) {
-      return Failed(o.inputs[i], "the motion was not loaded");
-    }
-  }
+  if (!LoadToolInputs("pose", o.inputs, character, o.dumpDir)) return kExitFailed;
   if (!PoseMotionFrame(character, o.motion, o.frame)) {
     return Usage(FormatC("--motion %d names no loaded motion (%d loaded)", o.motion,
                          character.motionTable.MotionCount()));

@@ -27,10 +27,6 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void ExpectSameScene(const Scene& a, const Scene& b) {
   ASSERT_TRUE(a.header && b.header);
   EXPECT_EQ(a.header->firstFrame, b.header->firstFrame);
@@ -194,7 +190,8 @@ TEST(LoadAse, TheAniDumpMatchesByteForByte) {
   const std::string saved = previous != nullptr ? previous : "C";
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma locale, where one is installed
   Scene scene;
-  const HRESULT hr = LoadAseFromMemory(scene, Crlf(text), "dumpcase.ase", AseLoadOptions(), nullptr);
+  const HRESULT hr =
+      LoadAseFromMemory(scene, Crlf(text), "dumpcase.ase", AseLoadOptions(), nullptr);
   std::setlocale(LC_NUMERIC, saved.c_str());
   ASSERT_EQ(hr, S_OK);
   EXPECT_EQ(AniDumpPath("dumpcase.ase"), "dumpcaseani.txt");
@@ -240,7 +237,8 @@ TEST(LoadAse, ARefusedFileNamesLineAndKeywordAndLeavesTheScene) {
   ScopedRecordingUi ui;
   Scene scene;
   const std::string text =
-      test::SceneBlock() + "*MATERIAL 0 {\n*BITMAP \"C:\\a.bmp\"\n}\n"
+      test::SceneBlock() +
+      "*MATERIAL 0 {\n*BITMAP \"C:\\a.bmp\"\n}\n"
       "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 2\n*MESH_VERTEX 2 0 0 0\n}\n*MATERIAL_REF 0\n}\n";
   std::string reason;
   EXPECT_EQ(LoadAseFromMemory(scene, Crlf(text), "models/bad.ase", AseLoadOptions(), &reason),

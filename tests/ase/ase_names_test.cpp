@@ -16,9 +16,9 @@ TEST(CleanAseName, DropsQuotesAndLeadingBlanksOnly) {
   const NameCase cases[] = {
       {" \"Bip01 L Thigh\"", "Bip01 L Thigh"},
       {"   Body", "Body"},
-      {" Body  ", "Body  "},             // trailing blanks stay
-      {"\t\"Bip01\"", "\tBip01"},        // a tab is an ordinary byte
-      {" \" Bip01\"", "Bip01"},          // blanks before the first byte copied, quote or not
+      {" Body  ", "Body  "},       // trailing blanks stay
+      {"\t\"Bip01\"", "\tBip01"},  // a tab is an ordinary byte
+      {" \" Bip01\"", "Bip01"},    // blanks before the first byte copied, quote or not
       {" \"a\"b\"c\"", "abc"},
       {"", ""},
       {"EOF", "EOF"},
@@ -33,8 +33,8 @@ TEST(AseFileName, KeepsWhatFollowsTheLastBackslashWithoutQuotes) {
       {" \"skin.bmp\"", "skin.bmp"},
       {"\"skin.bmp\"", "skin.bmp"},
       {"skin.bmp", "skin.bmp"},
-      {"  skin.bmp", " skin.bmp"},               // only one leading blank is dropped
-      {" \"maps/skin.bmp\"", "maps/skin.bmp"},    // a forward slash is an ordinary byte here
+      {"  skin.bmp", " skin.bmp"},              // only one leading blank is dropped
+      {" \"maps/skin.bmp\"", "maps/skin.bmp"},  // a forward slash is an ordinary byte here
       {" \"C:\\maps\\rig skin.bmp\"", "rig skin.bmp"},
       {" \"C:\\maps\\\"", ""},
       {"", ""},

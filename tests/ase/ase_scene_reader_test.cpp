@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "ase/ase_stream.h"
+#include "ase/ase_token.h"
 
 #include "ase_test_util.h"
 
@@ -47,21 +53,31 @@ struct MaterialCase {
 TEST(AseSceneReader, MaterialColoursBitmapsAndTheLastValueWins) {
   const D3DCOLORVALUE white{1, 1, 1, 0}, zero{0, 0, 0, 0};
   const MaterialCase cases[] = {
-      {"colours only", "*MATERIAL_AMBIENT 0.1 0.2 0.3 *MATERIAL_DIFFUSE 0.4 0.5 0.6\n"
+      {"colours only",
+       "*MATERIAL_AMBIENT 0.1 0.2 0.3 *MATERIAL_DIFFUSE 0.4 0.5 0.6\n"
        "*MATERIAL_SPECULAR 0.7 0.8 0.9\n",
-       {0.1f, 0.2f, 0.3f, 0}, {0.4f, 0.5f, 0.6f, 0}, {0.7f, 0.8f, 0.9f, 0}, ""},
+       {0.1f, 0.2f, 0.3f, 0},
+       {0.4f, 0.5f, 0.6f, 0},
+       {0.7f, 0.8f, 0.9f, 0},
+       ""},
       {"bitmap after the colours whitens them",
        "*MATERIAL_AMBIENT 0.1 0.2 0.3\n*MATERIAL_DIFFUSE 0.4 0.5 0.6\n*MAP_DIFFUSE {\n"
        "*BITMAP \"C:\\maps\\skin.bmp\"\n}\n",
        white, white, white, "skin.bmp"},
       {"a colour after the bitmap overrides it again",
-       "*BITMAP \"a.bmp\"\n*MATERIAL_DIFFUSE 0.4 0.5 0.6\n", white, {0.4f, 0.5f, 0.6f, 0}, white,
+       "*BITMAP \"a.bmp\"\n*MATERIAL_DIFFUSE 0.4 0.5 0.6\n",
+       white,
+       {0.4f, 0.5f, 0.6f, 0},
+       white,
        "a.bmp"},
       {"sub-materials read into the enclosing material",
        "*MATERIAL_DIFFUSE 0.4 0.5 0.6\n*SUBMATERIAL 0 {\n*MATERIAL_DIFFUSE 0.1 0.1 0.1\n"
        "*MAP_DIFFUSE {\n*BITMAP \"C:\\sub.tga\"\n}\n}\n*SUBMATERIAL 1 {\n"
        "*MATERIAL_SPECULAR 0.2 0.2 0.2\n}\n",
-       white, white, {0.2f, 0.2f, 0.2f, 0}, "sub.tga"},
+       white,
+       white,
+       {0.2f, 0.2f, 0.2f, 0},
+       "sub.tga"},
       {"no values", "", zero, zero, zero, ""},
   };
   for (const MaterialCase& c : cases) {
@@ -221,6 +237,57 @@ TEST(AseSceneReader, TheFirstPassCountsWhatTheSecondMayReadDifferently) {
   EXPECT_EQ(joined.counted.geomObjects, 0);
   EXPECT_EQ(joined.materials.at(0).uOffset, 1.0f);
   EXPECT_EQ(joined.objects.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+// The first pass by its definition: every word classified, comments skipped.
+AseBlockCounts CountByWords(std::string_view text) {
+  AseBlockCounts counts;
+  AseStream stream(text);
+  std::string_view word;
+  while (stream.ReadWord(&word)) {
+    const AseToken token = ClassifyAseToken(word, stream);
+    counts.materials += token == AseToken::kMaterial;
+    counts.geomObjects += token == AseToken::kGeomObject;
+  }
+  return counts;
+}
+
+TEST(CountAseBlocks, CountsAsClassifyingEveryWordWould) {
+  std::vector<std::string> texts = {
+      "*MATERIAL *GEOMOBJECT\n*GEOMOBJECT",
+      "/* *GEOMOBJECT */ *GEOMOBJECT",
+      "/**/ *GEOMOBJECT /* x*/ *MATERIAL */ *MATERIAL",
+      "a/* *GEOMOBJECT */* *GEOMOBJECT",
+      "*GEOMOBJECT* x*GEOMOBJECT **GEOMOBJECT *GEOMOBJECT",
+      "/*\t*/\n*MATERIAL",
+      "/* unclosed *MATERIAL",
+      "*/ *MATERIAL /*",
+      "*",
+      "/*",
+      "",
+      test::ReadFixture("rig.ase"),
+  };
+  std::mt19937 rng(5);
+  const char pieces[][14] = {"*MATERIAL", "*GEOMOBJECT", "/*", "*/", "*",
+                             "/",         " ",           "\n", "x",  "\t"};
+  for (int t = 0; t < 3000; ++t) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const AseBlockCounts fast = CountAseBlocks(text);
+    const AseBlockCounts reference = CountByWords(text);
+    EXPECT_EQ(fast.materials, reference.materials) << text;
+    EXPECT_EQ(fast.geomObjects, reference.geomObjects) << text;
+  }
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST(AseStreamWords, SplitAtEveryWhitespaceKindAndKeepQuotedHalves) {
 }
 
 TEST(AseStreamWords, WordsLongerThan255BytesArriveWhole) {
-  const std::string longWord(1000, 'x');
-  AseStream s(" " + longWord + " y");
+  const std::string text = " " + std::string(1000, 'x') + " y";
+  AseStream s(text);
   std::string_view w;
   ASSERT_TRUE(s.ReadWord(&w));
   EXPECT_EQ(w.size(), 1000u);

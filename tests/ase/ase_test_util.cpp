@@ -40,9 +40,8 @@ namespace {
 
 constexpr float kBoxVertices[8][3] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0},
                                       {-1, -1, 2}, {1, -1, 2}, {-1, 1, 2}, {1, 1, 2}};
-constexpr int kBoxFaces[12][3] = {{0, 2, 3}, {3, 1, 0}, {4, 5, 7}, {7, 6, 4},
-                                  {0, 1, 5}, {5, 4, 0}, {1, 3, 7}, {7, 5, 1},
-                                  {3, 2, 6}, {6, 7, 3}, {2, 0, 4}, {4, 6, 2}};
+constexpr int kBoxFaces[12][3] = {{0, 2, 3}, {3, 1, 0}, {4, 5, 7}, {7, 6, 4}, {0, 1, 5}, {5, 4, 0},
+                                  {1, 3, 7}, {7, 5, 1}, {3, 2, 6}, {6, 7, 3}, {2, 0, 4}, {4, 6, 2}};
 
 // Texture vertex of corner v of face f: side f / 2, numbered by the side's first use of v.
 int BoxTextureVertex(int f, int v) {
@@ -83,11 +82,13 @@ std::string BoxGeomObject(const BoxOptions& o) {
   s += "\t\t}\n";
   if (o.textureFaces) {
     s += "\t\t*MESH_NUMTVERTEX 24\n\t\t*MESH_TVERTLIST {\n";
-    for (int t = 0; t < 24; ++t) AppendFormatC(s, "\t\t\t*MESH_TVERT %d\t%.5f\t0.0000\t0.0000\n", t, t / 32.0);
+    for (int t = 0; t < 24; ++t)
+      AppendFormatC(s, "\t\t\t*MESH_TVERT %d\t%.5f\t0.0000\t0.0000\n", t, t / 32.0);
     s += "\t\t}\n\t\t*MESH_NUMTVFACES 12\n\t\t*MESH_TFACELIST {\n";
     for (int f = 0; f < 12; ++f) {
-      AppendFormatC(s, "\t\t\t*MESH_TFACE %d\t%d\t%d\t%d\n", f, BoxTextureVertex(f, kBoxFaces[f][0]),
-                    BoxTextureVertex(f, kBoxFaces[f][1]), BoxTextureVertex(f, kBoxFaces[f][2]));
+      AppendFormatC(s, "\t\t\t*MESH_TFACE %d\t%d\t%d\t%d\n", f,
+                    BoxTextureVertex(f, kBoxFaces[f][0]), BoxTextureVertex(f, kBoxFaces[f][1]),
+                    BoxTextureVertex(f, kBoxFaces[f][2]));
     }
     s += "\t\t}\n";
   }
@@ -98,7 +99,8 @@ std::string BoxGeomObject(const BoxOptions& o) {
       for (int v : kBoxFaces[f]) {
         const float x = kBoxVertices[v][0], y = kBoxVertices[v][1], z = kBoxVertices[v][2] - 1;
         const float l = std::sqrt(x * x + y * y + z * z);
-        AppendFormatC(s, "\t\t\t\t*MESH_VERTEXNORMAL %d\t%.6f\t%.6f\t%.6f\n", v, x / l, y / l, z / l);
+        AppendFormatC(s, "\t\t\t\t*MESH_VERTEXNORMAL %d\t%.6f\t%.6f\t%.6f\n", v, x / l, y / l,
+                      z / l);
       }
     }
     s += "\t\t}\n";

@@ -85,10 +85,24 @@ TEST(ClassifyAseToken, EveryKeywordGivesItsCode) {
 
 TEST(ClassifyAseToken, MatchingIsExactAndCaseSensitive) {
   const char* unknown[] = {
-      "*scene",         "*Scene",       "*MESH_VERTEX_LIST", "*MESH_FACE:", "*MESH_FACE_LIS",
-      "*GEOMOBJECT{",   "{{",           "*",                 "",            "0.0000",
-      "*MESH_NUMTVERT", "*TM_ROW4",     "*MESH_FACENORMAL",  "SCENE",       "*BITMAP_FILTER",
-      "*NODE_TM",       "*MATERIAL_LIST", "*MESH_TVERTLIST",
+      "*scene",
+      "*Scene",
+      "*MESH_VERTEX_LIST",
+      "*MESH_FACE:",
+      "*MESH_FACE_LIS",
+      "*GEOMOBJECT{",
+      "{{",
+      "*",
+      "",
+      "0.0000",
+      "*MESH_NUMTVERT",
+      "*TM_ROW4",
+      "*MESH_FACENORMAL",
+      "SCENE",
+      "*BITMAP_FILTER",
+      "*NODE_TM",
+      "*MATERIAL_LIST",
+      "*MESH_TVERTLIST",
   };
   for (const char* word : unknown) {
     AseStream s("");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ase_test_util.h"
+#include "charfile/file_io.h"
 #include "math/quaternion.h"
 
 namespace tervalo {
@@ -79,6 +80,15 @@ TEST(BuildCharacterObject, BoxWithoutTextureFacesKeepsItsEightVertices) {
 }
 
 TEST(BuildCharacterObject, MeshWithoutNormalsGetsTheSumOfItsFaceNormals) {
+  const int faces[12][3] = {{0, 2, 3}, {3, 1, 0}, {4, 5, 7}, {7, 6, 4}, {0, 1, 5}, {5, 4, 0},
+                            {1, 3, 7}, {7, 5, 1}, {3, 2, 6}, {6, 7, 3}, {2, 0, 4}, {4, 6, 2}};
+  // Outward normals of the sides (two faces each): bottom, top, front, right, back, left.
+  const Vector3 sides[6] = {Converted(0, 0, -1), Converted(0, 0, 1), Converted(0, -1, 0),
+                            Converted(1, 0, 0),  Converted(0, 1, 0), Converted(-1, 0, 0)};
+  Vector3 expected[8];
+  for (int f = 0; f < 12; ++f) {
+    for (const int v : faces[f]) expected[v] += sides[f / 2];
+  }
   for (const bool textured : {false, true}) {
     BoxOptions box;
     box.normals = false;
@@ -87,10 +97,10 @@ TEST(BuildCharacterObject, MeshWithoutNormalsGetsTheSumOfItsFaceNormals) {
     LoadText(loaded, SceneBlock() + BoxGeomObject(box));
     ASSERT_EQ(loaded.result, S_OK) << loaded.reason;
     const CharacterObject& o = loaded.scene.header->objects.at(0);
-    // Every corner meets three sides with two faces each: the normal points away from the centre.
-    const Vector3 centre = Converted(0, 0, 1);
-    for (const MeshVertex& v : o.vertices) {
-      ExpectNear(v.normal, VectorNormalize(v.position - centre), 1e-5f);
+    ASSERT_EQ(o.vertexCount(), textured ? 24 : 8);
+    for (int out = 0; out < o.vertexCount(); ++out) {
+      const int v = textured ? out / 3 : out;
+      ExpectNear(o.vertices[out].normal, VectorNormalize(expected[v]), 1e-6f);
     }
   }
 }
@@ -107,9 +117,9 @@ TEST(BuildCharacterObject, UnnamedAndUnusedVerticesGetComputedOrZeroNormals) {
   const CharacterObject& o = loaded.scene.header->objects.at(0);
   ASSERT_EQ(o.vertexCount(), 4);
   EXPECT_EQ(o.indices, (std::vector<std::uint16_t>{0, 2, 1}));
-  EXPECT_EQ(o.vertices[0].normal, Converted(1, 0, 0));     // given
-  EXPECT_EQ(o.vertices[1].normal, Converted(0, 0, 1));     // the face's file +z normal
-  EXPECT_EQ(o.vertices[3].normal, Vector3(0, 0, 0));       // used by no face
+  EXPECT_EQ(o.vertices[0].normal, Converted(1, 0, 0));  // given
+  EXPECT_EQ(o.vertices[1].normal, Converted(0, 0, 1));  // the face's file +z normal
+  EXPECT_EQ(o.vertices[3].normal, Vector3(0, 0, 0));    // used by no face
 }
 
 struct UvCase {
@@ -131,8 +141,9 @@ TEST(BuildCharacterObject, TextureCoordinatesFlipVAndApplyOffsetAndTiling) {
   for (const UvCase& c : cases) {
     std::string text = SceneBlock();
     if (!c.material.empty()) text += "*MATERIAL 0 {\n" + c.material + "}\n";
-    text += "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 1\n"
-            "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n*MESH_NUMTVERTEX 1\n";
+    text +=
+        "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 1\n"
+        "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n*MESH_NUMTVERTEX 1\n";
     AppendFormatC(text, "*MESH_TVERT 0 %.9g %.9g 0\n", c.u, c.v);
     text += "*MESH_NUMTVFACES 1\n*MESH_TFACE 0 0 0 0\n}\n";
     if (!c.material.empty()) text += "*MATERIAL_REF 0\n";
@@ -148,13 +159,15 @@ TEST(BuildCharacterObject, TextureCoordinatesFlipVAndApplyOffsetAndTiling) {
 }
 
 TEST(BuildCharacterObject, MaterialsBonesAndTextures) {
-  const std::string text =
-      SceneBlock() +
-      "*MATERIAL 0 {\n*MATERIAL_DIFFUSE 0.1 0.2 0.3\n*MAP_DIFFUSE {\n*BITMAP \"C:\\m\\skin.tga\"\n}\n"
-      "*MATERIAL_AMBIENT 0.4 0.5 0.6\n}\n"
-      "*MATERIAL 1 {\n*BITMAP \"textures/other.bmp\"\n}\n" +
-      BoxGeomObject({"Bip01 Head", true, true, 0, false}) + BoxGeomObject({"Plain", true, true, -1, false}) +
-      BoxGeomObject({"Skin", true, true, 0, false}) + BoxGeomObject({"Second", false, true, 1, false});
+  const std::string text = SceneBlock() +
+                           "*MATERIAL 0 {\n*MATERIAL_DIFFUSE 0.1 0.2 0.3\n*MAP_DIFFUSE {\n*BITMAP "
+                           "\"C:\\m\\skin.tga\"\n}\n"
+                           "*MATERIAL_AMBIENT 0.4 0.5 0.6\n}\n"
+                           "*MATERIAL 1 {\n*BITMAP \"textures/other.bmp\"\n}\n" +
+                           BoxGeomObject({"Bip01 Head", true, true, 0, false}) +
+                           BoxGeomObject({"Plain", true, true, -1, false}) +
+                           BoxGeomObject({"Skin", true, true, 0, false}) +
+                           BoxGeomObject({"Second", false, true, 1, false});
   LoadedAse loaded;
   LoadText(loaded, text, "models/char.ase");
   ASSERT_EQ(loaded.result, S_OK) << loaded.reason;
@@ -218,16 +231,17 @@ TEST(BuildCharacterObject, MatricesRemoveScaleAndChainToTheParent) {
 
 TEST(BuildCharacterObject, KeysAreCompletedFromTheSamples) {
   LoadedAse loaded;
-  LoadText(loaded,
-           SceneBlock() +
-               "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n*NODE_TM {\n*TM_ROW0 2 0 0\n*TM_ROW1 0 2 0\n"
-               "*TM_ROW2 0 0 2\n*TM_ROW3 0 0 0\n}\n*TM_ANIMATION {\n"
-               "*CONTROL_POS_SAMPLE 160 1 2 3\n}\n}\n"
-               "*GEOMOBJECT {\n*NODE_NAME \"Bip01 Spine\"\n*NODE_PARENT \"Bip01\"\n*NODE_TM {\n"
-               "*TM_ROW0 0 1 0\n*TM_ROW1 -1 0 0\n*TM_ROW2 0 0 1\n*TM_ROW3 7 8 9\n}\n"
-               "*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 0 1 2 3\n"
-               "*CONTROL_POS_SAMPLE 160 4 5 6\n}\n*CONTROL_ROT_TRACK {\n"
-               "*CONTROL_ROT_SAMPLE 480 0 0 1 -0.5\n*CONTROL_ROT_SAMPLE 640 1 0 0 -0.25\n}\n}\n}\n");
+  LoadText(
+      loaded,
+      SceneBlock() +
+          "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n*NODE_TM {\n*TM_ROW0 2 0 0\n*TM_ROW1 0 2 0\n"
+          "*TM_ROW2 0 0 2\n*TM_ROW3 0 0 0\n}\n*TM_ANIMATION {\n"
+          "*CONTROL_POS_SAMPLE 160 1 2 3\n}\n}\n"
+          "*GEOMOBJECT {\n*NODE_NAME \"Bip01 Spine\"\n*NODE_PARENT \"Bip01\"\n*NODE_TM {\n"
+          "*TM_ROW0 0 1 0\n*TM_ROW1 -1 0 0\n*TM_ROW2 0 0 1\n*TM_ROW3 7 8 9\n}\n"
+          "*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 0 1 2 3\n"
+          "*CONTROL_POS_SAMPLE 160 4 5 6\n}\n*CONTROL_ROT_TRACK {\n"
+          "*CONTROL_ROT_SAMPLE 480 0 0 1 -0.5\n*CONTROL_ROT_SAMPLE 640 1 0 0 -0.25\n}\n}\n}\n");
   ASSERT_EQ(loaded.result, S_OK) << loaded.reason;
   const CharacterObject& root = loaded.scene.header->objects.at(0);
   const CharacterObject& spine = loaded.scene.header->objects.at(1);

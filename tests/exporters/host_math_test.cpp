@@ -88,7 +88,8 @@ TEST(HostQuat, IdentityTestAndAngleAxis) {
     float angle;
     Point3 axis;
   };
-  const Case cases[] = {{0.5f, {0, 0, 1}}, {3.0f, {1, 0, 0}}, {1e-3f, {0, 1, 0}}, {2.0f, {0.6f, 0, 0.8f}}};
+  const Case cases[] = {
+      {0.5f, {0, 0, 1}}, {3.0f, {1, 0, 0}}, {1e-3f, {0, 1, 0}}, {2.0f, {0.6f, 0, 0.8f}}};
   for (const Case& c : cases) {
     float angle = 0;
     Point3 axis;
@@ -114,7 +115,8 @@ TEST(HostQuat, StoredAngleAxisRebuildsTheSwappedRotation) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   for (int i = 0; i < 100; ++i) {
-    const Quat q = RightHandRotation(Point3(unit(rng), unit(rng), unit(rng) + 0.1f), unit(rng) * 179);
+    const Quat q =
+        RightHandRotation(Point3(unit(rng), unit(rng), unit(rng) + 0.1f), unit(rng) * 179);
     Matrix3 host;
     q.MakeMatrix(host);
     float angle = 0;
@@ -144,8 +146,7 @@ TEST(HostDecompAffine, RecoversScaleRotationTranslationAndMirror) {
     EXPECT_TRUE(parts.u.IsIdentity());
     Matrix3 rotation;
     parts.q.MakeMatrix(rotation);
-    const Matrix3 rebuilt =
-        ScaleMatrix(parts.k * parts.f) * rotation * TransMatrix(parts.t);
+    const Matrix3 rebuilt = ScaleMatrix(parts.k * parts.f) * rotation * TransMatrix(parts.t);
     ExpectNear(rebuilt, m, 1e-4f);
     EXPECT_GT(parts.k.x, 0.0f);
   }

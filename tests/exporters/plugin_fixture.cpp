@@ -56,7 +56,14 @@ Exported ExportScene(modelhost::MemoryScene& scene, const std::string& fileName,
   out.dump.assign(dump.begin(), dump.end());
   if (FAILED(ParseTce(out.bytes.data(), out.bytes.size(), &out.doc, &out.parseError))) {
     ADD_FAILURE() << "the export does not parse: " << out.parseError;
+    return out;
   }
+  EXPECT_EQ(out.doc.trailingBytes, 0u);
+  // The plug-in writes the file itself; its bytes must be exactly the format's writer's.
+  std::vector<std::uint8_t> again;
+  std::string serializeError;
+  EXPECT_TRUE(SerializeTce(out.doc, &again, &serializeError)) << serializeError;
+  EXPECT_TRUE(again == out.bytes) << "the export differs from SerializeTce of its own document";
   return out;
 }
 

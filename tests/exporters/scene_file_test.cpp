@@ -14,7 +14,8 @@ namespace {
 
 std::unique_ptr<MemoryScene> Parse(const std::string& body) {
   std::string error;
-  auto scene = ParseSceneText("{\"format\": \"tervalo-scene\", \"version\": 1" + body + "}", &error);
+  auto scene =
+      ParseSceneText("{\"format\": \"tervalo-scene\", \"version\": 1" + body + "}", &error);
   EXPECT_TRUE(scene) << error;
   return scene;
 }
@@ -97,7 +98,8 @@ TEST(SceneFile, ReadsTimingTreeObjectsMaterialsAndPhysique) {
   Modifier* physique = derived->GetModifier(1);
   EXPECT_EQ(physique->ClassID(), kPhysiqueClassId);
   EXPECT_EQ(derived->GetModifier(0)->GetInterface(kPhysiqueExportInterfaceId), nullptr);
-  auto* exporter = static_cast<IPhysiqueExport*>(physique->GetInterface(kPhysiqueExportInterfaceId));
+  auto* exporter =
+      static_cast<IPhysiqueExport*>(physique->GetInterface(kPhysiqueExportInterfaceId));
   ASSERT_NE(exporter, nullptr);
   EXPECT_EQ(exporter->GetContextInterface(bip), nullptr);
   IPhyContextExport* context = exporter->GetContextInterface(body);

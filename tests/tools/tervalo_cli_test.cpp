@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ase/ase_loader.h"
 #include "charfile/chs_file.h"
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
@@ -334,9 +335,11 @@ TEST(TervaloCli, RefusedFilesExitWithOneAndSayWhy) {
   TaeDocument stranger1 = Motion(kTaeVersion1, 100, 30);
   stranger1.objects[0].name = "Bip02";
   WriteMotion("bad_stranger1.tae", stranger1);
+  std::remove("bad_out.chs");  // left by an earlier run of this folder
   std::FILE* ase = std::fopen("bad_scene.ase", "wb");
   ASSERT_NE(ase, nullptr);
-  std::fputs("*3DSMAX_ASCIIEXPORT 200\n", ase);
+  // Cut off inside the scene block.
+  std::fputs("*3DSMAX_ASCIIEXPORT 200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n", ase);
   std::fclose(ase);
 
   struct Case {
@@ -346,11 +349,12 @@ TEST(TervaloCli, RefusedFilesExitWithOneAndSayWhy) {
   const Case cases[] = {
       {{"inspect", "bad_missing.tce"}, "cannot open"},
       {{"inspect", "bad_cut.tce"}, "pairCount 1 needs at least 8 bytes"},
-      {{"inspect", "bad_garbage.tce"}, "not a TCE, TAE or CHS file"},
+      {{"inspect", "bad_garbage.tce"}, "not a TCE, TAE, CHS or ASE file"},
       {{"convert", "bad_missing.tce", "-o", "bad_out.chs"}, "was not loaded"},
       {{"convert", "bad.tce", "-o", "bad_out.chs"}, "File Version"},  // revision 2.1
       {{"convert", "bad_cut.tce", "-o", "bad_out.chs"}, "File Version"},
-      {{"convert", "bad_scene.ase", "-o", "bad_out.chs"}, "ASE input is not supported yet"},
+      {{"convert", "bad_scene.ase", "-o", "bad_out.chs"}, "the character was not loaded"},
+      {{"inspect", "bad_scene.ase"}, "refused as an ASE scene"},
       {{"convert", "bad_r1.tce", "bad_stranger1.tae", "-o", "bad_out.chs"}, "바이패드"},
       {{"convert", "bad_r1.tce", "bad.tae", "-o", "bad_out.chs"}, "was not applied"},
       {{"convert", "bad_r1.tce", "-o", "bad_no_folder/out.chs"}, "cannot create"},
@@ -409,6 +413,37 @@ TEST(TervaloCli, ConvertWritesTheChsFileAndItsDump) {
   // Extensions are compared ignoring case.
   ASSERT_TRUE(WriteFileAtomically("conv_upper.CHS", bytes.data(), bytes.size()));
   EXPECT_EQ(Tervalo({"convert", "conv_upper.CHS", "-o", "conv_upper_out.chs"}).status, 0);
+}
+
+// An ASE scene converts as the viewer loads it: the CHS holds what the ASE reader built, and the
+// reader's "ani.txt" dump sits beside the input as after the viewer's Load.
+TEST(TervaloCli, ConvertAndInspectReadAseScenes) {
+  std::vector<std::uint8_t> text;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(std::string(TERVALO_TEST_DATA) + "/ase/rig.ase", &text, &error));
+  ASSERT_TRUE(WriteFileAtomically("rig.ase", text.data(), text.size()));
+  std::remove("rigani.txt");
+  const ToolRun run = Tervalo({"convert", "rig.ase", "-o", "rig_out.chs"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Exists("rigani.txt"));
+
+  ScopedRecordingUi quiet;
+  Scene fromAse;
+  ASSERT_EQ(LoadAse(fromAse, "rig.ase"), S_OK);
+  Scene fromChs;
+  ASSERT_EQ(LoadChs(fromChs, "rig_out.chs"), S_OK);
+  ASSERT_EQ(fromChs.ObjectCount(), fromAse.ObjectCount());
+  for (int i = 0; i < fromAse.ObjectCount(); ++i) {
+    EXPECT_EQ(fromChs.header->objects[i].vertices, fromAse.header->objects[i].vertices) << i;
+    EXPECT_EQ(fromChs.header->objects[i].rotationKeys, fromAse.header->objects[i].rotationKeys);
+  }
+
+  const ToolRun inspect = Tervalo({"inspect", "rig.ase", "--json"});
+  ASSERT_EQ(inspect.status, 0) << inspect.err;
+  EXPECT_NE(inspect.out.find("\"format\": \"ASE\""), std::string::npos) << inspect.out;
+  EXPECT_NE(inspect.out.find(FormatC("\"objectCount\": %d", fromAse.ObjectCount())),
+            std::string::npos)
+      << inspect.out;
 }
 
 TEST(TervaloCli, MotionsPrintsTheTableAndWritesTheDumps) {

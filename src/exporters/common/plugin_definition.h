@@ -20,11 +20,11 @@ inline constexpr int kStringTableLanguage = 1042;
 struct PluginDefinition {
   const StringResource* strings;
   int stringCount;
-  int classNameString;   // ClassName
-  int categoryString;    // Category
-  int longDescString;    // LongDesc
-  int shortDescString;   // ShortDesc
-  int copyrightString;   // CopyrightMessage
+  int classNameString;  // ClassName
+  int categoryString;   // Category
+  int longDescString;   // LongDesc
+  int shortDescString;  // ShortDesc
+  int copyrightString;  // CopyrightMessage
   int progressTitleString;
   modelhost::Class_ID classId;
   const char* internalName;

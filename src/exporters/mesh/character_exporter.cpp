@@ -128,9 +128,9 @@ bool CharacterExporter::CountGeometryNodes(INode* node) {
 bool CharacterExporter::CollectGeometryNodes(INode* node) {
   if (selectedOnly_ && !node->Selected()) return false;
   ++nodesDone_;
-  host_->ProgressUpdate(static_cast<int>(static_cast<float>(nodesDone_) /
-                                         static_cast<float>(nodesTotal_) * 100.0f),
-                        TRUE);
+  host_->ProgressUpdate(
+      static_cast<int>(static_cast<float>(nodesDone_) / static_cast<float>(nodesTotal_) * 100.0f),
+      TRUE);
   const ObjectState os = node->EvalWorldState(0);
   if (os.obj != nullptr && os.obj->SuperClassID() == kGeomObjectSuperClassId) {
     if (!FillNodeRecord(node)) return false;
@@ -145,8 +145,7 @@ bool CharacterExporter::NameFits(INode* node) {
   const std::size_t length = std::strlen(node->GetName());
   if (length < static_cast<std::size_t>(kCleanNameSize)) return true;
   return Fail("the node name \"" + std::string(CleanNodeName(node->GetName())).substr(0, 40) +
-              "...\" is " +
-              std::to_string(length) + " bytes long; names hold at most 255");
+              "...\" is " + std::to_string(length) + " bytes long; names hold at most 255");
 }
 
 bool CharacterExporter::FillNodeRecord(INode* node) {

@@ -259,8 +259,8 @@ bool CharacterExporter::ExtractMesh(INode* node, NodeRecord& record) {
     const TVFace& tface = mesh.tvFace[f];
     for (const int k : {c1, c3, c2}) {
       const DWORD v = face.v[k];
-      record.indices.push_back(
-          static_cast<std::uint16_t>(base[v] + static_cast<std::size_t>(corners[v].Find(tface.t[k]))));
+      record.indices.push_back(static_cast<std::uint16_t>(
+          base[v] + static_cast<std::size_t>(corners[v].Find(tface.t[k]))));
     }
   }
   return true;

@@ -10,16 +10,16 @@
 namespace tervalo::exporters {
 
 struct NodeRecord {
-  std::int32_t id = 0;          // index in walk order
-  std::int32_t parentId = -1;   // the parent's record index, or -1
-  char name[kNameSize] = {};    // cleaned node name
+  std::int32_t id = 0;              // index in walk order
+  std::int32_t parentId = -1;       // the parent's record index, or -1
+  char name[kNameSize] = {};        // cleaned node name
   char parentName[kNameSize] = {};  // cleaned parent name; empty under the scene root
   std::int32_t materialIndex = -1;  // index in the exporter's material list, or -1
   char textureName[kNameSize] = {};
-  Matrix4 matrix;               // world matrix at time 0, system axes, four decimals
-  std::vector<std::uint16_t> indices;    // indexCount = indices.size(), three per triangle
-  std::vector<MeshVertex> vertices;      // vertexCount = vertices.size()
-  std::vector<VertexWeights> weights;    // weightCount = weights.size(): 0 or vertexCount
+  Matrix4 matrix;                      // world matrix at time 0, system axes, four decimals
+  std::vector<std::uint16_t> indices;  // indexCount = indices.size(), three per triangle
+  std::vector<MeshVertex> vertices;    // vertexCount = vertices.size()
+  std::vector<VertexWeights> weights;  // weightCount = weights.size(): 0 or vertexCount
 };
 
 }  // namespace tervalo::exporters

@@ -45,7 +45,8 @@ bool CharacterExporter::ReadSkinWeights(INode* node, std::vector<VertexWeights>*
   *skinned = false;
   Modifier* modifier = FindPhysique(node);
   if (modifier == nullptr) return true;
-  auto* exporter = static_cast<IPhysiqueExport*>(modifier->GetInterface(kPhysiqueExportInterfaceId));
+  auto* exporter =
+      static_cast<IPhysiqueExport*>(modifier->GetInterface(kPhysiqueExportInterfaceId));
   if (exporter == nullptr) return true;
   IPhyContextExport* context = exporter->GetContextInterface(node);
   if (context == nullptr) {

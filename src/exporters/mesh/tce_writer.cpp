@@ -32,8 +32,8 @@ void CharacterExporter::FlushDump(bool force) {
 
 void CharacterExporter::WriteTceHeader() {
   char header[kHeaderSize] = {};
-  const std::string title =
-      FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.", static_cast<double>(kTceFileVersion));
+  const std::string title = FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.",
+                                    static_cast<double>(kTceFileVersion));
   std::memcpy(header, title.data(), title.size() < kTitleSize ? title.size() : kTitleSize - 1);
   const float version = kTceFileVersion;
   const std::int32_t frames[4] = {0, 0, modelhost::GetFrameRate(), modelhost::GetTicksPerFrame()};
@@ -68,9 +68,10 @@ void CharacterExporter::WriteTceObjects() {
     }
     AppendFormatC(dumpText_, "\tMatrix Data\n");
     for (int row = 0; row < 4; ++row) {
-      AppendFormatC(dumpText_, "\t\t%4.4f  \t%4.4f  \t%4.4f  \t%4.4f \n",
-                    static_cast<double>(r.matrix.At(row, 0)), static_cast<double>(r.matrix.At(row, 1)),
-                    static_cast<double>(r.matrix.At(row, 2)), static_cast<double>(r.matrix.At(row, 3)));
+      AppendFormatC(
+          dumpText_, "\t\t%4.4f  \t%4.4f  \t%4.4f  \t%4.4f \n",
+          static_cast<double>(r.matrix.At(row, 0)), static_cast<double>(r.matrix.At(row, 1)),
+          static_cast<double>(r.matrix.At(row, 2)), static_cast<double>(r.matrix.At(row, 3)));
     }
     AppendFormatC(dumpText_, "\tTexture Name : %s, size:%d\n\n", r.textureName,
                   static_cast<int>(std::strlen(r.textureName)));
@@ -96,13 +97,13 @@ void CharacterExporter::WriteTceObjects() {
     AppendFormatC(dumpText_, "\tVertex 개수 : %d\n", static_cast<int>(r.vertices.size()));
     for (std::size_t i = 0; i < r.vertices.size(); ++i) {
       const MeshVertex& v = r.vertices[i];
-      AppendFormatC(dumpText_,
-                    "\t\tVertex[%5d] : X: %4.4f \tY: %4.4f \tZ: %4.4f \tnX: %4.4f \tnY: %4.4f \tnZ: "
-                    "%4.4f\n",
-                    static_cast<int>(i), static_cast<double>(v.position.x),
-                    static_cast<double>(v.position.y), static_cast<double>(v.position.z),
-                    static_cast<double>(v.normal.x), static_cast<double>(v.normal.y),
-                    static_cast<double>(v.normal.z));
+      AppendFormatC(
+          dumpText_,
+          "\t\tVertex[%5d] : X: %4.4f \tY: %4.4f \tZ: %4.4f \tnX: %4.4f \tnY: %4.4f \tnZ: "
+          "%4.4f\n",
+          static_cast<int>(i), static_cast<double>(v.position.x), static_cast<double>(v.position.y),
+          static_cast<double>(v.position.z), static_cast<double>(v.normal.x),
+          static_cast<double>(v.normal.y), static_cast<double>(v.normal.z));
       FlushDump(false);
     }
     AppendFormatC(dumpText_, "\n");

@@ -38,6 +38,8 @@ struct DeviceContext::Impl {
 
 namespace {
 
+constexpr int kTextRowHeight = 16;
+
 // Text needs a GUI application object for its fonts. Programs create theirs before drawing;
 // headless tools and tests get one here, on the offscreen platform unless told otherwise.
 bool EnsureGuiApplication() {
@@ -68,11 +70,11 @@ const QFont& SystemFont() {
     QFont f(family);
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
-    // The largest pixel size whose line height fits 16 pixels.
-    int size = 16;
+    // The largest pixel size whose line height fits a row.
+    int size = kTextRowHeight;
     for (; size > 6; --size) {
       f.setPixelSize(size);
-      if (QFontMetrics(f).height() <= 16) break;
+      if (QFontMetrics(f).height() <= kTextRowHeight) break;
     }
     f.setPixelSize(size);
     return f;
@@ -119,7 +121,7 @@ bool DeviceContext::TextOutA(int x, int y, const char* text, int length) {
   p.setFont(font);
   const QFontMetrics metrics(font);
   if (impl_->bkMode == OPAQUE) {
-    p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()),
+    p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), kTextRowHeight),
                ToQColor(impl_->bkColor));
   }
   p.setPen(ToQColor(impl_->textColor));
@@ -217,6 +219,13 @@ std::unique_ptr<GdiBitmap> LoadImageA(const char* name, std::uint32_t type, int 
     return nullptr;
   }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+  // Uncompressed pixel rows must all be in the file; the decoder would fill missing ones.
+  const std::uint32_t compression = headerSize >= 40 ? ReadLe(bytes, 30, 4) : 0;
+  if (compression == 0 || compression == 3) {
+    const std::int64_t rowBytes = ((static_cast<std::int64_t>(width) * bits + 31) / 32) * 4;
+    const std::int64_t end = static_cast<std::int64_t>(ReadLe(bytes, 10, 4)) + rowBytes * height;
+    if (end > bytes.size()) return nullptr;
+  }
   QImage image;
   if (!image.loadFromData(bytes, "BMP") || image.isNull()) return nullptr;
   image = image.convertToFormat(QImage::Format_RGB32);

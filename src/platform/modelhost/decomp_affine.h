@@ -12,11 +12,11 @@ namespace tervalo::modelhost {
 // Shear is not represented: the axes are made orthogonal in row order before q is taken. u (the
 // stretch rotation) is always the identity in this host.
 struct AffineParts {
-  Point3 t;          // translation
-  Quat q;            // rotation
-  Quat u;            // stretch rotation: identity
-  Point3 k{1, 1, 1}; // scale factors, each >= 0
-  float f = 1.0f;    // -1 when M mirrors (negative determinant), else 1
+  Point3 t;           // translation
+  Quat q;             // rotation
+  Quat u;             // stretch rotation: identity
+  Point3 k{1, 1, 1};  // scale factors, each >= 0
+  float f = 1.0f;     // -1 when M mirrors (negative determinant), else 1
 };
 
 void decomp_affine(const Matrix3& m, AffineParts* parts);

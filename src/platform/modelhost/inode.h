@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/modelhost/host_types.h"
-#include "platform/modelhost/matrix3.h"
 #include "platform/modelhost/material.h"
+#include "platform/modelhost/matrix3.h"
 #include "platform/modelhost/object.h"
 
 namespace tervalo::modelhost {

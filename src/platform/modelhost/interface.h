@@ -17,9 +17,11 @@ class Interface {
   // The scene's animation range in ticks.
   virtual Interval GetAnimRange() = 0;
   // Shows the progress bar with title (copied; may be null); displayBar FALSE hides the bar.
-  virtual void ProgressStart(const TCHAR* title, BOOL displayBar, ProgressFunction fn, void* arg) = 0;
+  virtual void ProgressStart(const TCHAR* title, BOOL displayBar, ProgressFunction fn,
+                             void* arg) = 0;
   // percent 0 to 100; showPercent shows the number; title (may be null) replaces the title.
-  virtual void ProgressUpdate(int percent, BOOL showPercent = TRUE, const TCHAR* title = nullptr) = 0;
+  virtual void ProgressUpdate(int percent, BOOL showPercent = TRUE,
+                              const TCHAR* title = nullptr) = 0;
   virtual void ProgressEnd() = 0;
   // Non-zero once the user asked to cancel; stays set until SetCancel(FALSE).
   virtual BOOL GetCancel() = 0;

@@ -30,13 +30,13 @@ struct ScaleKey {
 };
 
 struct KeyedTransform {
-  Point3 position;                       // used while positionKeys is empty
-  Quat rotation;                         // used while rotationKeys is empty
-  Point3 scale{1, 1, 1};                 // used while scaleKeys is empty
-  std::vector<PositionKey> positionKeys; // strictly increasing times
+  Point3 position;                        // used while positionKeys is empty
+  Quat rotation;                          // used while rotationKeys is empty
+  Point3 scale{1, 1, 1};                  // used while scaleKeys is empty
+  std::vector<PositionKey> positionKeys;  // strictly increasing times
   std::vector<RotationKey> rotationKeys;
   std::vector<ScaleKey> scaleKeys;
-  bool fixedMatrix = false;              // true: matrix is the transform at every tick
+  bool fixedMatrix = false;  // true: matrix is the transform at every tick
   Matrix3 matrix;
 
   Point3 PositionAt(TimeValue t) const;

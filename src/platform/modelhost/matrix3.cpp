@@ -81,8 +81,7 @@ Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
   // Row i is the image of basis vector i (row-vector convention).
   return Matrix3({t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y},
                  {t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x},
-                 {t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c},
-                 {0, 0, 0});
+                 {t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c}, {0, 0, 0});
 }
 
 }  // namespace tervalo::modelhost

@@ -105,11 +105,16 @@ MemoryObject::~MemoryObject() = default;
 
 Class_ID MemoryObject::ClassID() {
   switch (kind) {
-    case ObjectKind::kMesh: return kTriObjectClassId;
-    case ObjectKind::kBiped: return kBipedObjectClassId;
-    case ObjectKind::kDummy: return kDummyClassId;
-    case ObjectKind::kTarget: return kTargetClassId;
-    case ObjectKind::kSolid: return kSolidObjectClassId;
+    case ObjectKind::kMesh:
+      return kTriObjectClassId;
+    case ObjectKind::kBiped:
+      return kBipedObjectClassId;
+    case ObjectKind::kDummy:
+      return kDummyClassId;
+    case ObjectKind::kTarget:
+      return kTargetClassId;
+    case ObjectKind::kSolid:
+      return kSolidObjectClassId;
   }
   return Class_ID();
 }

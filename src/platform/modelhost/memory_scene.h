@@ -80,7 +80,7 @@ class MemoryModifier final : public Modifier {
   // Physique data (used when ClassID() is kPhysiqueClassId).
   std::vector<PhysiqueVertex> vertices;
   bool hasExportInterface = true;
-  bool hasContext = true;  // false: GetContextInterface answers null
+  bool hasContext = true;       // false: GetContextInterface answers null
   MemoryNode* owner = nullptr;  // the node whose stack holds the modifier
 
  private:
@@ -145,10 +145,10 @@ class MemoryNode final : public INode {
   void AddModifier(MemoryModifier* m);
   MemoryNode* Parent() { return parent_; }
 
-  std::string name;             // bytes, any encoding
+  std::string name;  // bytes, any encoding
   bool selected = false;
-  KeyedTransform transform;     // relative to the parent
-  Matrix3 objectOffset;         // object space to pivot space
+  KeyedTransform transform;  // relative to the parent
+  Matrix3 objectOffset;      // object space to pivot space
   MemoryObject* object = nullptr;
   MemoryMtl* material = nullptr;
   std::vector<MemoryModifier*> modifiers;  // stack order, top first

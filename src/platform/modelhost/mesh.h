@@ -73,7 +73,7 @@ class Mesh {
  private:
   std::vector<RVertex> rVerts_;
   std::vector<Point3> faceNormals_;
-  std::vector<int> specified_;        // vertex indices with an explicit normal
+  std::vector<int> specified_;  // vertex indices with an explicit normal
   std::vector<Point3> specifiedNormals_;
 };
 

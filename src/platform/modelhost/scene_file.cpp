@@ -337,7 +337,8 @@ class SceneReader {
       const Matrix3 back = TransMatrix(Point3(0.5f, 0.5f, 0));
       const Matrix3 rotate = RotAngleAxisMatrix(Point3(0, 0, 1), degrees * kPi / 180.0f);
       const Matrix3 tile = ScaleMatrix(Point3(tiling[0], tiling[1], 1));
-      map->uvTransform = centre * tile * rotate * back * TransMatrix(Point3(offset[0], offset[1], 0));
+      map->uvTransform =
+          centre * tile * rotate * back * TransMatrix(Point3(offset[0], offset[1], 0));
     }
     if (const Json* crop = Find(j, "crop")) {
       if (!Floats(*crop, where + ".crop", 4, map->crop.values)) return false;
@@ -367,7 +368,7 @@ class SceneReader {
   }
 
   bool ReadFace(const Json& j, const std::string& where, std::size_t vertexCount, DWORD smoothing,
-            modelhost::Face* out) {
+                modelhost::Face* out) {
     const Json* corners = &j;
     out->smGroup = smoothing;
     if (j.is_object()) {
@@ -413,7 +414,7 @@ class SceneReader {
       mesh->faces.resize(faces->size());
       for (std::size_t i = 0; i < faces->size(); ++i) {
         if (!ReadFace((*faces)[i], where + ".faces[" + std::to_string(i) + "]", mesh->verts.size(),
-                  smoothing, &mesh->faces[i])) {
+                      smoothing, &mesh->faces[i])) {
           return false;
         }
       }
@@ -538,7 +539,8 @@ class SceneReader {
         if (!p->is_string()) return Fail(where + ".parent", "must be a node name or null");
         parent = scene_->FindNode(p->get<std::string>());
         if (parent == nullptr) {
-          return Fail(where + ".parent", "no earlier node is named \"" + p->get<std::string>() + "\"");
+          return Fail(where + ".parent",
+                      "no earlier node is named \"" + p->get<std::string>() + "\"");
         }
       }
     }
@@ -564,7 +566,8 @@ class SceneReader {
         if (!material->is_string()) return Fail(at + ".material", "must be a material name");
         node->material = scene_->FindMaterial(material->get<std::string>());
         if (node->material == nullptr) {
-          return Fail(at + ".material", "no material is named \"" + material->get<std::string>() + "\"");
+          return Fail(at + ".material",
+                      "no material is named \"" + material->get<std::string>() + "\"");
         }
       }
     }

@@ -1,0 +1,73 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "charfile/file_io.h"
+
+namespace tervalo::fuzz {
+
+namespace {
+
+std::string MakeScratchFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                        "/tervalo-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("tervalo fuzz: cannot make a scratch folder");
+    std::abort();
+  }
+  return pattern;
+}
+
+void RemoveScratchFolder();
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string f = MakeScratchFolder();
+    std::atexit(RemoveScratchFolder);
+    return f;
+  }();
+  return folder;
+}
+
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Folder(), ignored);
+}
+
+}  // namespace
+
+const std::string& ScratchFolder() { return Folder(); }
+
+std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  const std::string path = JoinPath(ScratchFolder(), name);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || (size != 0 && std::fwrite(data, 1, size, f) != size) ||
+      std::fclose(f) != 0) {
+    std::perror(("tervalo fuzz: cannot write " + path).c_str());
+    std::abort();
+  }
+  return path;
+}
+
+RecordingUiServices& QuietMessages() {
+  static RecordingUiServices* recorder = [] {
+    auto* r = new RecordingUiServices;
+    InstallUiServices(r);
+    return r;
+  }();
+  recorder->messages.clear();
+  recorder->dialogRequests.clear();
+  return *recorder;
+}
+
+std::string TestDataPath(const std::string& relative) {
+  return std::string(TERVALO_TEST_DATA) + "/" + relative;
+}
+
+}  // namespace tervalo::fuzz

@@ -1,0 +1,26 @@
+// TGA files through the decoder and the texture loader of both programs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/gfx/gfx.h"
+#include "render/targa_image.h"
+#include "render/textures.h"
+#include "texture_display.h"
+
+using namespace tervalo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  DisplayDevice& display = fuzz::TextureDisplay();
+  fuzz::QuietMessages();
+  {
+    TargaImage image;
+    std::string error;
+    DecodeTarga(std::vector<std::uint8_t>(data, data + size), &image, &error);
+  }
+  const std::string path = fuzz::WriteScratchFile("input.tga", data, size);
+  Ref<IDirectDrawSurface7> surface;
+  LoadTargaTexture(display, path, &surface);
+  return 0;
+}

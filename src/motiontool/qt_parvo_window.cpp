@@ -1,0 +1,154 @@
+#include "motiontool/qt_parvo_window.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "motiontool/qt_motion_list_dialog.h"
+#include "motiontool/tool_commands.h"
+#include "motiontool/tool_menus.h"
+#include "platform/input/qt_key_map.h"
+
+namespace tervalo {
+
+ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clock)
+    : display_(platform),
+      shell_(display_, ui, clock, *this),
+      window_(std::make_unique<QtAppWindow>(kToolWindowTitle, kToolClientWidth, kToolClientHeight,
+                                            ToolMainMenu(), this)),
+      quit_([](int code) { QCoreApplication::exit(code); }) {
+  window_->setObjectName(QStringLiteral("ParvoViewer"));
+  window_->SetMinimumClientSize(kToolMinimumClientWidth, kToolMinimumClientHeight);
+  window_->setWindowFlag(Qt::WindowStaysOnTopHint);
+  // Every opening menu refreshes its check marks from the program's state, as the menus of the
+  // menu bar ask for them.
+  for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>()) {
+    QObject::connect(menu, &QMenu::aboutToShow, window_.get(), [this] { shell_.OnInitMenuPopup(); });
+  }
+  shell_.OnInitMenuPopup();
+  display_.SetCloseWindowCallback([this] {
+    // The display gives up from inside a handler or Create: close once that has returned.
+    QMetaObject::invokeMethod(window_.get(), [this] { window_->close(); }, Qt::QueuedConnection);
+  });
+}
+
+ParvoWindow::~ParvoWindow() {
+  window_->SetHandler(nullptr);
+  display_.ReleaseDisplay();
+  display_.SetWindow(nullptr);
+}
+
+bool ParvoWindow::Create() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize size = window_->size();
+  if (screen != nullptr) {
+    const QRect area = screen->geometry();
+    window_->move(area.x() + area.width() / 2 - size.width() / 2,
+                  area.y() + area.height() / 2 - size.height() / 2);
+  }
+  window_->show();
+  window_->activateWindow();
+  display_.SetWindow(window_->view());
+  return SUCCEEDED(shell_.Start());
+}
+
+bool ParvoWindow::LoadFiles(const std::vector<std::string>& paths,
+                            std::vector<std::string>* skipped, std::vector<std::string>* failed) {
+  ++busy_;
+  const bool ok = shell_.LoadFiles(paths, skipped, failed);
+  --busy_;
+  return ok;
+}
+
+void ParvoWindow::OnCommand(int command) { shell_.OnCommand(command); }
+
+void ParvoWindow::OnIdle() {
+  if (busy_ == 0 && shell_.WantsFrames()) shell_.RunToolFrame();
+}
+
+void ParvoWindow::OnKey(const QKeyEvent& event, bool pressed) {
+  if (!pressed) return;
+  // Key-down messages repeat while a key is held, so auto-repeats count as well.
+  const KeyCodes codes = MapQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+  if (codes.vk != 0) shell_.OnKeyDown(codes.vk);
+}
+
+void ParvoWindow::OnMouse(const QMouseEvent& event) {
+  const QPoint client = event.position().toPoint();
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (event.button() == Qt::LeftButton) shell_.OnLButtonDown();
+      break;
+    case QEvent::MouseButtonRelease:
+      if (event.button() == Qt::LeftButton) {
+        shell_.OnLButtonUp();
+      } else if (event.button() == Qt::RightButton) {
+        // The context menu comes with the right button's release, at the pointer.
+        const QPoint screen = event.globalPosition().toPoint();
+        shell_.OnContextMenu(screen.x(), screen.y());
+      }
+      break;
+    case QEvent::MouseMove:
+      shell_.OnMouseMove(client.x(), client.y());
+      break;
+    default:
+      break;
+  }
+}
+
+void ParvoWindow::OnActivation(bool active) {
+  if (active) {
+    shell_.OnSetFocus();
+  } else {
+    shell_.OnKillFocus();
+  }
+}
+
+void ParvoWindow::OnClientResized(int, int, bool minimized) {
+  shell_.OnSize(minimized               ? WindowSizeKind::kMinimized
+                : window_->isMaximized() ? WindowSizeKind::kMaximized
+                                         : WindowSizeKind::kRestored);
+}
+
+void ParvoWindow::OnClientMoved(int x, int y) { shell_.OnMove(x, y); }
+
+void ParvoWindow::OnFilesDropped(const std::vector<std::string>& paths) {
+  LoadFiles(paths, nullptr, nullptr);
+}
+
+void ParvoWindow::OnClose() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  shell_.OnDestroy();
+}
+
+void ParvoWindow::SetMenuCheck(int command, bool checked) { window_->SetChecked(command, checked); }
+
+void ParvoWindow::ShowContextMenu(int x, int y, const ToolMenuChecks& checks) {
+  // The pop-up shows the marks the window keeps for each id; give it the ones asked for.
+  for (const int* group : {kRenderModeCommands, kAxisCommands}) {
+    for (int i = 0; i < 3; ++i) window_->SetChecked(group[i], checks.IsChecked(group[i]));
+  }
+  for (int command : kDragModeCommands) window_->SetChecked(command, checks.IsChecked(command));
+  window_->ShowContextMenu(ToolContextMenu().items, QPoint(x, y));
+}
+
+void ParvoWindow::DestroyWindow() { window_->close(); }
+
+void ParvoWindow::InvalidateWindow() { window_->view()->update(); }
+
+void ParvoWindow::PostQuitMessage(int exitCode) {
+  if (quit_) quit_(exitCode);
+}
+
+int ParvoWindow::ChooseMotion(const std::vector<MotionListEntry>& motions, int currentMotion) {
+  return ChooseMotionFromList(motions, currentMotion, window_.get());
+}
+
+}  // namespace tervalo

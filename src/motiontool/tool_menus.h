@@ -1,0 +1,19 @@
+// The motion tool's menus as data: the main menu IDR_MENU, the first submenu of context menu 103,
+// and the string table of command descriptions. The front builds its menus from these tables.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/menu_table.h"
+
+namespace tervalo {
+
+// The menu bar: "&File", "&Edit", "&Setting", "&Option", each a popup. "&Setting" also holds
+// "Motion &List..." (kCmdMotionList) after "&Motion".
+const std::vector<MenuEntry>& ToolMainMenu();
+// The popup "Popup" of menu 103, whose entries are shown as the context menu.
+const MenuEntry& ToolContextMenu();
+// The string table's description of a command (UTF-8), or null for a number without one.
+const char* CommandDescription(int command);
+
+}  // namespace tervalo

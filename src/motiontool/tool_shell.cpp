@@ -1,0 +1,395 @@
+#include "motiontool/tool_shell.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "anim/motion_playback.h"
+#include "charfile/tae_file.h"
+#include "charfile/tce_file.h"
+#include "motiontool/tool_commands.h"
+#include "platform/gfx/d3d_constants.h"
+#include "platform/input/virtual_keys.h"
+#include "platform/ui/report.h"
+#include "render/text_overlay.h"
+#include "render/tool_frame.h"
+
+namespace tervalo {
+namespace {
+
+// The extension rule of the load commands: the part after the path's last '.', ignoring case.
+bool HasExtension(const std::string& path, const char* extension) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  const char* p = path.c_str() + dot + 1;
+  for (; *p != '\0' && *extension != '\0'; ++p, ++extension) {
+    const char c = (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+    if (c != *extension) return false;
+  }
+  return *p == '\0' && *extension == '\0';
+}
+
+constexpr ToolCameraAxis kCameraAxes[] = {ToolCameraAxis::kSide, ToolCameraAxis::kUp,
+                                          ToolCameraAxis::kLook};
+
+}  // namespace
+
+void ToolShell::ViewDevice::SetViewTransform(const Matrix4& view) {
+  if (IDirect3DDevice7* device = display_.Device()) {
+    SetTransform(*device, D3DTRANSFORMSTATE_VIEW, view);
+  }
+}
+
+ToolShell::ToolShell(DisplayDevice& display, UiServices& ui, const Clock& clock,
+                     ToolWindowHost& host)
+    : display_(display),
+      ui_(ui),
+      clock_(clock),
+      host_(host),
+      textures_(display),
+      viewDevice_(display) {
+  character_.textureList = &textures_;
+}
+
+ToolShell::~ToolShell() {
+  // The render texture was made through the texture list; neither may outlive the other's use.
+  character_.renderTexture.reset();
+  character_.textureList = nullptr;
+}
+
+HRESULT ToolShell::Start() {
+  const HRESULT hr = display_.OpenDisplay();
+  if (FAILED(hr)) return hr;
+  SetUpDevice();
+  ResetToolCamera(camera_, viewDevice_);
+  state_.ready = 1;
+  return S_OK;
+}
+
+void ToolShell::SetUpDevice() {
+  SetupScene(display_, sceneState_);
+  // A new device starts solid and Gouraud-shaded and without a view: bring back what the menus
+  // show and what the camera holds.
+  ApplyRenderMode();
+  viewDevice_.SetViewTransform(camera_.view);
+}
+
+void ToolShell::ApplyRenderMode() {
+  IDirect3DDevice7* device = display_.Device();
+  if (device == nullptr) return;
+  switch (state_.renderMode) {
+    case 0:
+      SetFillMode(*device, true);
+      break;
+    case 1:
+      SetFillMode(*device, false);
+      SetShadeMode(*device, D3DSHADE_GOURAUD);
+      break;
+    case 2:
+      SetFillMode(*device, false);
+      SetShadeMode(*device, D3DSHADE_FLAT);
+      break;
+  }
+}
+
+void ToolShell::OnDestroy() {
+  state_.active = 0;
+  state_.ready = 0;
+  display_.ReleaseDisplay();
+  textures_.ClearTextures();
+  host_.PostQuitMessage(0);
+}
+
+void ToolShell::OnMove(int x, int y) { display_.MoveDisplay(x, y); }
+
+void ToolShell::OnSize(WindowSizeKind kind) {
+  if (kind == WindowSizeKind::kMinimized) {
+    host_.InvalidateWindow();
+    state_.active = 0;
+  } else {
+    state_.active = 1;
+  }
+  if (state_.active == 0 || state_.ready == 0 || display_.IsFullscreen()) return;
+  state_.ready = 0;
+  // A failed rebuild has released the display and asked the window to close: nothing to set up.
+  if (FAILED(display_.RebuildDisplay())) return;
+  SetUpDevice();
+  textures_.ReloadAllTextures();
+  // The light view's target belonged to the old device as well.
+  if (character_.renderTexture != nullptr) character_.renderTexture = textures_.CreateRenderTexture();
+  state_.ready = 1;
+}
+
+void ToolShell::OnSetFocus() { state_.active = 1; }
+
+void ToolShell::OnKillFocus() { state_.active = 0; }
+
+ToolMenuChecks ToolShell::MenuChecks() const {
+  return ToolMenuChecks{state_.renderMode, state_.axis, state_.dragMode};
+}
+
+void ToolShell::SetGroupChecks(const int* commands, int count, int value) {
+  for (int i = 0; i < count; ++i) host_.SetMenuCheck(commands[i], i == value);
+}
+
+void ToolShell::SetAllChecks() {
+  SetGroupChecks(kRenderModeCommands, 3, state_.renderMode);
+  SetGroupChecks(kAxisCommands, 3, state_.axis);
+  SetGroupChecks(kDragModeCommands, 2, state_.dragMode);
+}
+
+void ToolShell::OnInitMenuPopup() { SetAllChecks(); }
+
+void ToolShell::OnContextMenu(int x, int y) { host_.ShowContextMenu(x, y, MenuChecks()); }
+
+void ToolShell::OnLButtonDown() { state_.button = 1; }
+
+void ToolShell::OnLButtonUp() { state_.button = 0; }
+
+void ToolShell::OnMouseMove(int x, int y) {
+  if (state_.button != 0) DragStep(x, y);
+}
+
+void ToolShell::DragStep(int x, int y) {
+  if (state_.axis < 0 || state_.axis > 2) return;
+  // Moving along X follows the pointer's x; turning about X follows its y; the other axes the
+  // other way round.
+  const bool watchX = state_.dragMode == 0 ? state_.axis == 0 : state_.axis != 0;
+  int& last = watchX ? state_.lastX : state_.lastY;
+  const int now = watchX ? x : y;
+  if (now == last) return;
+  const float sign = now > last ? -1.0f : 1.0f;
+  last = now;
+  const ToolCameraAxis axis = kCameraAxes[state_.axis];
+  if (state_.dragMode == 0) {
+    PanToolCamera(camera_, axis, sign * kDragPanStep, viewDevice_);
+  } else {
+    OrbitToolCamera(camera_, axis, sign * kDragOrbitStep, viewDevice_);
+  }
+}
+
+void ToolShell::MoveLight(int axis, float amount) {
+  Vector3& light = sceneState_.lightPosition;
+  (axis == 0 ? light.x : axis == 1 ? light.y : light.z) += amount;
+  if (IDirect3DDevice7* device = display_.Device()) {
+    SetPointLight(*device, light.x, light.y, light.z, 1.0f);
+  }
+}
+
+void ToolShell::OnKeyDown(int virtualKey) {
+  PlaybackState& playback = character_.playback;
+  const int motionCount = character_.motionTable.MotionCount();
+  switch (virtualKey) {
+    case VK_SPACE:
+      playback.playing = playback.playing != 0 ? 0 : 1;
+      break;
+    case VK_LEFT:
+      MoveLight(0, kLightKeyStep);
+      break;
+    case VK_RIGHT:
+      MoveLight(0, -kLightKeyStep);
+      break;
+    case VK_HOME:
+      MoveLight(1, kLightKeyStep);
+      break;
+    case VK_END:
+      MoveLight(1, -kLightKeyStep);
+      break;
+    case VK_UP:
+      MoveLight(2, kLightKeyStep);
+      break;
+    case VK_DOWN:
+      MoveLight(2, -kLightKeyStep);
+      break;
+    case VK_INSERT:
+      if (motionCount != 0) SelectMotion(character_, (playback.currentMotion + 1) % motionCount);
+      break;
+    case VK_DELETE:
+      if (motionCount != 0) {
+        SelectMotion(character_, playback.currentMotion == 0 ? 0 : playback.currentMotion - 1);
+      }
+      break;
+    case VK_OEM_COMMA:
+      playback.playing = 0;
+      StepFrame(character_, false);
+      break;
+    case VK_OEM_PERIOD:
+      playback.playing = 0;
+      StepFrame(character_, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void ToolShell::OnCommand(int command) {
+  switch (command) {
+    case kCmdExit:
+      host_.DestroyWindow();
+      break;
+    case kCmdTceLoad:
+      OpenCharacter();
+      break;
+    case kCmdNew:
+      character_.Clear();
+      // The play position belonged to the motions just removed.
+      character_.playback = PlaybackState{};
+      ResetToolCamera(camera_, viewDevice_);
+      textures_.ClearTextures();
+      state_.axis = 1;
+      state_.dragMode = 1;
+      SetGroupChecks(kAxisCommands, 3, state_.axis);
+      SetGroupChecks(kDragModeCommands, 2, state_.dragMode);
+      break;
+    case kCmdTopView:
+      SetToolCameraPreset(camera_, ToolCameraPreset::kTop, viewDevice_);
+      break;
+    case kCmdLeftView:
+      SetToolCameraPreset(camera_, ToolCameraPreset::kLeft, viewDevice_);
+      break;
+    case kCmdFrontView:
+      SetToolCameraPreset(camera_, ToolCameraPreset::kFront, viewDevice_);
+      break;
+    case kCmdWireFrame:
+    case kCmdGouraudShade:
+    case kCmdFlatShade:
+      state_.renderMode = command - kCmdWireFrame;
+      ApplyRenderMode();
+      SetGroupChecks(kRenderModeCommands, 3, state_.renderMode);
+      break;
+    case kCmdAxisX:
+    case kCmdAxisY:
+    case kCmdAxisZ:
+      state_.axis = command - kCmdAxisX;
+      SetGroupChecks(kAxisCommands, 3, state_.axis);
+      break;
+    case kCmdMove:
+    case kCmdRotate:
+      state_.dragMode = command - kCmdMove;
+      SetGroupChecks(kDragModeCommands, 2, state_.dragMode);
+      break;
+    case kCmdTaeLoad:
+      OpenMotion();
+      break;
+    case kCmdMotionList:
+      ShowMotionList();
+      break;
+    default:  // kCmdMotion, kCmdLocalAxes, kCmdMotionFile and unknown numbers
+      break;
+  }
+}
+
+void ToolShell::OpenCharacter() {
+  FileDialogRequest request;
+  request.filter = "Tervalo Character files (*.TCE)|*.tce";
+  request.defaultExtension = "Tce";
+  request.mustExist = true;
+  std::vector<std::string> paths;
+  if (!ui_.OpenFileDialog(request, &paths) || paths.empty()) return;
+  LoadCharacterFile(paths.front());
+}
+
+void ToolShell::OpenMotion() {
+  if (character_.ObjectCount() == 0) {
+    ReportNotice("%s", kNoCharacterNotice);
+    return;
+  }
+  FileDialogRequest request;
+  request.filter = "Tervalo Animation files (*.TAE)|*.tae";
+  request.defaultExtension = "Tae";
+  request.mustExist = true;
+  std::vector<std::string> paths;
+  if (!ui_.OpenFileDialog(request, &paths) || paths.empty()) return;
+  LoadMotionFile(paths.front());
+}
+
+HRESULT ToolShell::LoadCharacterFile(const std::string& path) {
+  HRESULT hr = S_FALSE;
+  if (HasExtension(path, "tce")) {
+    hr = LoadTce(character_, path);
+    // A load that cleared the character took its motions: start playback afresh as well.
+    if (character_.motionTable.MotionCount() == 0) character_.playback = PlaybackState{};
+  }
+  ResetToolCamera(camera_, viewDevice_);
+  return hr;
+}
+
+HRESULT ToolShell::LoadMotionFile(const std::string& path) {
+  if (character_.ObjectCount() == 0) {
+    ReportNotice("%s", kNoCharacterNotice);
+    return E_FAIL;
+  }
+  if (!HasExtension(path, "tae")) return S_FALSE;
+  return LoadTae(character_, path, "");
+}
+
+bool ToolShell::LoadFiles(const std::vector<std::string>& paths, std::vector<std::string>* skipped,
+                          std::vector<std::string>* failed) {
+  std::vector<const std::string*> characters;
+  std::vector<const std::string*> motions;
+  bool ok = true;
+  for (const std::string& path : paths) {
+    if (HasExtension(path, "tce")) {
+      characters.push_back(&path);
+    } else if (HasExtension(path, "tae")) {
+      motions.push_back(&path);
+    } else {
+      ok = false;
+      if (skipped != nullptr) skipped->push_back(path);
+    }
+  }
+  auto note = [&](const std::string& path, HRESULT hr) {
+    if (hr == S_OK) return;
+    ok = false;
+    if (failed != nullptr) failed->push_back(path);
+  };
+  for (const std::string* path : characters) note(*path, LoadCharacterFile(*path));
+  for (const std::string* path : motions) note(*path, LoadMotionFile(*path));
+  return ok;
+}
+
+std::vector<MotionListEntry> ToolShell::MotionList() const {
+  std::vector<MotionListEntry> list;
+  const MotionTable& table = character_.motionTable;
+  for (int i = 0; i < table.MotionCount(); ++i) {
+    const MotionRecord& m = *table.GetMotion(i);
+    MotionListEntry entry;
+    entry.index = i;
+    entry.name.assign(m.name, strnlen(m.name, kMotionNameSize));
+    entry.startFrame = m.startFrame;
+    entry.endFrame = m.endFrame;
+    entry.fileFirstFrame = m.fileFirstFrame;
+    entry.fileLastFrame = m.fileLastFrame;
+    entry.speed = m.speed;
+    list.push_back(entry);
+  }
+  return list;
+}
+
+bool ToolShell::ChooseMotion(int index) { return SelectMotion(character_, index); }
+
+void ToolShell::ShowMotionList() {
+  const int chosen = host_.ChooseMotion(MotionList(), character_.playback.currentMotion);
+  if (chosen >= 0) ChooseMotion(chosen);
+}
+
+HRESULT ToolShell::RunToolFrame() {
+  ++state_.frameCounter;
+  const std::uint32_t now = clock_.Milliseconds();
+  // The clock wraps; the distance is taken both ways as a signed 32-bit difference.
+  const std::int64_t elapsed = static_cast<std::int32_t>(now - state_.rateTime);
+  if (std::llabs(elapsed) > 1000) {
+    state_.frameRate = state_.frameCounter;
+    state_.frameCounter = 0;
+    state_.rateTime = now;
+  }
+  UpdateMotion(character_, clock_);
+  return DrawToolFrame(display_, character_, &textures_, sceneState_, camera_.view,
+                       StatusLines());
+}
+
+std::vector<TextLine> ToolShell::StatusLines() const {
+  return FormatToolStatusLines(sceneState_.lightPosition, state_.frameRate,
+                               textures_.TextureCount(), character_);
+}
+
+}  // namespace tervalo

@@ -1,0 +1,162 @@
+// The motion tool's core: its program state, the window procedure's handlers, the frame pass
+// with the status lines, and the loading of characters and motions. Plain C++: the front turns
+// its window's events into these calls; tests drive it headless with fakes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "charfile/tool_character.h"
+#include "motiontool/tool_camera.h"
+#include "motiontool/tool_window_host.h"
+#include "platform/clock/clock.h"
+#include "platform/hresult.h"
+#include "platform/ui/ui_services.h"
+#include "render/directx.h"
+#include "render/scene_setup.h"
+#include "render/text_overlay.h"
+#include "render/texture_list.h"
+
+namespace tervalo {
+
+inline constexpr const char* kToolWindowTitle = "Parvo Viewer";
+inline constexpr const char* kToolMenuName = "IDR_MENU";
+// The client area the window is created with, and the smallest it can be made.
+inline constexpr int kToolClientWidth = 640;
+inline constexpr int kToolClientHeight = 480;
+inline constexpr int kToolMinimumClientWidth = 100;
+inline constexpr int kToolMinimumClientHeight = 100;
+
+// Amounts of one drag step: camera pans in units, orbits in degrees.
+inline constexpr float kDragPanStep = 1.0f;
+inline constexpr float kDragOrbitStep = 5.0f;
+// Light keys move the light by this much along one axis.
+inline constexpr float kLightKeyStep = 0.2f;
+
+// The notice of the TAE command while no character is loaded.
+inline constexpr const char* kNoCharacterNotice =
+    "캐릭터파일(TCE)가 로드되어 있지 않습니다.\nTCE파일을 먼저 로드하시기 바랍니다.";
+
+// How the window's size changed (WM_SIZE).
+enum class WindowSizeKind { kRestored, kMinimized, kMaximized };
+
+// The program state besides the character, the display and the camera.
+struct ToolShellState {
+  int active = 0;      // the window is shown and has the focus
+  int ready = 0;       // the window and display exist (cleared while rebuilding and at destroy)
+  int renderMode = 1;  // 0 wireframe, 1 Gouraud, 2 flat
+  int axis = 1;        // 0 X, 1 Y, 2 Z: the one axis dragging acts on
+  int dragMode = 1;    // 0 move, 1 rotate
+  int button = 0;      // the left button went down in the window and has not come up
+  int lastX = 0;       // client coordinates last acted on by a drag step
+  int lastY = 0;
+  int frameCounter = 0;       // frames since the last rate update
+  int frameRate = 0;          // frames counted in the last period of more than a second
+  std::uint32_t rateTime = 0; // clock milliseconds of the last rate update
+};
+
+class ToolShell {
+ public:
+  // None of the arguments is owned; all must outlive the shell. The display's window must be
+  // set before Start. The shell installs its texture list in its character.
+  ToolShell(DisplayDevice& display, UiServices& ui, const Clock& clock, ToolWindowHost& host);
+  ~ToolShell();
+  ToolShell(const ToolShell&) = delete;
+  ToolShell& operator=(const ToolShell&) = delete;
+
+  // The end of window creation, once the window is shown: OpenDisplay, SetupScene, the camera's
+  // reset, then the ready flag. When the display cannot be opened its message has been shown
+  // and the window asked to close; nothing else is set up and the failure is returned.
+  HRESULT Start();
+
+  // The window procedure's messages.
+  void OnDestroy();
+  // (x, y): the client area's new origin in screen coordinates.
+  void OnMove(int x, int y);
+  void OnSize(WindowSizeKind kind);
+  void OnSetFocus();
+  void OnKillFocus();
+  // A menu of the menu bar opens: the main menu's check marks from the state.
+  void OnInitMenuPopup();
+  // (x, y) in screen coordinates.
+  void OnContextMenu(int x, int y);
+  void OnLButtonDown();
+  void OnLButtonUp();
+  // (x, y): signed client coordinates of the pointer. One drag step while the button is down.
+  void OnMouseMove(int x, int y);
+  // A key-down message by virtual-key code (VK_*); other keys do nothing.
+  void OnKeyDown(int virtualKey);
+  // A menu command (kCmd*); unknown numbers do nothing.
+  void OnCommand(int command);
+
+  // True while the loop should run frames: the active and ready flags are both set.
+  bool WantsFrames() const { return state_.active != 0 && state_.ready != 0; }
+  // One idle pass: frame counter and rate, UpdateMotion, then the frame (DrawToolFrame) with
+  // the five status lines. Returns the frame's result (E_FAIL while the display is closed).
+  HRESULT RunToolFrame();
+  // The five status lines as the next frame writes them (FormatToolStatusLines with the light
+  // position, the frame rate, the texture count and the motion state).
+  std::vector<TextLine> StatusLines() const;
+
+  // What the TCE command does with a chosen path: LoadTce when the extension is ".tce" (any
+  // case), then, whatever the extension, the camera's reset. The load's result; S_FALSE when
+  // the extension made it load nothing.
+  HRESULT LoadCharacterFile(const std::string& path);
+  // What the TAE command does with a chosen path: the no-character notice and E_FAIL while no
+  // character is loaded; LoadTae (dump into the current directory) when the extension is
+  // ".tae" (any case); S_FALSE for another extension.
+  HRESULT LoadMotionFile(const std::string& path);
+  // Files given on the command line or dropped on the window: the ".tce" files first, in their
+  // order, then the ".tae" files, as the two commands would load them. Other files are skipped
+  // and listed in *skipped, files whose load failed in *failed (either may be null). True when
+  // every file was loaded.
+  bool LoadFiles(const std::vector<std::string>& paths, std::vector<std::string>* skipped,
+                 std::vector<std::string>* failed);
+
+  // The loaded motions, in table order.
+  std::vector<MotionListEntry> MotionList() const;
+  // SelectMotion of a motion chosen from the list; false for an index that names none.
+  bool ChooseMotion(int index);
+
+  ToolCharacter& character() { return character_; }
+  const ToolCharacter& character() const { return character_; }
+  ToolCamera& camera() { return camera_; }
+  ToolSceneState& sceneState() { return sceneState_; }
+  TextureList& textures() { return textures_; }
+  const ToolShellState& state() const { return state_; }
+  ToolMenuChecks MenuChecks() const;
+
+ private:
+  class ViewDevice final : public ToolViewDevice {
+   public:
+    explicit ViewDevice(DisplayDevice& display) : display_(display) {}
+    void SetViewTransform(const Matrix4& view) override;
+
+   private:
+    DisplayDevice& display_;
+  };
+
+  void SetUpDevice();
+  void ApplyRenderMode();
+  void SetGroupChecks(const int* commands, int count, int value);
+  void SetAllChecks();
+  void MoveLight(int axis, float amount);
+  void DragStep(int x, int y);
+  void OpenCharacter();
+  void OpenMotion();
+  void ShowMotionList();
+
+  DisplayDevice& display_;
+  UiServices& ui_;
+  const Clock& clock_;
+  ToolWindowHost& host_;
+  ToolShellState state_;
+  ToolCharacter character_;
+  TextureList textures_;
+  ToolSceneState sceneState_;
+  ToolCamera camera_;
+  ViewDevice viewDevice_;
+};
+
+}  // namespace tervalo

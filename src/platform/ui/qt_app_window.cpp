@@ -1,0 +1,287 @@
+#include "platform/ui/qt_app_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace tervalo {
+
+QtFrameView::QtFrameView(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setCursor(Qt::CrossCursor);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  EnsureImageSize();
+}
+
+RECT QtFrameView::ClientRectOnScreen() const {
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  RECT r;
+  r.left = origin.x();
+  r.top = origin.y();
+  const bool minimized = window() != nullptr && window()->isMinimized();
+  r.right = r.left + (minimized ? 0 : width());
+  r.bottom = r.top + (minimized ? 0 : height());
+  return r;
+}
+
+void QtFrameView::ShowFrame(const ArgbImage& frame, int x, int y) {
+  EnsureImageSize();
+  // The frame is clipped to the client area by the caller; clip again against this image, whose
+  // size may already differ after a resize that has not been presented yet.
+  for (int row = 0; row < frame.height; ++row) {
+    const int ty = y + row;
+    if (ty < 0 || ty >= image_.height()) continue;
+    const int x0 = std::max(0, x);
+    const int x1 = std::min(image_.width(), x + frame.width);
+    if (x1 <= x0) continue;
+    auto* line = reinterpret_cast<std::uint32_t*>(image_.scanLine(ty));
+    const std::uint32_t* source = frame.pixels.data() + static_cast<std::size_t>(row) * frame.width;
+    std::memcpy(line + x0, source + (x0 - x), static_cast<std::size_t>(x1 - x0) * 4);
+  }
+  ++framesShown_;
+  update();
+}
+
+void QtFrameView::EnsureImageSize() {
+  const QSize size = this->size().expandedTo(QSize(1, 1));
+  if (image_.size() == size) return;
+  image_ = QImage(size, QImage::Format_RGB32);
+  image_.fill(Qt::white);
+}
+
+void QtFrameView::paintEvent(QPaintEvent*) {
+  EnsureImageSize();
+  QPainter painter(this);
+  painter.drawImage(QRect(QPoint(0, 0), size()), image_);
+}
+
+void QtFrameView::resizeEvent(QResizeEvent*) {
+  EnsureImageSize();
+  if (owner_ != nullptr) owner_->ReportClientSize(false);
+}
+
+void QtFrameView::keyPressEvent(QKeyEvent* event) {
+  if (owner_ == nullptr || owner_->handler_ == nullptr) return;
+  QtAppWindow::HandlerCall call(*owner_);
+  owner_->handler_->OnKey(*event, true);
+}
+
+void QtFrameView::keyReleaseEvent(QKeyEvent* event) {
+  if (owner_ == nullptr || owner_->handler_ == nullptr) return;
+  QtAppWindow::HandlerCall call(*owner_);
+  owner_->handler_->OnKey(*event, false);
+}
+
+void QtFrameView::mousePressEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || owner_->handler_ == nullptr) return;
+  QtAppWindow::HandlerCall call(*owner_);
+  owner_->handler_->OnMouse(*event);
+}
+
+void QtFrameView::mouseReleaseEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void QtFrameView::mouseMoveEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void QtFrameView::wheelEvent(QWheelEvent* event) {
+  if (owner_ == nullptr || owner_->handler_ == nullptr) return;
+  QtAppWindow::HandlerCall call(*owner_);
+  owner_->handler_->OnWheel(*event);
+}
+
+QtAppWindow::QtAppWindow(const std::string& title, int clientWidth, int clientHeight,
+                         const std::vector<MenuEntry>& menu, QtAppWindowHandler* handler)
+    : handler_(handler), view_(new QtFrameView(this)), idleTimer_(new QTimer(this)) {
+  setWindowTitle(QString::fromStdString(title));
+  view_->owner_ = this;
+  view_->SetPreferredSize(QSize(clientWidth, clientHeight));
+  setCentralWidget(view_);
+  setAcceptDrops(true);
+  AddEntries(nullptr, menu, true);
+  idleTimer_->setInterval(0);
+  QObject::connect(idleTimer_, &QTimer::timeout, this, [this] { RunIdle(); });
+  // The layout gives the client area its preferred size, whatever the menu bar's height.
+  resize(sizeHint());
+  view_->setFocus();
+}
+
+QtAppWindow::~QtAppWindow() {
+  handler_ = nullptr;
+  view_->owner_ = nullptr;
+}
+
+void QtAppWindow::SetHandler(QtAppWindowHandler* handler) { handler_ = handler; }
+
+void QtAppWindow::SetMinimumClientSize(int width, int height) {
+  view_->setMinimumSize(width, height);
+}
+
+QAction* QtAppWindow::MakeAction(const MenuEntry& entry, QObject* parent, bool registerIds) {
+  auto* action = new QAction(QString::fromStdString(entry.text), parent);
+  const int command = entry.command;
+  action->setData(command);
+  QObject::connect(action, &QAction::triggered, this, [this, action, command] {
+    // A checkable action flips itself when chosen; the check mark belongs to the program.
+    if (action->isCheckable()) action->setChecked(IsChecked(command));
+    DispatchCommand(command);
+  });
+  if (registerIds) actions_[command] = action;
+  return action;
+}
+
+void QtAppWindow::AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries, bool registerIds) {
+  for (const MenuEntry& entry : entries) {
+    switch (entry.kind) {
+      case MenuEntryKind::kSeparator:
+        if (menu != nullptr) menu->addSeparator();
+        else menuBar()->addSeparator();
+        break;
+      case MenuEntryKind::kPopup: {
+        QMenu* popup = menu != nullptr ? menu->addMenu(QString::fromStdString(entry.text))
+                                       : menuBar()->addMenu(QString::fromStdString(entry.text));
+        AddEntries(popup, entry.items, registerIds);
+        break;
+      }
+      case MenuEntryKind::kCommand: {
+        QObject* parent = menu != nullptr ? static_cast<QObject*>(menu) : menuBar();
+        QAction* action = MakeAction(entry, parent, registerIds);
+        if (menu != nullptr) menu->addAction(action);
+        else menuBar()->addAction(action);
+        break;
+      }
+    }
+  }
+}
+
+QAction* QtAppWindow::FindAction(int command) const {
+  const auto it = actions_.find(command);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void QtAppWindow::SetChecked(int command, bool checked) {
+  checked_[command] = checked;
+  if (QAction* action = FindAction(command)) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+  }
+}
+
+bool QtAppWindow::IsChecked(int command) const {
+  const auto it = checked_.find(command);
+  return it != checked_.end() && it->second;
+}
+
+void QtAppWindow::SetEnabled(int command, bool enabled) {
+  if (QAction* action = FindAction(command)) action->setEnabled(enabled);
+}
+
+void QtAppWindow::ShowContextMenu(const std::vector<MenuEntry>& entries,
+                                  const QPoint& globalPosition) {
+  QMenu menu(this);
+  AddEntries(&menu, entries, false);
+  // Entries that share an id with the main menu show its check marks.
+  for (QAction* action : menu.findChildren<QAction*>()) {
+    const int command = action->data().toInt();
+    if (checked_.count(command) != 0) {
+      action->setCheckable(true);
+      action->setChecked(IsChecked(command));
+    }
+  }
+  menu.exec(globalPosition);
+}
+
+bool QtAppWindow::idleRunning() const { return idleTimer_->isActive(); }
+
+void QtAppWindow::DispatchCommand(int command) {
+  if (handler_ == nullptr) return;
+  HandlerCall call(*this);
+  handler_->OnCommand(command);
+}
+
+void QtAppWindow::UpdateIdleTimer() {
+  const bool run = !closed_ && isActiveWindow() && !isMinimized() && isVisible();
+  if (run && !idleTimer_->isActive()) idleTimer_->start();
+  if (!run && idleTimer_->isActive()) idleTimer_->stop();
+}
+
+void QtAppWindow::RunIdle() {
+  if (handler_ == nullptr || handlerDepth_ > 0) return;
+  HandlerCall call(*this);
+  handler_->OnIdle();
+}
+
+void QtAppWindow::ReportClientSize(bool minimized) {
+  if (handler_ == nullptr || closed_) return;
+  HandlerCall call(*this);
+  handler_->OnClientResized(view_->width(), view_->height(), minimized);
+}
+
+void QtAppWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) {
+    UpdateIdleTimer();
+    if (handler_ != nullptr && !closed_) {
+      HandlerCall call(*this);
+      handler_->OnActivation(isActiveWindow());
+    }
+  } else if (event->type() == QEvent::WindowStateChange) {
+    const bool minimized = isMinimized();
+    UpdateIdleTimer();
+    // A restore does not always change the size, but the program needs to hear of it: the
+    // display was given up while minimised.
+    if (minimized || wasMinimized_) ReportClientSize(minimized);
+    wasMinimized_ = minimized;
+  }
+}
+
+void QtAppWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    idleTimer_->stop();
+    if (handler_ != nullptr) {
+      HandlerCall call(*this);
+      handler_->OnClose();
+    }
+  }
+  event->accept();
+}
+
+void QtAppWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (handler_ == nullptr || closed_) return;
+  const QPoint origin = view_->mapToGlobal(QPoint(0, 0));
+  HandlerCall call(*this);
+  handler_->OnClientMoved(origin.x(), origin.y());
+}
+
+void QtAppWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void QtAppWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  if (handler_ == nullptr || closed_) return;
+  HandlerCall call(*this);
+  handler_->OnFilesDropped(paths);
+}
+
+}  // namespace tervalo

@@ -1,0 +1,155 @@
+// The programs' main window on Qt Widgets: a client area that shows the frames the display
+// blits to it, a menu built from a MenuEntry table (with check marks and context menus from the
+// same tables), the idle pass as a zero-interval timer that runs only while the window is active
+// and not minimised, and every window event handed to one handler. For the Qt fronts only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include "platform/gfx/gfx_window.h"
+#include "platform/ui/menu_table.h"
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QTimer;
+class QWheelEvent;
+
+namespace tervalo {
+
+class QtAppWindow;
+
+// What a front does with the window's events. Every call comes from the window's event handling;
+// the idle pass never runs while another call is in progress (a modal box or dialog opened by a
+// handler runs its own event loop, and the idle timer waits until the handler returns).
+class QtAppWindowHandler {
+ public:
+  virtual ~QtAppWindowHandler() = default;
+  virtual void OnCommand(int /*command*/) {}
+  virtual void OnIdle() {}
+  // Presses (auto-repeats included) and releases reaching the client area.
+  virtual void OnKey(const QKeyEvent& /*event*/, bool /*pressed*/) {}
+  virtual void OnMouse(const QMouseEvent& /*event*/) {}
+  virtual void OnWheel(const QWheelEvent& /*event*/) {}
+  // The window became the active window (it has the keyboard) or stopped being it.
+  virtual void OnActivation(bool /*active*/) {}
+  // The client area's size in pixels; minimized when the window was minimised (the size is
+  // then the last one it had). Also sent when a minimised window is restored.
+  virtual void OnClientResized(int /*width*/, int /*height*/, bool /*minimized*/) {}
+  // The client area's top-left corner in screen coordinates.
+  virtual void OnClientMoved(int /*x*/, int /*y*/) {}
+  // Local files dropped on the window, in the file system's encoding.
+  virtual void OnFilesDropped(const std::vector<std::string>& /*paths*/) {}
+  // The window is closing (the last call before it goes).
+  virtual void OnClose() {}
+};
+
+// The client area: a GfxWindow whose frames are kept in an image and painted from it. White
+// until the first frame; a size change starts it white again.
+class QtFrameView final : public QWidget, public GfxWindow {
+ public:
+  explicit QtFrameView(QWidget* parent = nullptr);
+
+  RECT ClientRectOnScreen() const override;
+  void ShowFrame(const ArgbImage& frame, int x, int y) override;
+
+  // The client area as last shown, one pixel per client pixel (Format_RGB32).
+  const QImage& image() const { return image_; }
+  int framesShown() const { return framesShown_; }
+  void SetPreferredSize(QSize size) { preferred_ = size; }
+  QSize sizeHint() const override { return preferred_; }
+  void SetHandler(QtAppWindowHandler* handler) { handler_ = handler; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  friend class QtAppWindow;
+  void EnsureImageSize();
+
+  QtAppWindowHandler* handler_ = nullptr;
+  QtAppWindow* owner_ = nullptr;
+  QImage image_;
+  QSize preferred_{640, 480};
+  int framesShown_ = 0;
+};
+
+class QtAppWindow final : public QMainWindow {
+ public:
+  // title is UTF-8; the client area starts at clientWidth × clientHeight; handler (not owned,
+  // may be null) receives the events.
+  QtAppWindow(const std::string& title, int clientWidth, int clientHeight,
+              const std::vector<MenuEntry>& menu, QtAppWindowHandler* handler);
+  ~QtAppWindow() override;
+
+  // Null stops every call to the old handler (set it before the handler goes).
+  void SetHandler(QtAppWindowHandler* handler);
+  QtFrameView* view() const { return view_; }
+
+  // The client area cannot be made smaller than width × height.
+  void SetMinimumClientSize(int width, int height);
+  // The menu's action for a command id, or null.
+  QAction* FindAction(int command) const;
+  // Check marks: an entry shows one only after SetChecked; choosing it does not change it.
+  void SetChecked(int command, bool checked);
+  bool IsChecked(int command) const;
+  void SetEnabled(int command, bool enabled);
+  // A pop-up menu of entries at a screen position; a chosen entry goes to OnCommand. Blocks
+  // until the menu closes.
+  void ShowContextMenu(const std::vector<MenuEntry>& entries, const QPoint& globalPosition);
+  // Whether the idle timer is running (the window is active and not minimised).
+  bool idleRunning() const;
+  // Sends command to the handler as if it had been chosen from the menu.
+  void DispatchCommand(int command);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  friend class QtFrameView;
+  // Counts handler calls in progress, so the idle pass never runs inside one.
+  class HandlerCall {
+   public:
+    explicit HandlerCall(QtAppWindow& window) : window_(window) { ++window_.handlerDepth_; }
+    ~HandlerCall() { --window_.handlerDepth_; }
+
+   private:
+    QtAppWindow& window_;
+  };
+
+  void AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries, bool registerIds);
+  QAction* MakeAction(const MenuEntry& entry, QObject* parent, bool registerIds);
+  void UpdateIdleTimer();
+  void RunIdle();
+  void ReportClientSize(bool minimized);
+
+  QtAppWindowHandler* handler_;
+  QtFrameView* view_;
+  QTimer* idleTimer_;
+  std::map<int, QAction*> actions_;
+  std::map<int, bool> checked_;
+  int handlerDepth_ = 0;
+  bool wasMinimized_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace tervalo

@@ -1,0 +1,78 @@
+// Drawing the programs' frames without a screen: a display on the software platform whose window
+// exists only in memory, one posed frame of either program read back as a picture, and contact
+// sheets of several frames. The render tool and the golden tests draw through this.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "anim/viewer_animation.h"
+#include "charfile/scene.h"
+#include "charfile/tool_character.h"
+#include "math/matrix4.h"
+#include "platform/gfx/gfx.h"
+#include "platform/hresult.h"
+#include "render/directx.h"
+#include "render/scene_setup.h"
+#include "render/texture_list.h"
+#include "render/viewer_frame.h"
+
+namespace tervalo {
+
+// A DisplayDevice over its own SoftwareGfxPlatform and a CapturedWindow of width × height.
+// Released on destruction; objects made on the display (textures) must be released before.
+class HeadlessDisplay {
+ public:
+  HeadlessDisplay(int width, int height);
+  ~HeadlessDisplay();
+  HeadlessDisplay(const HeadlessDisplay&) = delete;
+  HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
+
+  // OpenDisplay: its failures show the display's messages and are returned.
+  HRESULT Open();
+  DisplayDevice& display() { return display_; }
+  const CapturedWindow& window() const { return window_; }
+
+ private:
+  SoftwareGfxPlatform platform_;
+  CapturedWindow window_;
+  DisplayDevice display_;
+};
+
+// Poses the viewer's character at frame with the viewer's rules (nothing without a character),
+// draws DrawViewerFrame as a paused viewer at that frame would (bind-pose vertices at frame 0,
+// deformed ones elsewhere; frame rate 0) and reads the back buffer into *out.
+HRESULT DrawViewerPicture(DisplayDevice& display, const ViewerSceneState& state, Scene& scene,
+                          float frame, const DrawTargetsPass& drawTargets, ArgbImage* out);
+
+// Poses motion of the tool's character at frame (PoseMotionFrame: motion 0 with none loaded is
+// the bind pose), draws DrawToolFrame with the tool's five status lines (frame rate 0, the
+// texture count of textures) and reads the back buffer into *out. E_INVALIDARG, nothing drawn,
+// when motion names no loaded motion.
+HRESULT DrawToolPicture(DisplayDevice& display, ToolCharacter& character, TextureList* textures,
+                        const ToolSceneState& state, const Matrix4& cameraView, std::int32_t motion,
+                        float frame, ArgbImage* out);
+
+// The frames a contact sheet of count cells shows from a range that plays first, first + 1, …,
+// last - 1 before it wraps: first + floor(i · (last - first) / count) for i = 0 … count - 1, so
+// the cells are evenly spread and the next cell would be the loop's start again. All first when
+// last ≤ first.
+std::vector<float> SheetFrames(float first, float last, int count);
+
+// Height of the white label row under each cell, in pixels (one 16-pixel text row and a margin).
+inline constexpr int kSheetLabelHeight = 18;
+// Grey space between neighbouring cells, in pixels, and its colour.
+inline constexpr int kSheetGutter = 4;
+inline constexpr std::uint32_t kSheetGutterColour = 0xFF808080;
+
+// Lays cells (all of one size) out left to right, top to bottom, in ceil(sqrt(n)) columns, each
+// with its label in black on white in the row under it, kSheetGutter grey pixels between
+// neighbours, and reads the sheet into *out: columns · (w + 4) - 4 by rows · (h + 18 + 4) - 4
+// pixels. The sheet
+// is drawn on a surface of display (GDI text). E_INVALIDARG for no cells, cells of different
+// sizes or a label count other than the cell count; the surface's error when a sheet that large
+// cannot be made.
+HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>& cells,
+                            const std::vector<std::string>& labels, ArgbImage* out);
+
+}  // namespace tervalo

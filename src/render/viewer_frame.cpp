@@ -1,0 +1,58 @@
+#include "render/viewer_frame.h"
+
+#include "platform/gfx/d3d_constants.h"
+#include "platform/gfx/vertex_formats.h"
+#include "render/text_overlay.h"
+
+namespace tervalo {
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+}  // namespace
+
+bool ViewerDrawsDeformed(const ViewerAnimationState& animation) {
+  return animation.playing || animation.currentFrame != 0.0f;
+}
+
+void DrawViewerCharacter(IDirect3DDevice7& device, Scene& scene, bool deformed) {
+  if (!scene.header) return;
+  device.LightEnable(0, true);
+  for (CharacterObject& object : scene.header->objects) {
+    if (object.vertexCount() == 0) continue;
+    device.SetMaterial(&object.material);
+    scene.SelectTexture(object.textureName);
+    // Until something poses the object its deformed array is empty (or left from an earlier
+    // character of another size); drawing it would read past the array.
+    const bool useDeformed = deformed && object.deformedVertices.size() == object.vertices.size();
+    const std::vector<MeshVertex>& vertices = useDeformed ? object.deformedVertices : object.vertices;
+    device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, vertices.data(),
+                                static_cast<std::uint32_t>(vertices.size()), object.indices.data(),
+                                static_cast<std::uint32_t>(object.indices.size()), 0);
+  }
+}
+
+HRESULT DrawViewerFrame(DisplayDevice& display, const ViewerSceneState& state, Scene& scene,
+                        const ViewerAnimationState& animation, int frameRate,
+                        const DrawTargetsPass& drawTargets) {
+  IDirect3DDevice7* device = display.Device();
+  IDirectDrawSurface7* back = display.BackBuffer();
+  if (device == nullptr || back == nullptr) return E_FAIL;
+  const HRESULT hr = device->BeginScene();
+  if (FAILED(hr)) return hr;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kWhite, 1.0f, 0);
+  if (drawTargets) drawTargets();
+  SetTransform(*device, D3DTRANSFORMSTATE_WORLD, state.world);
+  DrawViewerCharacter(*device, scene, ViewerDrawsDeformed(animation));
+  device->EndScene();
+  DrawTextLines(*back, ViewerOverlayLines(frameRate, scene, animation.currentFrame),
+                TextBackground::kOpaque);
+  display.PresentFrame();
+  return S_OK;
+}
+
+void SetupScene(DisplayDevice& display, ViewerSceneState& state) {
+  if (IDirect3DDevice7* device = display.Device()) SetupScene(*device, state);
+}
+
+}  // namespace tervalo

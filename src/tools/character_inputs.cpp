@@ -1,0 +1,83 @@
+#include "tools/character_inputs.h"
+
+#include <cstdio>
+
+#include "ase/ase_loader.h"
+#include "charfile/chs_file.h"
+#include "charfile/file_io.h"
+#include "charfile/tae_file.h"
+#include "charfile/tce_file.h"
+
+namespace tervalo::tool {
+namespace {
+
+bool Refused(const char* verb, const std::string& path, const char* what) {
+  std::fprintf(stderr, "tervalo %s: %s: %s\n", verb, path.c_str(), what);
+  return false;
+}
+
+}  // namespace
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = BareFileName(path);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+std::string CheckViewerInputs(const std::vector<std::string>& inputs) {
+  if (inputs.empty()) return "no input file";
+  const std::string kind = ExtensionOf(inputs[0]);
+  if (kind != "tce" && kind != "chs" && kind != "ase") {
+    return "the first input must be a .tce, .chs or .ase character: " + inputs[0];
+  }
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    if (ExtensionOf(inputs[i]) != "tae") {
+      return "inputs after the character must be .tae animations: " + inputs[i];
+    }
+  }
+  return "";
+}
+
+bool LoadViewerInputs(const char* verb, const std::vector<std::string>& inputs, Scene& scene,
+                      bool writeAseDump) {
+  const std::string& character = inputs[0];
+  const std::string kind = ExtensionOf(character);
+  HRESULT hr = E_FAIL;
+  if (kind == "tce") {
+    hr = LoadTce(scene, character);
+  } else if (kind == "chs") {
+    hr = LoadChs(scene, character);
+  } else {
+    AseLoadOptions options;
+    options.writeDump = writeAseDump;
+    hr = LoadAse(scene, character, options, nullptr);
+  }
+  // A file of another version is refused with a notice but reported as S_OK, with no character.
+  if (FAILED(hr) || !scene.header) return Refused(verb, character, "the character was not loaded");
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    if (FAILED(LoadTae(scene, inputs[i]))) {
+      return Refused(verb, inputs[i], "the animation was not applied");
+    }
+  }
+  return true;
+}
+
+bool LoadToolInputs(const char* verb, const std::vector<std::string>& inputs,
+                    ToolCharacter& character, const std::string& dumpFolder) {
+  if (FAILED(LoadTce(character, inputs[0]))) {
+    return Refused(verb, inputs[0], "the character was not loaded");
+  }
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    if (FAILED(LoadTae(character, inputs[i], dumpFolder))) {
+      return Refused(verb, inputs[i], "the motion was not loaded");
+    }
+  }
+  return true;
+}
+
+}  // namespace tervalo::tool

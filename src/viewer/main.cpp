@@ -1,0 +1,45 @@
+// figmont [FILE...]: the character viewer. Files named on the command line are loaded as the
+// Load command loads them, the character first, then TAE animations onto it.
+#include <QApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "viewer/qt_viewer_window.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: figmont [FILE...]\n"
+    "\n"
+    "Shows a character: FILE may be an ASE scene, a TCE character (revision 1), a CHS file or a\n"
+    "TAE animation (version 1). Characters are loaded first, then the animations onto the\n"
+    "last one; files dropped on the window are loaded the same way.\n"
+    "\n"
+    "Keys: SPACE play/pause, W/S forward/back, A/D left/right, Q/E turn.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Qt sets the C library's locale from the environment; numbers in files and dumps are
+  // written and read in the C locale whatever the desktop's language.
+  std::setlocale(LC_NUMERIC, "C");
+
+  // QApplication has taken its own options out of argv; the rest are files, in the file
+  // system's encoding.
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    files.push_back(argv[i]);
+  }
+
+  tervalo::QtViewerWindow viewer;
+  if (viewer.Start() && !files.empty()) viewer.shell().LoadFiles(files);
+  return app.exec();
+}

@@ -1,0 +1,88 @@
+#include "viewer/qt_viewer_window.h"
+
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "platform/clock/clock.h"
+#include "viewer/viewer_menu.h"
+
+namespace tervalo {
+
+QtViewerWindow::QtViewerWindow() : QtViewerWindow(ProgramClock()) {}
+
+QtViewerWindow::QtViewerWindow(const Clock& clock)
+    : window_(std::make_unique<QtAppWindow>(kViewerTitle, kViewerClientWidth, kViewerClientHeight,
+                                            ViewerMenu(), nullptr)),
+      display_(platform_, window_->view()) {
+  window_->SetMinimumClientSize(ViewerShell::kMinimumClientWidth,
+                                ViewerShell::kMinimumClientHeight);
+  window_->move(0, 0);
+  ui_.SetOwner(window_.get());
+  InstallUiServices(&ui_);
+  shell_ = std::make_unique<ViewerShell>(ui_, clock, inputSystem_, display_, *this);
+  window_->SetHandler(this);
+}
+
+QtViewerWindow::~QtViewerWindow() {
+  // The window may still send events (focus, hide) while it goes; none may reach the shell.
+  window_->SetHandler(nullptr);
+  shell_.reset();
+  InstallUiServices(nullptr);
+}
+
+bool QtViewerWindow::Start() {
+  window_->show();
+  window_->activateWindow();
+  window_->raise();
+  return shell_->Start();
+}
+
+void QtViewerWindow::OnCommand(int command) { shell_->OnCommand(command); }
+
+void QtViewerWindow::OnIdle() { shell_->Idle(); }
+
+void QtViewerWindow::OnKey(const QKeyEvent& event, bool pressed) {
+  const KeyCodes codes = forwarder_.Key(event);
+  if (pressed && codes.vk != 0) shell_->OnKeyDown(codes.vk);
+}
+
+void QtViewerWindow::OnMouse(const QMouseEvent& event) { forwarder_.Mouse(event); }
+
+void QtViewerWindow::OnWheel(const QWheelEvent& event) { forwarder_.Wheel(event); }
+
+void QtViewerWindow::OnActivation(bool active) {
+  if (active) {
+    forwarder_.FocusIn();
+    shell_->OnFocusGained();
+  } else {
+    forwarder_.FocusOut();
+    shell_->OnFocusLost();
+  }
+}
+
+void QtViewerWindow::OnClientResized(int, int, bool minimized) { shell_->OnSize(minimized); }
+
+void QtViewerWindow::OnClientMoved(int x, int y) { shell_->OnMove(x, y); }
+
+void QtViewerWindow::OnFilesDropped(const std::vector<std::string>& paths) {
+  shell_->LoadFiles(paths);
+}
+
+void QtViewerWindow::OnClose() { shell_->OnDestroy(); }
+
+void QtViewerWindow::CloseWindow() {
+  // Posted, as a close message would be: the caller (a command, the display's set-up) finishes
+  // before the window goes.
+  QPointer<QtAppWindow> target(window_.get());
+  QMetaObject::invokeMethod(
+      window_.get(),
+      [target] {
+        if (target) target->close();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtViewerWindow::InvalidateWindow() { window_->view()->update(); }
+
+}  // namespace tervalo

@@ -1,0 +1,75 @@
+// The viewer's Qt front: the window titled "Figmont" with a 640 × 480 client area and the menu
+// IDR_MENU, the software display drawing into it, the keyboard and mouse fed from its events,
+// and the viewer core driven from them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+#include "platform/input/input_system.h"
+#include "platform/input/qt_input_forwarder.h"
+#include "platform/ui/qt_app_window.h"
+#include "platform/ui/qt_ui_services.h"
+#include "render/directx.h"
+#include "viewer/viewer_shell.h"
+
+namespace tervalo {
+
+class Clock;
+
+inline constexpr const char* kViewerTitle = "Figmont";
+inline constexpr int kViewerClientWidth = 640;
+inline constexpr int kViewerClientHeight = 480;
+
+// Needs a QApplication. Installs its message services for ReportError and ReportNotice while
+// it exists. One per program.
+class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost {
+ public:
+  // clock drives the frame loop, the camera and the animation (not owned; ProgramClock()
+  // by default).
+  QtViewerWindow();
+  explicit QtViewerWindow(const Clock& clock);
+  ~QtViewerWindow() override;
+  QtViewerWindow(const QtViewerWindow&) = delete;
+  QtViewerWindow& operator=(const QtViewerWindow&) = delete;
+
+  // Shows the window and starts the viewer (display, scene state, input, camera). False when
+  // the display could not be opened: its message has been shown and the window closes as soon
+  // as events are processed.
+  bool Start();
+
+  QtAppWindow& window() { return *window_; }
+  ViewerShell& shell() { return *shell_; }
+  DisplayDevice& display() { return display_; }
+  InputSystem& inputSystem() { return inputSystem_; }
+  QtUiServices& uiServices() { return ui_; }
+
+  // QtAppWindowHandler
+  void OnCommand(int command) override;
+  void OnIdle() override;
+  void OnKey(const QKeyEvent& event, bool pressed) override;
+  void OnMouse(const QMouseEvent& event) override;
+  void OnWheel(const QWheelEvent& event) override;
+  void OnActivation(bool active) override;
+  void OnClientResized(int width, int height, bool minimized) override;
+  void OnClientMoved(int x, int y) override;
+  void OnFilesDropped(const std::vector<std::string>& paths) override;
+  void OnClose() override;
+
+  // ViewerWindowHost
+  void CloseWindow() override;
+  void InvalidateWindow() override;
+
+ private:
+  SoftwareGfxPlatform platform_;
+  QtUiServices ui_;
+  InputSystem inputSystem_;
+  QtInputForwarder forwarder_{inputSystem_};
+  std::unique_ptr<QtAppWindow> window_;
+  DisplayDevice display_;
+  std::unique_ptr<ViewerShell> shell_;
+};
+
+}  // namespace tervalo

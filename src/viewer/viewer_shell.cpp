@@ -1,0 +1,244 @@
+#include "viewer/viewer_shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "ase/ase_loader.h"
+#include "charfile/chs_file.h"
+#include "charfile/tae_file.h"
+#include "charfile/tce_file.h"
+#include "platform/clock/clock.h"
+#include "platform/gfx/d3d_constants.h"
+#include "platform/input/input_system.h"
+#include "platform/input/virtual_keys.h"
+#include "platform/ui/report.h"
+#include "platform/ui/ui_services.h"
+#include "render/directx.h"
+#include "render/viewer_frame.h"
+#include "viewer/viewer_file_kind.h"
+#include "viewer/viewer_menu.h"
+
+namespace tervalo {
+namespace {
+
+// |a - b| for millisecond clocks that wrap at 2^32: the shorter way round.
+std::uint32_t ClockGap(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::uint32_t>(
+      std::llabs(static_cast<std::int64_t>(static_cast<std::int32_t>(a - b))));
+}
+
+bool CanOpenForReading(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+ViewerShell::ViewerShell(UiServices& ui, const Clock& clock, InputSystem& input,
+                         DisplayDevice& display, ViewerWindowHost& host)
+    : ui_(ui),
+      clock_(clock),
+      input_(input),
+      display_(display),
+      host_(host),
+      textureLoader_(display),
+      cameraDevice_(display, sceneState_) {
+  scene_.textureLoader = &textureLoader_;
+  display_.SetCloseWindowCallback([this] { host_.CloseWindow(); });
+}
+
+ViewerShell::~ViewerShell() {
+  display_.SetCloseWindowCallback(nullptr);
+  cameraController_.reset();
+  inputDevices_.CloseInput();
+  // The textures belong to the display's device; they go before the scene forgets its loader.
+  scene_.Clear();
+  scene_.textureLoader = nullptr;
+}
+
+bool ViewerShell::Start() {
+  if (FAILED(display_.OpenDisplay())) return false;
+  SetupDisplayState();
+  inputDevices_.OpenInput(input_, display_.IsFullscreen());
+  cameraController_ =
+      std::make_unique<CameraController>(targets_, clock_, camera_, cameraDevice_);
+  ready_ = true;
+  return true;
+}
+
+void ViewerShell::SetupDisplayState() {
+  SetupScene(display_, sceneState_);
+  ResetViewerCamera(camera_, cameraDevice_);
+}
+
+bool ViewerShell::Idle() {
+  if (!active_ || !ready_) return false;
+  RunFrame();
+  return true;
+}
+
+void ViewerShell::RunFrame() {
+  const std::uint32_t now = clock_.Milliseconds();
+  if (startTick_ == 0) startTick_ = now;
+  const bool due = ClockGap(now, startTick_) > kStartDelayMs;
+
+  DispatchKeyBindings(targets_, inputDevices_);
+  TickTargets(targets_);
+  AnimateTick(scene_, animation_, clock_);
+  if (!due) return;
+
+  ++frameCounter_;
+  if (ClockGap(now, rateTime_) > kRatePeriodMs) {
+    frameRate_ = frameCounter_;
+    frameCounter_ = 0;
+    rateTime_ = now;
+  }
+  if (SUCCEEDED(DrawViewerFrame(display_, sceneState_, scene_, animation_, frameRate_,
+                                [this] { DrawTargets(targets_); }))) {
+    ++framesDrawn_;
+  }
+}
+
+void ViewerShell::OnDestroy() {
+  active_ = false;
+  ready_ = false;
+  display_.ReleaseDisplay();
+  inputDevices_.CloseInput();
+  scene_.Clear();
+}
+
+void ViewerShell::OnMove(int x, int y) { display_.MoveDisplay(x, y); }
+
+void ViewerShell::OnSize(bool minimized) {
+  if (minimized) {
+    host_.InvalidateWindow();
+    active_ = false;
+  } else {
+    active_ = true;
+  }
+  if (!active_ || !ready_ || display_.IsFullscreen()) return;
+  ready_ = false;
+  if (FAILED(display_.RebuildDisplay())) return;
+  SetupDisplayState();
+  scene_.ReloadAllTextures();
+  ready_ = true;
+}
+
+void ViewerShell::OnKeyDown(int virtualKey) {
+  if (virtualKey == VK_SPACE) animation_.playing = !animation_.playing;
+}
+
+void ViewerShell::OnCommand(int command) {
+  IDirect3DDevice7* device = display_.Device();
+  switch (command) {
+    case kCommandExit:
+      host_.CloseWindow();
+      break;
+    case kCommandLoad:
+      Load();
+      break;
+    case kCommandTopView:
+      SetViewPreset(camera_, ViewPreset::kTop, cameraDevice_);
+      break;
+    case kCommandLeftView:
+      SetViewPreset(camera_, ViewPreset::kLeft, cameraDevice_);
+      break;
+    case kCommandFrontView:
+      SetViewPreset(camera_, ViewPreset::kFront, cameraDevice_);
+      break;
+    case kCommandWireFrame:
+      if (device) SetFillMode(*device, true);
+      break;
+    case kCommandGouraudShade:
+      if (device) {
+        SetFillMode(*device, false);
+        SetShadeMode(*device, D3DSHADE_GOURAUD);
+      }
+      break;
+    case kCommandFlatShade:
+      if (device) {
+        SetFillMode(*device, false);
+        SetShadeMode(*device, D3DSHADE_FLAT);
+      }
+      break;
+    case kCommandChsSave:
+      SaveChsCommand();
+      break;
+    default:
+      break;
+  }
+}
+
+FileDialogRequest ViewerShell::LoadDialogRequest() {
+  FileDialogRequest request;
+  request.filter =
+      "ASE files (*.ASE)|*.ase|Tervalo Character files (*.TCE)|*.tce|"
+      "Tervalo Animation files (*.TAE)|*.tae|CHS files (*.CHS)|*.CHS";
+  request.defaultExtension = "ase";
+  request.mustExist = true;
+  return request;
+}
+
+FileDialogRequest ViewerShell::SaveDialogRequest() {
+  FileDialogRequest request;
+  request.filter = "CHS files (*.CHS)|*.CHS";
+  request.defaultExtension = "CHS";
+  request.overwritePrompt = true;
+  return request;
+}
+
+void ViewerShell::Load() {
+  std::vector<std::string> paths;
+  if (!ui_.OpenFileDialog(LoadDialogRequest(), &paths) || paths.empty()) return;
+  LoadFile(paths.front());
+}
+
+void ViewerShell::SaveChsCommand() {
+  std::string path;
+  if (!ui_.SaveFileDialog(SaveDialogRequest(), &path) || path.empty()) return;
+  SaveChs(scene_, path);
+}
+
+void ViewerShell::LoadFile(const std::string& path) {
+  switch (ViewerFileKindOf(path)) {
+    case ViewerFileKind::kAse:
+      scene_.Clear();
+      LoadAse(scene_, path);
+      break;
+    case ViewerFileKind::kChs:
+      scene_.Clear();
+      LoadChs(scene_, path);
+      break;
+    case ViewerFileKind::kTce:
+      scene_.Clear();
+      LoadTce(scene_, path);
+      break;
+    case ViewerFileKind::kTae:
+      LoadTae(scene_, path);
+      break;
+    case ViewerFileKind::kOther:
+      break;
+  }
+}
+
+void ViewerShell::LoadFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : OrderForLoading(paths)) {
+    // The dialog only offers existing files of the four kinds; names from outside get a word
+    // instead of the silence an unreadable file meets in the loaders.
+    if (ViewerFileKindOf(path) == ViewerFileKind::kOther) {
+      ReportError("%s: not an ASE, TCE, TAE or CHS file", path.c_str());
+    } else if (!CanOpenForReading(path)) {
+      ReportError("%s: the file cannot be opened", path.c_str());
+    } else {
+      LoadFile(path);
+    }
+  }
+}
+
+}  // namespace tervalo

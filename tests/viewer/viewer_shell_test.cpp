@@ -1,0 +1,610 @@
+#include "viewer/viewer_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "charfile/chs_file.h"
+#include "charfile/version_message.h"
+#include "platform/clock/clock.h"
+#include "platform/gfx/d3d_constants.h"
+#include "platform/gfx/fake_gfx_platform.h"
+#include "platform/gfx/gfx.h"
+#include "platform/input/dik_codes.h"
+#include "platform/input/input_system.h"
+#include "platform/input/virtual_keys.h"
+#include "platform/ui/ui_services.h"
+#include "render/directx.h"
+#include "render/scene_setup.h"
+#include "render/textures.h"
+#include "viewer/viewer_file_kind.h"
+#include "viewer_files.h"
+#include "viewer/viewer_menu.h"
+
+namespace tervalo {
+namespace {
+
+class FakeHost final : public ViewerWindowHost {
+ public:
+  void CloseWindow() override { ++closes; }
+  void InvalidateWindow() override { ++invalidates; }
+  int closes = 0;
+  int invalidates = 0;
+};
+
+// The whole viewer without a screen: software display on a window in memory, recorded messages
+// and dialogs, a clock that moves only when told.
+struct Viewer {
+  explicit Viewer(const FakeGfxConfig& config = {}) : fake(soft, config) {}
+
+  // Start, focus, and enough passes for the first frame.
+  void StartAndFocus() {
+    ASSERT_TRUE(shell.Start());
+    keys.FocusGained();
+    shell.OnFocusGained();
+  }
+  // count idle passes, the clock moving step ms before each.
+  void Passes(int count, std::uint32_t step = 10) {
+    for (int i = 0; i < count; ++i) {
+      clock.Advance(step);
+      shell.Idle();
+    }
+  }
+  void LoadThroughMenu(const std::string& path) {
+    recording.ui.openAnswers.push_back({path});
+    shell.OnCommand(kCommandLoad);
+  }
+  std::uint32_t RenderState(std::uint32_t state) {
+    std::uint32_t value = 0xDEADBEEF;
+    display.Device()->GetRenderState(state, &value);
+    return value;
+  }
+  Matrix4 DeviceView() {
+    D3DMATRIX m;
+    display.Device()->GetTransform(D3DTRANSFORMSTATE_VIEW, &m);
+    return FromD3DMatrix(m);
+  }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : recording.ui.messages) texts.push_back(m.title + ": " + m.text);
+    return texts;
+  }
+
+  ScopedRecordingUi recording;
+  ManualClock clock{5000};
+  InputSystem keys;
+  SoftwareGfxPlatform soft;
+  FakeGfxPlatform fake;
+  CapturedWindow window{kWidth, kHeight, 40, 30};
+  DisplayDevice display{fake, &window};
+  FakeHost host;
+  ViewerShell shell{recording.ui, clock, keys, display, host};
+
+  static constexpr int kWidth = 160;
+  static constexpr int kHeight = 120;
+};
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+bool IsWhite(std::uint32_t argb) { return (argb & 0xFFFFFF) == 0xFFFFFF; }
+bool IsReddish(std::uint32_t argb) {
+  const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  return r > 100 && g < 60 && b < 60;
+}
+
+TEST(ViewerFileKind, ExtensionAfterTheLastDotIgnoringCase) {
+  const struct {
+    const char* path;
+    ViewerFileKind kind;
+  } cases[] = {
+      {"hero.ase", ViewerFileKind::kAse},   {"HERO.ASE", ViewerFileKind::kAse},
+      {"a/b/hero.Tce", ViewerFileKind::kTce}, {"walk.tae", ViewerFileKind::kTae},
+      {"x.y.CHS", ViewerFileKind::kChs},    {"hero.txt", ViewerFileKind::kOther},
+      {"hero", ViewerFileKind::kOther},     {"hero.tcex", ViewerFileKind::kOther},
+      {"dir.tce/file", ViewerFileKind::kOther}, {"", ViewerFileKind::kOther},
+      {".tae", ViewerFileKind::kTae},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ViewerFileKindOf(c.path), c.kind) << c.path;
+  EXPECT_EQ(OrderForLoading({"w1.tae", "hero.tce", "w2.TAE", "x.txt"}),
+            (std::vector<std::string>{"hero.tce", "x.txt", "w1.tae", "w2.TAE"}));
+}
+
+TEST(ViewerMenuTable, HoldsTheThreeMenusWithTheirCommands) {
+  const std::vector<MenuEntry> menu = ViewerMenu();
+  ASSERT_EQ(menu.size(), 3u);
+  const std::vector<MenuEntry> expected = {
+      MenuPopup("&File", {MenuCommand("&Load", 40002), MenuCommand("&CHS Save", 40010),
+                          MenuSeparator(), MenuCommand("E&xit", 40001)}),
+      MenuPopup("Camera", {MenuCommand("Top View", 40003), MenuCommand("Left View", 40004),
+                           MenuCommand("Front View", 40005)}),
+      MenuPopup("Options", {MenuCommand("WireFrame", 40006), MenuSeparator(),
+                            MenuCommand("Gouraud Shade", 40008), MenuCommand("Flat Shade", 40009)}),
+  };
+  EXPECT_EQ(menu, expected);
+}
+
+TEST(ViewerShellStart, OpensEverythingAndSetsReady) {
+  Viewer v;
+  EXPECT_FALSE(v.shell.ready());
+  EXPECT_FALSE(v.shell.Idle());
+  ASSERT_TRUE(v.shell.Start());
+  EXPECT_TRUE(v.shell.ready());
+  EXPECT_TRUE(v.display.IsOpen());
+  EXPECT_NE(v.shell.inputDevices().keyboard(), nullptr);
+  EXPECT_NE(v.shell.inputDevices().mouse(), nullptr);
+  ASSERT_NE(v.shell.cameraController(), nullptr);
+  EXPECT_EQ(v.shell.targets().registry.At(v.shell.cameraController()->registryIndex()),
+            v.shell.cameraController());
+  ExpectNear(v.shell.camera().position, {0, 500, -2500});
+  EXPECT_EQ(v.DeviceView(), v.shell.camera().view);
+  EXPECT_EQ(v.RenderState(D3DRENDERSTATE_SHADEMODE), D3DSHADE_GOURAUD);
+  // Not focused yet: the loop polls but draws nothing.
+  EXPECT_FALSE(v.shell.Idle());
+  EXPECT_TRUE(v.recording.ui.messages.empty());
+}
+
+TEST(ViewerShellStart, ADisplayThatCannotOpenClosesTheWindowAndSetsNothingUp) {
+  FakeGfxConfig config;
+  config.desktopBitDepth = 8;
+  Viewer v(config);
+  EXPECT_FALSE(v.shell.Start());
+  EXPECT_FALSE(v.shell.ready());
+  EXPECT_EQ(v.host.closes, 1);
+  EXPECT_EQ(v.shell.cameraController(), nullptr);
+  EXPECT_EQ(v.shell.inputDevices().keyboard(), nullptr);
+  ASSERT_EQ(v.recording.ui.messages.size(), 1u);
+  EXPECT_EQ(v.recording.ui.messages[0].title, kErrorTitle);
+  EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."), std::string::npos);
+  v.shell.OnFocusGained();
+  EXPECT_FALSE(v.shell.Idle());
+}
+
+TEST(ViewerShellFrames, TheFirstTenMillisecondsDrawNothingThenEveryPassDraws) {
+  Viewer v;
+  v.StartAndFocus();
+  v.shell.RunFrame();  // at 5000: the start tick
+  EXPECT_EQ(v.shell.startTick(), 5000u);
+  v.clock.Set(5010);
+  v.shell.RunFrame();
+  EXPECT_EQ(v.shell.framesDrawn(), 0);
+  EXPECT_EQ(v.window.framesShown(), 0);
+  v.clock.Set(5011);
+  v.shell.RunFrame();
+  EXPECT_EQ(v.shell.framesDrawn(), 1);
+  EXPECT_EQ(v.window.framesShown(), 1);
+  // The first frame is more than a second after rate time 0: the rate is that one frame.
+  EXPECT_EQ(v.shell.frameRate(), 1);
+  EXPECT_EQ(v.shell.frameCounter(), 0);
+  EXPECT_EQ(v.shell.rateTime(), 5011u);
+  // Passes every 10 ms: the counter passes 1000 ms at the 101st pass, at 6021.
+  for (int i = 1; i <= 100; ++i) {
+    v.clock.Set(5011 + 10 * i);
+    v.shell.RunFrame();
+  }
+  EXPECT_EQ(v.shell.frameRate(), 1);
+  EXPECT_EQ(v.shell.frameCounter(), 100);
+  v.clock.Set(6021);
+  v.shell.RunFrame();
+  EXPECT_EQ(v.shell.frameRate(), 101);
+  EXPECT_EQ(v.shell.frameCounter(), 0);
+  EXPECT_EQ(v.shell.rateTime(), 6021u);
+  EXPECT_EQ(v.shell.framesDrawn(), 102);
+}
+
+TEST(ViewerShellFrames, NoFramesAndNoAnimationWithoutFocusOrWhileMinimised) {
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteAnimation(test::ViewerScratchDir() / "slide.tae", kTaeVersion1));
+  v.shell.OnKeyDown(VK_SPACE);
+  v.Passes(5, 40);
+  const std::int64_t drawn = v.shell.framesDrawn();
+  const float frame = v.shell.animation().currentFrame;
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(frame, 0.0f);
+
+  v.shell.OnFocusLost();
+  v.Passes(5, 40);
+  EXPECT_EQ(v.shell.framesDrawn(), drawn);
+  EXPECT_EQ(v.shell.animation().currentFrame, frame);
+
+  v.shell.OnFocusGained();
+  v.shell.OnSize(true);
+  EXPECT_EQ(v.host.invalidates, 1);
+  EXPECT_FALSE(v.shell.active());
+  v.Passes(5, 40);
+  EXPECT_EQ(v.shell.framesDrawn(), drawn);
+  EXPECT_EQ(v.shell.animation().currentFrame, frame);
+}
+
+TEST(ViewerShellFrames, AFramePresentsTheCharacterOnWhiteWithTheAxesAndTheOverlay) {
+  Viewer v;
+  v.StartAndFocus();
+  v.Passes(2);
+  const ArgbImage empty = v.window.pixels();
+  // No character: white, the frame rate at the top left, the red X axis from the origin, which
+  // the start camera sees below the middle of the picture.
+  EXPECT_TRUE(IsWhite(empty.At(Viewer::kWidth / 2, Viewer::kHeight / 2)));
+  bool overlayInk = false;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) overlayInk |= !IsWhite(empty.At(x, y));
+  }
+  EXPECT_TRUE(overlayInk);
+  // (0, 0, 0) seen from (0, 500, -2500): y on screen = 60 + 60 * 2.8 * 500 / 2500 = 93.6.
+  bool redAxis = false;
+  for (int y = 91; y <= 96; ++y) {
+    for (int x = 80; x <= 83; ++x) redAxis |= IsReddish(empty.At(x, y));
+  }
+  EXPECT_TRUE(redAxis);
+
+  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.Passes(1);
+  const ArgbImage loaded = v.window.pixels();
+  EXPECT_TRUE(IsReddish(loaded.At(Viewer::kWidth / 2, Viewer::kHeight / 2)))
+      << std::hex << loaded.At(Viewer::kWidth / 2, Viewer::kHeight / 2);
+  EXPECT_TRUE(IsWhite(loaded.At(Viewer::kWidth - 2, Viewer::kHeight - 2)));
+  ArgbImage back;
+  ASSERT_EQ(v.display.ReadBackBuffer(&back), S_OK);
+  EXPECT_EQ(back, loaded);
+}
+
+TEST(ViewerShellKeys, SpaceTogglesPlayAndOtherKeysDoNot) {
+  Viewer v;
+  v.StartAndFocus();
+  EXPECT_FALSE(v.shell.animation().playing);
+  v.shell.OnKeyDown(VK_SPACE);
+  EXPECT_TRUE(v.shell.animation().playing);
+  // Key-down messages carry virtual-key codes: the keyboard code of SPACE is another key.
+  for (int key : {VK_RETURN, int{'P'}, VK_ESCAPE, DIK_SPACE}) v.shell.OnKeyDown(key);
+  EXPECT_TRUE(v.shell.animation().playing);
+  v.shell.OnKeyDown(VK_SPACE);
+  EXPECT_FALSE(v.shell.animation().playing);
+}
+
+TEST(ViewerShellKeys, PlayingAdvancesOneFramePerFrameSpeedAndSkinsTheMesh) {
+  Viewer v;
+  v.StartAndFocus();
+  const auto dir = test::ViewerScratchDir();
+  v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteAnimation(dir / "slide.tae", kTaeVersion1));
+  ASSERT_TRUE(v.recording.ui.messages.empty()) << v.MessageTexts()[0];
+  v.Passes(10);
+  EXPECT_EQ(v.shell.animation().currentFrame, 0.0f);  // paused
+  v.shell.OnKeyDown(VK_SPACE);
+  // Frame speed 30 ms: passes every 10 ms give a frame every third pass.
+  v.Passes(9);
+  EXPECT_EQ(v.shell.animation().currentFrame, 3.0f);
+  const CharacterObject* body = v.shell.scene().Object(1);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->deformedVertices.size(), 4u);
+  // The bone is at x = 300 at frame 3; the quad follows it.
+  EXPECT_NEAR(body->deformedVertices[0].position.x, -400.0f + 300.0f, 1e-2f);
+  v.shell.OnKeyDown(VK_SPACE);
+  v.Passes(9);
+  EXPECT_EQ(v.shell.animation().currentFrame, 3.0f);
+}
+
+TEST(ViewerShellKeys, HoldingWThroughThePassesMovesTheCameraOnTheDevice) {
+  Viewer v;
+  v.StartAndFocus();
+  v.keys.KeyDown(DIK_W);
+  v.Passes(101);  // 1010 ms: the press, then a step every 100 ms
+  v.keys.KeyUp(DIK_W);
+  v.Passes(1);
+  EXPECT_NEAR(v.shell.camera().position.z, -2500.0f + 10.0f, 1e-3f);
+  EXPECT_EQ(v.DeviceView(), v.shell.camera().view);
+  EXPECT_EQ(v.shell.sceneState().view, v.shell.camera().view);
+}
+
+TEST(ViewerShellCommands, ViewPresetsPlaceTheCameraAndTheDeviceView) {
+  const struct {
+    int command;
+    Vector3 position, look, up;
+  } cases[] = {
+      {kCommandTopView, {0, 10, 0}, {0, -1, 0}, {0, 0, 1}},
+      {kCommandLeftView, {-10, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+      {kCommandFrontView, {0, 0, -10}, {0, 0, 1}, {0, 1, 0}},
+  };
+  Viewer v;
+  v.StartAndFocus();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    v.shell.OnCommand(c.command);
+    ExpectNear(v.shell.camera().position, c.position);
+    ExpectNear(v.shell.camera().look, c.look);
+    ExpectNear(v.shell.camera().up, c.up);
+    Matrix4 expected;
+    MatrixViewAlong(expected, c.position, c.look, c.up);
+    EXPECT_EQ(v.DeviceView(), expected);
+  }
+  // Top view: +z is up on the screen, so a point ahead in z lies above the middle.
+  Vector3 p;
+  v.shell.OnCommand(kCommandTopView);
+  TransformPoint(p, {0, 0, 5}, v.shell.camera().view);
+  EXPECT_GT(p.y, 0.0f);
+}
+
+TEST(ViewerShellCommands, FillAndShadeModes) {
+  const struct {
+    int command;
+    std::uint32_t fill, shade;
+  } cases[] = {
+      {kCommandWireFrame, D3DFILL_WIREFRAME, D3DSHADE_GOURAUD},
+      {kCommandFlatShade, D3DFILL_SOLID, D3DSHADE_FLAT},
+      {kCommandWireFrame, D3DFILL_WIREFRAME, D3DSHADE_FLAT},
+      {kCommandGouraudShade, D3DFILL_SOLID, D3DSHADE_GOURAUD},
+  };
+  Viewer v;
+  v.StartAndFocus();
+  for (const auto& c : cases) {
+    v.shell.OnCommand(c.command);
+    EXPECT_EQ(v.RenderState(D3DRENDERSTATE_FILLMODE), c.fill) << c.command;
+    EXPECT_EQ(v.RenderState(D3DRENDERSTATE_SHADEMODE), c.shade) << c.command;
+  }
+}
+
+TEST(ViewerShellCommands, CommandsBeforeTheDisplayIsOpenChangeOnlyTheCamera) {
+  Viewer v;
+  for (int command : {kCommandWireFrame, kCommandFlatShade, kCommandGouraudShade, kCommandTopView,
+                      40007, 0, -1}) {
+    v.shell.OnCommand(command);
+  }
+  ExpectNear(v.shell.camera().position, {0, 10, 0});
+  EXPECT_EQ(v.host.closes, 0);
+}
+
+TEST(ViewerShellCommands, ExitClosesTheWindowAndDestroyReleasesEverything) {
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.shell.OnCommand(kCommandExit);
+  EXPECT_EQ(v.host.closes, 1);
+  v.shell.OnDestroy();
+  EXPECT_FALSE(v.shell.ready());
+  EXPECT_FALSE(v.shell.active());
+  EXPECT_FALSE(v.display.IsOpen());
+  EXPECT_EQ(v.shell.inputDevices().keyboard(), nullptr);
+  EXPECT_EQ(v.shell.scene().header, nullptr);
+  EXPECT_FALSE(v.shell.Idle());
+  v.shell.OnDestroy();  // twice is harmless
+}
+
+TEST(ViewerShellCommands, MoveChangesOnlyTheScreenRectangle) {
+  Viewer v;
+  v.StartAndFocus();
+  IDirect3DDevice7* device = v.display.Device();
+  v.shell.OnMove(100, 50);
+  EXPECT_EQ(v.display.ScreenRect().left, 100);
+  EXPECT_EQ(v.display.ScreenRect().top, 50);
+  EXPECT_EQ(v.display.ScreenRect().right, 100 + Viewer::kWidth);
+  EXPECT_EQ(v.display.Device(), device);
+}
+
+// Each row loads files in order through the Load command, then checks the scene.
+TEST(ViewerShellLoad, DispatchesByExtension) {
+  const auto dir = test::ViewerScratchDir();
+  const std::string r1 = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
+  const std::string r1Upper = test::WriteCharacter(dir / "QUAD2.TCE", kTceRevision1);
+  const std::string r21 = test::WriteCharacter(dir / "quad21.tce", kTceRevision21);
+  const std::string walk = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
+  const std::string walk21 = test::WriteAnimation(dir / "slide21.tae", kTaeVersion21);
+  const std::string chs = test::DataFile("demo/hero.chs");
+  const std::string ase = test::DataFile("ase/rig.ase");
+  std::filesystem::copy_file(r1, dir / "quad.txt");
+  const std::string notice = std::string(kNoticeTitle) + ": ";
+
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+    bool loaded;
+    int objects;          // -1: the count of the file named last
+    int bonePositionKeys;  // position keys of object 0
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"TCE revision 1", {r1}, true, 2, 0, {}},
+      {"upper-case extension", {r1Upper}, true, 2, 0, {}},
+      {"TAE with no character", {walk}, false, 0, 0, {notice + "TCE 파일이 로드되지 않았습니다."}},
+      {"TAE onto the character", {r1, walk}, true, 2, 2, {}},
+      {"TCE 2.1 is refused", {r21}, false, 0, 0, {notice + kFileVersionMessage}},
+      {"a 2.1 TCE replaces the character with nothing", {r1, r21}, false, 0, 0,
+       {notice + kFileVersionMessage}},
+      {"TAE 2.1 is refused", {r1, walk21}, true, 2, 0, {notice + kFileVersionMessage}},
+      {"another extension does nothing", {r1, walk, (dir / "quad.txt").string()}, true, 2, 2, {}},
+      {"a second character replaces the first", {r1, walk, r1Upper}, true, 2, 0, {}},
+      {"CHS", {chs}, true, -1, -1, {}},
+      {"ASE", {ase}, true, -1, -1, {}},
+      {"TCE after CHS", {chs, r1}, true, 2, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Viewer v;
+    v.StartAndFocus();
+    for (const std::string& f : c.files) v.LoadThroughMenu(f);
+    const Scene& scene = v.shell.scene();
+    EXPECT_EQ(scene.header != nullptr, c.loaded);
+    if (c.objects >= 0) {
+      EXPECT_EQ(scene.ObjectCount(), c.objects);
+    } else {
+      EXPECT_GT(scene.ObjectCount(), 0);
+    }
+    if (c.bonePositionKeys >= 0 && scene.header) {
+      EXPECT_EQ(scene.header->objects[0].positionKeyCount(), c.bonePositionKeys);
+    }
+    EXPECT_EQ(v.MessageTexts(), c.messages);
+    // Every load asked the dialog once, and frames go on drawing whatever was loaded.
+    EXPECT_EQ(v.recording.ui.dialogRequests.size(), c.files.size());
+    v.Passes(2);
+    EXPECT_GT(v.shell.framesDrawn(), 0);
+  }
+}
+
+TEST(ViewerShellLoad, TheDialogsAskForTheDocumentedFiles) {
+  Viewer v;
+  v.StartAndFocus();
+  v.shell.OnCommand(kCommandLoad);  // cancelled
+  v.shell.OnCommand(kCommandChsSave);  // cancelled
+  ASSERT_EQ(v.recording.ui.dialogRequests.size(), 2u);
+  const FileDialogRequest& open = v.recording.ui.dialogRequests[0];
+  EXPECT_EQ(open.filter,
+            "ASE files (*.ASE)|*.ase|Tervalo Character files (*.TCE)|*.tce|"
+            "Tervalo Animation files (*.TAE)|*.tae|CHS files (*.CHS)|*.CHS");
+  EXPECT_EQ(open.defaultExtension, "ase");
+  EXPECT_TRUE(open.mustExist);
+  EXPECT_FALSE(open.overwritePrompt);
+  EXPECT_FALSE(open.allowMultiple);
+  EXPECT_EQ(open.title, "");
+  EXPECT_EQ(open.initialPath, "");
+  const FileDialogRequest& save = v.recording.ui.dialogRequests[1];
+  EXPECT_EQ(save.filter, "CHS files (*.CHS)|*.CHS");
+  EXPECT_EQ(save.defaultExtension, "CHS");
+  EXPECT_TRUE(save.overwritePrompt);
+  EXPECT_EQ(v.shell.scene().header, nullptr);
+  EXPECT_TRUE(v.recording.ui.messages.empty());
+}
+
+TEST(ViewerShellLoad, TexturesComeFromTheFilesFolderAndTheCurrentDirectoryStays) {
+  const auto dir = test::ViewerScratchDir();
+  std::filesystem::create_directories(dir / "art");
+  test::WriteTga(dir / "art" / "skin.tga", 8, 8, 0x00FF00);
+  const std::string tce = test::WriteCharacter(dir / "art" / "quad.tce", kTceRevision1, "skin.tga");
+  const auto cwd = std::filesystem::current_path();
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(tce);
+  EXPECT_EQ(std::filesystem::current_path(), cwd);
+  ASSERT_EQ(v.shell.scene().textureCount, 1);
+  EXPECT_NE(SurfaceOf(v.shell.scene().textures[0].texture.get()), nullptr);
+  v.Passes(2);
+  // Green texture modulated by the red material: dark, not white.
+  EXPECT_FALSE(IsWhite(v.window.pixels().At(Viewer::kWidth / 2, Viewer::kHeight / 2)));
+}
+
+TEST(ViewerShellLoad, CommandLineFilesLoadTheCharacterFirstAndNameTheFilesThatCannotBe) {
+  const auto dir = test::ViewerScratchDir();
+  const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
+  const std::string tae = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
+  const std::string missing = (dir / "gone.tce").string();
+  const std::string other = (dir / "notes.txt").string();
+  Viewer v;
+  v.StartAndFocus();
+  v.shell.LoadFiles({tae, tce, missing, other});
+  ASSERT_NE(v.shell.scene().header, nullptr);
+  // The missing TCE came after the good one and was skipped, so the character stays.
+  EXPECT_EQ(v.shell.scene().ObjectCount(), 2);
+  EXPECT_EQ(v.shell.scene().header->objects[0].positionKeyCount(), 2);
+  EXPECT_EQ(v.MessageTexts(),
+            (std::vector<std::string>{std::string(kErrorTitle) + ": " + missing +
+                                          ": the file cannot be opened",
+                                      std::string(kErrorTitle) + ": " + other +
+                                          ": not an ASE, TCE, TAE or CHS file"}));
+  EXPECT_TRUE(v.recording.ui.dialogRequests.empty());
+  v.recording.ui.messages.clear();
+  std::filesystem::create_directories(dir / "folder.tce");
+  v.shell.LoadFiles({(dir / "folder.tce").string()});
+  EXPECT_EQ(v.MessageTexts(), (std::vector<std::string>{std::string(kErrorTitle) + ": " +
+                                                        (dir / "folder.tce").string() +
+                                                        ": the file cannot be opened"}));
+  EXPECT_EQ(v.shell.scene().ObjectCount(), 2);
+}
+
+TEST(ViewerShellSave, ChsSaveWritesWhatIsLoadedAndItLoadsBack) {
+  const auto dir = test::ViewerScratchDir();
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteAnimation(dir / "slide.tae", kTaeVersion1));
+  const std::string saved = (dir / "saved.CHS").string();
+  v.recording.ui.saveAnswers.push_back(saved);
+  v.shell.OnCommand(kCommandChsSave);
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  EXPECT_TRUE(std::filesystem::exists(dir / "saved.txt"));
+  EXPECT_TRUE(v.recording.ui.messages.empty());
+
+  v.LoadThroughMenu(saved);
+  ASSERT_NE(v.shell.scene().header, nullptr);
+  EXPECT_EQ(v.shell.scene().ObjectCount(), 2);
+  EXPECT_EQ(v.shell.scene().header->objects[0].positionKeyCount(), 2);
+  EXPECT_EQ(v.shell.scene().header->frameSpeed, 30.0f);
+
+  // Cancelled: nothing written. Nothing loaded: SaveChs refuses with its message.
+  v.shell.OnCommand(kCommandChsSave);
+  Viewer empty;
+  empty.StartAndFocus();
+  empty.recording.ui.saveAnswers.push_back((dir / "empty.chs").string());
+  empty.shell.OnCommand(kCommandChsSave);
+  EXPECT_FALSE(std::filesystem::exists(dir / "empty.chs"));
+  EXPECT_EQ(empty.recording.ui.messages.size(), 1u);
+}
+
+TEST(ViewerShellResize, RebuildsTheDisplayResetsTheCameraAndReloadsTextures) {
+  const auto dir = test::ViewerScratchDir();
+  test::WriteTga(dir / "skin.tga", 8, 8, 0x00FF00);
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1, "skin.tga"));
+  v.shell.OnCommand(kCommandTopView);
+  v.shell.OnCommand(kCommandWireFrame);
+  const Texture* texture = v.shell.scene().textures[0].texture.get();
+  IDirectDrawSurface7* surface = SurfaceOf(texture);
+  const int devicesBefore = v.fake.counters().devicesCreated;
+
+  v.window.Resize(320, 200);
+  v.shell.OnSize(false);
+  EXPECT_TRUE(v.shell.ready());
+  EXPECT_EQ(v.display.RenderWidth(), 320);
+  EXPECT_EQ(v.display.RenderHeight(), 200);
+  EXPECT_EQ(v.fake.counters().devicesCreated, devicesBefore + 1);
+  ExpectNear(v.shell.camera().position, {0, 500, -2500});
+  EXPECT_EQ(v.DeviceView(), v.shell.camera().view);
+  EXPECT_EQ(v.RenderState(D3DRENDERSTATE_FILLMODE), D3DFILL_SOLID);
+  ASSERT_NE(v.shell.scene().textures[0].texture, nullptr);
+  EXPECT_NE(SurfaceOf(v.shell.scene().textures[0].texture.get()), surface);
+  v.Passes(2);
+  EXPECT_EQ(v.window.pixels().width, 320);
+  EXPECT_FALSE(IsWhite(v.window.pixels().At(160, 100)));
+  EXPECT_TRUE(v.recording.ui.messages.empty());
+}
+
+TEST(ViewerShellResize, MinimisingDoesNotRebuildAndRestoringDoes) {
+  Viewer v;
+  v.StartAndFocus();
+  const int devices = v.fake.counters().devicesCreated;
+  v.shell.OnSize(true);
+  EXPECT_EQ(v.fake.counters().devicesCreated, devices);
+  EXPECT_TRUE(v.shell.ready());
+  v.shell.OnCommand(kCommandLeftView);
+  v.shell.OnSize(false);
+  EXPECT_TRUE(v.shell.active());
+  EXPECT_EQ(v.fake.counters().devicesCreated, devices + 1);
+  ExpectNear(v.shell.camera().position, {0, 500, -2500});
+}
+
+TEST(ViewerShellResize, BeforeReadyASizeOnlySetsTheActiveFlag) {
+  Viewer v;
+  v.shell.OnSize(false);
+  EXPECT_TRUE(v.shell.active());
+  EXPECT_FALSE(v.display.IsOpen());
+  EXPECT_EQ(v.fake.counters().devicesCreated, 0);
+}
+
+TEST(ViewerShellResize, AFailedRebuildClosesTheWindowAndStopsTheFrames) {
+  Viewer v;
+  v.StartAndFocus();
+  v.fake.config().failSurfaceCaps = DDSCAPS_PRIMARYSURFACE;
+  v.shell.OnSize(false);
+  EXPECT_FALSE(v.shell.ready());
+  EXPECT_EQ(v.host.closes, 1);
+  ASSERT_EQ(v.recording.ui.messages.size(), 1u);
+  EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."), std::string::npos);
+  EXPECT_FALSE(v.shell.Idle());
+}
+
+}  // namespace
+}  // namespace tervalo
