@@ -10,6 +10,12 @@ if(TERVALO_SANITIZE)
                          -fno-sanitize-recover=undefined)
   target_link_options(tervalo_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TERVALO_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz targets link the fuzzer's main.
+  target_compile_options(tervalo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tervalo_options INTERFACE -fsanitize=address,undefined)
+endif()
 target_include_directories(tervalo_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # tervalo_module(NAME SOURCES... [DEPS targets...] [QT])
@@ -20,13 +26,18 @@ function(tervalo_module name)
   target_link_libraries(tervalo_${name} PUBLIC tervalo_options ${M_DEPS})
 endfunction()
 
+# The main of every test program (tests/support/test_main.cpp).
+add_library(tervalo_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+target_link_libraries(tervalo_test_main PUBLIC GTest::gtest)
+
 # tervalo_test(NAME SOURCES... DEPS targets...)
 # A GoogleTest executable test_<NAME>, its cases registered with CTest one by one.
-# Tests run in their own folder so files they write never mix with the sources.
+# Tests run in their own folder so files they write never mix with the sources; each test case
+# (one process under CTest) moves on into a folder of its own (tests/support/test_main.cpp).
 function(tervalo_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(test_${name} ${T_SOURCES})
-  target_link_libraries(test_${name} PRIVATE tervalo_options ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE tervalo_options ${T_DEPS} tervalo_test_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     TERVALO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TERVALO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

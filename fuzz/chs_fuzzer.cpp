@@ -14,21 +14,23 @@ using namespace tervalo;
 
 namespace {
 
+// What the parser accepts, the writer must write, and that must read back to the same bytes
+// (compared as bytes, since NaN values never compare equal).
 void CheckRoundTrip(const ChsDocument& doc) {
   std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> again;
   std::string error;
   if (!SerializeChs(doc, &bytes, &error)) {
-    std::fprintf(stderr, "a parsed CHS document does not serialize: %s\n", error.c_str());
+    std::fprintf(stderr, "a parsed document does not serialize: %s\n", error.c_str());
     std::abort();
   }
-  ChsDocument again;
-  if (FAILED(ParseChs(bytes.data(), bytes.size(), &again, &error))) {
-    std::fprintf(stderr, "a written CHS document does not parse: %s\n", error.c_str());
+  ChsDocument reread;
+  if (FAILED(ParseChs(bytes.data(), bytes.size(), &reread, &error))) {
+    std::fprintf(stderr, "a written document does not parse: %s\n", error.c_str());
     std::abort();
   }
-  again.trailingBytes = doc.trailingBytes;
-  if (!(again == doc)) {
-    std::fprintf(stderr, "a CHS document changed through writing and reading\n");
+  if (!SerializeChs(reread, &again, &error) || again != bytes) {
+    std::fprintf(stderr, "a document changed through writing and reading\n");
     std::abort();
   }
   // The dump is written beside every save: it must format whatever a file holds.

@@ -24,20 +24,20 @@ std::string MakeScratchFolder() {
   return pattern;
 }
 
-void RemoveScratchFolder();
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = MakeScratchFolder();
-    std::atexit(RemoveScratchFolder);
-    return f;
-  }();
-  return folder;
-}
+// Kept on the heap and never destroyed, so the removal at exit still has the name.
+const std::string* gFolder = nullptr;
 
 void RemoveScratchFolder() {
   std::error_code ignored;
-  std::filesystem::remove_all(Folder(), ignored);
+  std::filesystem::remove_all(*gFolder, ignored);
+}
+
+const std::string& Folder() {
+  if (gFolder == nullptr) {
+    gFolder = new std::string(MakeScratchFolder());
+    std::atexit(RemoveScratchFolder);
+  }
+  return *gFolder;
 }
 
 }  // namespace

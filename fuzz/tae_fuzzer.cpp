@@ -51,16 +51,20 @@ const Characters& FixedCharacters() {
   return characters;
 }
 
+// What the parser accepts, the writer must write, and that must read back to the same bytes
+// (compared as bytes, since NaN keys never compare equal).
 void CheckRoundTrip(const TaeDocument& doc) {
   std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> again;
   std::string error;
   if (!SerializeTae(doc, &bytes, &error)) Fail("a parsed document does not serialize: " + error);
-  TaeDocument again;
-  if (FAILED(ParseTae(bytes.data(), bytes.size(), &again, &error))) {
+  TaeDocument reread;
+  if (FAILED(ParseTae(bytes.data(), bytes.size(), &reread, &error))) {
     Fail("a written document does not parse: " + error);
   }
-  again.trailingBytes = doc.trailingBytes;
-  if (!(again == doc)) Fail("a document changed through writing and reading");
+  if (!SerializeTae(reread, &again, &error) || again != bytes) {
+    Fail("a document changed through writing and reading");
+  }
 }
 
 }  // namespace

@@ -15,22 +15,23 @@ using namespace tervalo;
 
 namespace {
 
-// What the parser accepts, the writer must write back to the same document.
+// What the parser accepts, the writer must write, and that must read back to the same bytes
+// (compared as bytes, since NaN values never compare equal).
 void CheckRoundTrip(const TceDocument& doc) {
   std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> again;
   std::string error;
   if (!SerializeTce(doc, &bytes, &error)) {
-    std::fprintf(stderr, "a parsed TCE document does not serialize: %s\n", error.c_str());
+    std::fprintf(stderr, "a parsed document does not serialize: %s\n", error.c_str());
     std::abort();
   }
-  TceDocument again;
-  if (FAILED(ParseTce(bytes.data(), bytes.size(), &again, &error))) {
-    std::fprintf(stderr, "a written TCE document does not parse: %s\n", error.c_str());
+  TceDocument reread;
+  if (FAILED(ParseTce(bytes.data(), bytes.size(), &reread, &error))) {
+    std::fprintf(stderr, "a written document does not parse: %s\n", error.c_str());
     std::abort();
   }
-  again.trailingBytes = doc.trailingBytes;
-  if (!(again == doc)) {
-    std::fprintf(stderr, "a TCE document changed through writing and reading\n");
+  if (!SerializeTce(reread, &again, &error) || again != bytes) {
+    std::fprintf(stderr, "a document changed through writing and reading\n");
     std::abort();
   }
 }

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,13 @@ std::int32_t FindFirstObject(const ToolCharacter& character, const std::string& 
     }
   }
   return -1;
+}
+
+// a + b held at the int32 limits: the tool's frame count grows by every motion's last frame.
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{a} + b, Limits::min(), Limits::max()));
 }
 
 struct MotionTracks {
@@ -182,7 +192,7 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
     o.positionKeys[static_cast<std::size_t>(m)] = std::move(tracks.positionKeys);
     o.rotationKeys[static_cast<std::size_t>(m)] = std::move(tracks.rotationKeys);
   }
-  character.SetLastFrame(character.lastFrame + doc.lastFrame);
+  character.SetLastFrame(SaturatingAdd(character.lastFrame, doc.lastFrame));
 
   const std::string dump = MotionDumpText(character, m);
   if (!WriteFileAtomically(JoinPath(dumpFolder, name + ".txt"), dump.data(), dump.size())) {

@@ -1,6 +1,9 @@
 #include "charfile/motion_table.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/ui/report.h"
 
@@ -13,6 +16,13 @@ void ResetRecord(MotionRecord& record) {
   record.startFrame = 0;
   record.endFrame = 0;
   record.speed = 0;
+}
+
+// a + b held at the int32 limits: file frames near them must not overflow the trims.
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{a} + b, Limits::min(), Limits::max()));
 }
 
 }  // namespace
@@ -32,8 +42,8 @@ bool MotionTable::AddMotion(const char* name, std::int32_t firstFrame, std::int3
   std::memset(record.name, 0, sizeof record.name);
   std::memcpy(record.name, name, std::strlen(name));
   record.number = motionCount;
-  record.startFrame = firstFrame + startTrim;
-  record.endFrame = lastFrame - endTrim;
+  record.startFrame = SaturatingAdd(firstFrame, startTrim);
+  record.endFrame = SaturatingAdd(lastFrame, -endTrim);
   record.fileFirstFrame = firstFrame;
   record.fileLastFrame = lastFrame;
   record.speed = speed;

@@ -41,9 +41,9 @@ QtMotionListDialog::QtMotionListDialog(const std::vector<MotionListEntry>& motio
     // Motion names are the file's bytes; show them as UTF-8 where they are, byte by byte else.
     const QByteArray bytes = QByteArray::fromStdString(m.name);
     const QString name = QString::fromUtf8(bytes);
-    table_->setItem(row, 1, Cell(name.contains(QChar::ReplacementCharacter)
-                                     ? QString::fromLatin1(bytes)
-                                     : name));
+    table_->setItem(
+        row, 1,
+        Cell(name.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : name));
     table_->setItem(row, 2, Cell(QStringLiteral("%1 – %2").arg(m.startFrame).arg(m.endFrame)));
     table_->setItem(row, 3,
                     Cell(QStringLiteral("%1 – %2").arg(m.fileFirstFrame).arg(m.fileLastFrame)));

@@ -1,5 +1,7 @@
 #include "motiontool/qt_parvo_window.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,6 +10,8 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QScreen>
+
+#include <iterator>
 
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
@@ -28,12 +32,29 @@ ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clo
   // Every opening menu refreshes its check marks from the program's state, as the menus of the
   // menu bar ask for them.
   for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>()) {
-    QObject::connect(menu, &QMenu::aboutToShow, window_.get(), [this] { shell_.OnInitMenuPopup(); });
+    QObject::connect(menu, &QMenu::aboutToShow, window_.get(),
+                     [this] { shell_.OnInitMenuPopup(); });
+  }
+  // The three groups draw their marks as radio bullets. The program sets every mark itself, so
+  // the groups may be left with none checked in between.
+  for (const std::vector<int>& group :
+       {std::vector<int>(std::begin(kRenderModeCommands), std::end(kRenderModeCommands)),
+        std::vector<int>(std::begin(kAxisCommands), std::end(kAxisCommands)),
+        std::vector<int>(std::begin(kDragModeCommands), std::end(kDragModeCommands))}) {
+    auto* radio = new QActionGroup(window_.get());
+    radio->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int command : group) {
+      if (QAction* action = window_->FindAction(command)) {
+        action->setCheckable(true);
+        radio->addAction(action);
+      }
+    }
   }
   shell_.OnInitMenuPopup();
   display_.SetCloseWindowCallback([this] {
     // The display gives up from inside a handler or Create: close once that has returned.
-    QMetaObject::invokeMethod(window_.get(), [this] { window_->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window_.get(), [this] { window_->close(); }, Qt::QueuedConnection);
   });
 }
 
@@ -111,7 +132,7 @@ void ParvoWindow::OnActivation(bool active) {
 }
 
 void ParvoWindow::OnClientResized(int, int, bool minimized) {
-  shell_.OnSize(minimized               ? WindowSizeKind::kMinimized
+  shell_.OnSize(minimized                ? WindowSizeKind::kMinimized
                 : window_->isMaximized() ? WindowSizeKind::kMaximized
                                          : WindowSizeKind::kRestored);
 }

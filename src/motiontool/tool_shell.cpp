@@ -115,7 +115,8 @@ void ToolShell::OnSize(WindowSizeKind kind) {
   SetUpDevice();
   textures_.ReloadAllTextures();
   // The light view's target belonged to the old device as well.
-  if (character_.renderTexture != nullptr) character_.renderTexture = textures_.CreateRenderTexture();
+  if (character_.renderTexture != nullptr)
+    character_.renderTexture = textures_.CreateRenderTexture();
   state_.ready = 1;
 }
 
@@ -383,8 +384,7 @@ HRESULT ToolShell::RunToolFrame() {
     state_.rateTime = now;
   }
   UpdateMotion(character_, clock_);
-  return DrawToolFrame(display_, character_, &textures_, sceneState_, camera_.view,
-                       StatusLines());
+  return DrawToolFrame(display_, character_, &textures_, sceneState_, camera_.view, StatusLines());
 }
 
 std::vector<TextLine> ToolShell::StatusLines() const {

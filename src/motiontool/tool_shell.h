@@ -51,9 +51,9 @@ struct ToolShellState {
   int button = 0;      // the left button went down in the window and has not come up
   int lastX = 0;       // client coordinates last acted on by a drag step
   int lastY = 0;
-  int frameCounter = 0;       // frames since the last rate update
-  int frameRate = 0;          // frames counted in the last period of more than a second
-  std::uint32_t rateTime = 0; // clock milliseconds of the last rate update
+  int frameCounter = 0;        // frames since the last rate update
+  int frameRate = 0;           // frames counted in the last period of more than a second
+  std::uint32_t rateTime = 0;  // clock milliseconds of the last rate update
 };
 
 class ToolShell {

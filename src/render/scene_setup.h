@@ -60,9 +60,9 @@ HRESULT BuildProjection(Matrix4& m, float fov, float aspect, float nearPlane, fl
 void SetupScene(IDirect3DDevice7& device, ViewerSceneState& state);
 
 // The motion tool's set-up: the same material, world, light kind and states, with the projection
-// from BuildProjection (30 degrees, near 1, far 100, aspect renderHeight / renderWidth), the light
-// at (4, 4, -4) aiming at the origin, and finally d3d.EvictManagedTextures (d3d may be null).
-// The view is left to the tool camera.
+// from BuildProjection (30 degrees, near 1, far 100, aspect renderHeight / renderWidth; a render
+// width of 0 keeps state.projection as it was), the light at (4, 4, -4) aiming at the origin, and
+// finally d3d.EvictManagedTextures (d3d may be null). The view is left to the tool camera.
 void SetupScene(IDirect3DDevice7& device, IDirect3D7* d3d, int renderWidth, int renderHeight,
                 ToolSceneState& state);
 

@@ -36,21 +36,21 @@ std::vector<TextLine> FormatToolStatusLines(const Vector3& lightPosition, int fr
   const PlaybackState& playback = character.playback;
   const MotionTable& table = character.motionTable;
   std::vector<TextLine> lines;
-  lines.push_back({300, 0,
-                   FormatC("x:%f y:%f z:%f", static_cast<double>(lightPosition.x),
-                           static_cast<double>(lightPosition.y),
-                           static_cast<double>(lightPosition.z))});
+  lines.push_back(
+      {300, 0,
+       FormatC("x:%f y:%f z:%f", static_cast<double>(lightPosition.x),
+               static_cast<double>(lightPosition.y), static_cast<double>(lightPosition.z))});
   lines.push_back({0, 0, FormatC("%d", frameRate)});
   lines.push_back({0, 16, FormatC("Texture Cnt : %d", textureCount)});
-  lines.push_back({0, 32, FormatC("Motion : %d, CurMotion : %d, CurFrame : %2.4f",
-                                  table.MotionCount(), playback.currentMotion,
-                                  static_cast<double>(playback.currentFrame))});
+  lines.push_back({0, 32,
+                   FormatC("Motion : %d, CurMotion : %d, CurFrame : %2.4f", table.MotionCount(),
+                           playback.currentMotion, static_cast<double>(playback.currentFrame))});
   if (const MotionRecord* m = table.GetMotion(playback.currentMotion)) {
     // The record's name is a fixed field; never read past it even without a terminator.
     const int nameLength = static_cast<int>(strnlen(m->name, kMotionNameSize));
-    lines.push_back({0, 48, FormatC("%d : Motion Name : %.*s, S-F : %d, E-F : %d, P-S : %d",
-                                    m->number, nameLength, m->name, m->startFrame, m->endFrame,
-                                    m->speed)});
+    lines.push_back({0, 48,
+                     FormatC("%d : Motion Name : %.*s, S-F : %d, E-F : %d, P-S : %d", m->number,
+                             nameLength, m->name, m->startFrame, m->endFrame, m->speed)});
   }
   return lines;
 }

@@ -39,16 +39,16 @@ MeshVertex FloorVertex(float x, float z, float u, float v) {
 std::uint32_t LightViewSide(IDirectDrawSurface7& texture) {
   DDSURFACEDESC2 desc;
   if (FAILED(texture.GetSurfaceDesc(&desc))) return kLightViewSize;
-  return std::min<std::uint32_t>({static_cast<std::uint32_t>(kLightViewSize), desc.width,
-                                  desc.height});
+  return std::min<std::uint32_t>(
+      {static_cast<std::uint32_t>(kLightViewSize), desc.width, desc.height});
 }
 
 }  // namespace
 
 const std::array<PretransformedVertex, 6>& LightViewQuad() {
   static const std::array<PretransformedVertex, 6> quad = {
-      QuadVertex(200, 0, 0, 0),  QuadVertex(232, 32, 1, 1), QuadVertex(200, 32, 0, 1),
-      QuadVertex(200, 0, 0, 0),  QuadVertex(232, 0, 1, 0),  QuadVertex(232, 32, 1, 1)};
+      QuadVertex(200, 0, 0, 0), QuadVertex(232, 32, 1, 1), QuadVertex(200, 32, 0, 1),
+      QuadVertex(200, 0, 0, 0), QuadVertex(232, 0, 1, 0),  QuadVertex(232, 32, 1, 1)};
   return quad;
 }
 
@@ -76,7 +76,8 @@ void DrawToolObjects(IDirect3DDevice7& device, ToolCharacter& character, Texture
     // Until something poses the object its deformed array is empty; drawing it would read
     // past the array.
     const bool useDeformed = deformed && object.deformedVertices.size() == object.vertices.size();
-    const std::vector<MeshVertex>& vertices = useDeformed ? object.deformedVertices : object.vertices;
+    const std::vector<MeshVertex>& vertices =
+        useDeformed ? object.deformedVertices : object.vertices;
     device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, vertices.data(),
                                 static_cast<std::uint32_t>(vertices.size()), object.indices.data(),
                                 static_cast<std::uint32_t>(object.indices.size()), 0);

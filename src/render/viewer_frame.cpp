@@ -25,7 +25,8 @@ void DrawViewerCharacter(IDirect3DDevice7& device, Scene& scene, bool deformed) 
     // Until something poses the object its deformed array is empty (or left from an earlier
     // character of another size); drawing it would read past the array.
     const bool useDeformed = deformed && object.deformedVertices.size() == object.vertices.size();
-    const std::vector<MeshVertex>& vertices = useDeformed ? object.deformedVertices : object.vertices;
+    const std::vector<MeshVertex>& vertices =
+        useDeformed ? object.deformedVertices : object.vertices;
     device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, vertices.data(),
                                 static_cast<std::uint32_t>(vertices.size()), object.indices.data(),
                                 static_cast<std::uint32_t>(object.indices.size()), 0);

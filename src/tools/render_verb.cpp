@@ -56,8 +56,9 @@ constexpr char kUsage[] =
     "\n"
     "  --frame F        the frame to draw, a number (default 0)\n"
     "  --sheet N        instead of one frame, N frames (1 to 100) spread evenly over the\n"
-    "                   animation range (tool mode: motion M's start to end frame), each\n"
-    "                   cell WxH with its frame number under it, in one contact-sheet PNG\n"
+    "                   animation range (tool mode: motion M's start to end frame, or the\n"
+    "                   character's range with no motion), each cell WxH with its frame\n"
+    "                   number under it, in one contact-sheet PNG\n"
     "  --size WxH       the frame size in pixels, each side 1 to 4096 (default 640x480)\n"
     "  --camera VIEW    front, top or left: the program's camera preset of that name\n"
     "                   (default: the program's start camera)\n"
@@ -137,7 +138,8 @@ bool ParseVector(const std::string& text, Vector3* out) {
   const std::size_t b = text.find(',', a + 1);
   if (b == std::string::npos) return false;
   const std::string_view all(text);
-  return ParseFloat(all.substr(0, a), &out->x) && ParseFloat(all.substr(a + 1, b - a - 1), &out->y) &&
+  return ParseFloat(all.substr(0, a), &out->x) &&
+         ParseFloat(all.substr(a + 1, b - a - 1), &out->y) &&
          ParseFloat(all.substr(b + 1), &out->z);
 }
 
@@ -405,8 +407,8 @@ int RenderAsTool(const Options& o) {
   const MotionTable& table = character.motionTable;
   const MotionRecord* motion = table.GetMotion(o.motion);
   if (motion == nullptr && !(o.motion == 0 && table.MotionCount() == 0)) {
-    return Usage(FormatC("--motion %d names no loaded motion (%d loaded)", o.motion,
-                         table.MotionCount()));
+    return Usage(
+        FormatC("--motion %d names no loaded motion (%d loaded)", o.motion, table.MotionCount()));
   }
 
   ToolSceneState state;
@@ -436,11 +438,10 @@ int RenderAsTool(const Options& o) {
 
   std::vector<float> frames{o.frame};
   if (o.sheet != 0) {
-    frames = motion != nullptr
-                 ? SheetFrames(static_cast<float>(motion->startFrame),
-                               static_cast<float>(motion->endFrame), o.sheet)
-                 : SheetFrames(static_cast<float>(character.firstFrame),
-                               static_cast<float>(character.lastFrame), o.sheet);
+    frames = motion != nullptr ? SheetFrames(static_cast<float>(motion->startFrame),
+                                             static_cast<float>(motion->endFrame), o.sheet)
+                               : SheetFrames(static_cast<float>(character.firstFrame),
+                                             static_cast<float>(character.lastFrame), o.sheet);
   }
   return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
     return DrawToolPicture(display, character, &textures, state, camera.view, o.motion, frame,

@@ -24,9 +24,9 @@ struct SampleBone {
 
 inline const std::vector<SampleBone>& SampleBones() {
   static const std::vector<SampleBone> bones = {
-      {"Bip01", -1, 0.0f, 1.0f, 0.0f},          {"Bip01 Spine", 0, 0.0f, 1.2f, 0.0f},
-      {"Bip01 Head", 1, 0.0f, 1.75f, 0.0f},     {"Bip01 L Thigh", 0, 0.2f, 0.95f, 0.0f},
-      {"Bip01 L Calf", 3, 0.2f, 0.5f, 0.0f},    {"Bip01 R Thigh", 0, -0.2f, 0.95f, 0.0f},
+      {"Bip01", -1, 0.0f, 1.0f, 0.0f},        {"Bip01 Spine", 0, 0.0f, 1.2f, 0.0f},
+      {"Bip01 Head", 1, 0.0f, 1.75f, 0.0f},   {"Bip01 L Thigh", 0, 0.2f, 0.95f, 0.0f},
+      {"Bip01 L Calf", 3, 0.2f, 0.5f, 0.0f},  {"Bip01 R Thigh", 0, -0.2f, 0.95f, 0.0f},
       {"Bip01 R Calf", 5, -0.2f, 0.5f, 0.0f},
   };
   return bones;
@@ -39,9 +39,9 @@ inline void AddBox(TceObjectRecord& mesh, const Vector3& lo, const Vector3& hi, 
   const Vector3 h = 0.5f * (hi - lo);
   struct Face {
     Vector3 n, u, v;
-  } faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-               {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  } faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+               {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   auto scaled = [&](const Vector3& d) { return Vector3(d.x * h.x, d.y * h.y, d.z * h.z); };
   for (const Face& f : faces) {
     const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
@@ -83,13 +83,13 @@ inline TceDocument SampleCharacter() {
   body.id = static_cast<std::int32_t>(doc.objects.size());
   body.name = "Body";
   body.textureName = kSampleTexture;
-  AddBox(body, {-0.3f, 1.0f, -0.15f}, {0.3f, 1.7f, 0.15f}, 1);     // torso
-  AddBox(body, {-0.18f, 1.72f, -0.18f}, {0.18f, 2.08f, 0.18f}, 2);  // head
-  AddBox(body, {-0.46f, 1.05f, -0.08f}, {-0.32f, 1.65f, 0.08f}, 1); // arms
+  AddBox(body, {-0.3f, 1.0f, -0.15f}, {0.3f, 1.7f, 0.15f}, 1);       // torso
+  AddBox(body, {-0.18f, 1.72f, -0.18f}, {0.18f, 2.08f, 0.18f}, 2);   // head
+  AddBox(body, {-0.46f, 1.05f, -0.08f}, {-0.32f, 1.65f, 0.08f}, 1);  // arms
   AddBox(body, {0.32f, 1.05f, -0.08f}, {0.46f, 1.65f, 0.08f}, 1);
   AddBox(body, {0.11f, 0.52f, -0.09f}, {0.29f, 0.98f, 0.09f}, 3);  // thighs
   AddBox(body, {-0.29f, 0.52f, -0.09f}, {-0.11f, 0.98f, 0.09f}, 5);
-  AddBox(body, {0.12f, 0.0f, -0.12f}, {0.28f, 0.5f, 0.08f}, 4);    // calves
+  AddBox(body, {0.12f, 0.0f, -0.12f}, {0.28f, 0.5f, 0.08f}, 4);  // calves
   AddBox(body, {-0.28f, 0.0f, -0.12f}, {-0.12f, 0.5f, 0.08f}, 6);
   doc.objects.push_back(body);
   return doc;
@@ -107,20 +107,21 @@ inline TaeDocument SampleMotion(float thighSwing, float kneeBend, float bob, flo
   const auto& bones = SampleBones();
   const float kTwoPi = 6.2831853f;
   auto phase = [&](int frame) { return kTwoPi * static_cast<float>(frame - 4) / 30.0f; };
-  // Angle of bone at frame, radians about +x.
+  // Angle of bone at frame, radians about +x as the file stores it (the loader turns the other
+  // way): a positive lean tips the spine forward, a positive bend folds the knee back.
   auto angle = [&](int bone, int frame) -> float {
     const float p = phase(frame);
     switch (bone) {
       case 1:
-        return lean;
+        return -lean;
       case 3:
         return thighSwing * std::sin(p);
       case 5:
         return -thighSwing * std::sin(p);
       case 4:
-        return kneeBend * (0.5f + 0.5f * std::sin(p + 1.6f));
+        return -kneeBend * (0.5f + 0.5f * std::sin(p + 1.6f));
       case 6:
-        return kneeBend * (0.5f - 0.5f * std::sin(p + 1.6f));
+        return -kneeBend * (0.5f - 0.5f * std::sin(p + 1.6f));
       default:
         return 0.0f;
     }
@@ -142,9 +143,9 @@ inline TaeDocument SampleMotion(float thighSwing, float kneeBend, float bob, flo
       } else if (i != 2) {
         AnimKey key;
         key.time = t;
-        const float delta = frame == 0 ? angle(static_cast<int>(i), 0)
-                                       : angle(static_cast<int>(i), frame) -
-                                             angle(static_cast<int>(i), frame - 2);
+        const float delta =
+            frame == 0 ? angle(static_cast<int>(i), 0)
+                       : angle(static_cast<int>(i), frame) - angle(static_cast<int>(i), frame - 2);
         key.rotation = {delta, 1.0f, 0.0f, 0.0f};
         entry.rotationKeys.push_back(key);
       }

@@ -170,8 +170,8 @@ TEST_F(ToolShellTest, LightKeysMoveTheLightAndTheDevicesLight) {
     int key;
     Vector3 change;
   } rows[] = {
-      {VK_LEFT, {0.2f, 0, 0}},  {VK_RIGHT, {-0.2f, 0, 0}}, {VK_HOME, {0, 0.2f, 0}},
-      {VK_END, {0, -0.2f, 0}},  {VK_UP, {0, 0, 0.2f}},     {VK_DOWN, {0, 0, -0.2f}},
+      {VK_LEFT, {0.2f, 0, 0}}, {VK_RIGHT, {-0.2f, 0, 0}}, {VK_HOME, {0, 0.2f, 0}},
+      {VK_END, {0, -0.2f, 0}}, {VK_UP, {0, 0, 0.2f}},     {VK_DOWN, {0, 0, -0.2f}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.key);
@@ -395,9 +395,8 @@ TEST_F(ToolShellTest, NewResetsAxisAndModeWithTheirCheckMarks) {
   host.checks.clear();
   shell.OnInitMenuPopup();
   const std::map<int, bool> expected = {
-      {kCmdWireFrame, false}, {kCmdGouraudShade, false}, {kCmdFlatShade, true},
-      {kCmdAxisX, false},     {kCmdAxisY, true},         {kCmdAxisZ, false},
-      {kCmdMove, false},      {kCmdRotate, true},
+      {kCmdWireFrame, false}, {kCmdGouraudShade, false}, {kCmdFlatShade, true}, {kCmdAxisX, false},
+      {kCmdAxisY, true},      {kCmdAxisZ, false},        {kCmdMove, false},     {kCmdRotate, true},
   };
   EXPECT_EQ(host.checks, expected);
   // Dragging now rotates about Y: x is watched.

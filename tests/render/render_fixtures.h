@@ -185,10 +185,10 @@ inline TceDocument FigureDocument(int revision, float s) {
   return doc;
 }
 
-// The figure's turn (about +y, 0 to 40 degrees) and arm swing (about +z, 0 to -100 degrees, outwards)
-// over frames 0, 10 and 20. Version 1 keys are quaternions relative to the parent; version 2.1
-// keys are the exporter's raw form: the first the rotation itself, each later one the change
-// since the key before, stored as the negated angle and the axis.
+// The figure's turn (about +y, 0 to 40 degrees) and arm swing (about +z, 0 to -100 degrees,
+// outwards) over frames 0, 10 and 20. Version 1 keys are quaternions relative to the parent;
+// version 2.1 keys are the exporter's raw form: the first the rotation itself, each later one the
+// change since the key before, stored as the negated angle and the axis.
 inline TaeDocument WaveDocument(int version, const TceDocument& figure) {
   TaeDocument doc;
   doc.version = version;
@@ -230,9 +230,8 @@ inline void WriteFigureTextures(const std::string& folder) {
   WriteBmp24(folder + "/skin.bmp", 32, 32, [](int x, int y) -> std::uint32_t {
     return ((x / 8 + y / 8) % 2 == 0) ? 0xE07020 : 0xF0E0C0;
   });
-  WriteBmp24(folder + "/cloth.bmp", 16, 16, [](int, int y) -> std::uint32_t {
-    return (y / 4) % 2 == 0 ? 0x2040C0 : 0xFFFFFF;
-  });
+  WriteBmp24(folder + "/cloth.bmp", 16, 16,
+             [](int, int y) -> std::uint32_t { return (y / 4) % 2 == 0 ? 0x2040C0 : 0xFFFFFF; });
 }
 
 // Scales of the two programs' views: the viewer's start camera stands 2500 units in front of
@@ -241,10 +240,10 @@ inline constexpr float kViewerScale = 400.0f;
 inline constexpr float kToolScale = 1.0f;
 
 struct FigureFiles {
-  std::string viewerCharacter;  // figure1.tce, revision 1
-  std::string viewerAnimation;  // wave1.tae, version 1
-  std::string toolCharacter;    // figure.tce, revision 2.1
-  std::string toolMotion;       // wave.tae, version 2.1
+  std::string viewerCharacter;       // figure1.tce, revision 1
+  std::string viewerAnimation;       // wave1.tae, version 1
+  std::string toolCharacter;         // figure.tce, revision 2.1
+  std::string toolMotion;            // wave.tae, version 2.1
   std::string emptyToolCharacter;    // empty.tce, revision 2.1 without objects
   std::string emptyViewerCharacter;  // empty1.tce, revision 1 without objects
 };

@@ -60,8 +60,8 @@ void ExpectMatchesGolden(const std::string& name, const ArgbImage& actual) {
   for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
     int error = 0;
     for (const int shift : {16, 8, 0}) {
-      error = std::max(error, std::abs(Channel(actual.pixels[i], shift) -
-                                       Channel(expected.pixels[i], shift)));
+      error = std::max(
+          error, std::abs(Channel(actual.pixels[i], shift) - Channel(expected.pixels[i], shift)));
     }
     worst = std::max(worst, error);
     if (error > kChannelTolerance) ++mismatches;
@@ -69,8 +69,8 @@ void ExpectMatchesGolden(const std::string& name, const ArgbImage& actual) {
   }
   const int allowed = static_cast<int>(actual.pixels.size() * kMaxMismatchFraction);
   const bool ok = mismatches <= allowed;
-  EXPECT_TRUE(ok) << name << ": " << mismatches << " pixels beyond " << kChannelTolerance
-                  << " (" << allowed << " allowed), worst channel error " << worst;
+  EXPECT_TRUE(ok) << name << ": " << mismatches << " pixels beyond " << kChannelTolerance << " ("
+                  << allowed << " allowed), worst channel error " << worst;
   if (!ok) {
     SavePng(actual, "golden_" + name + ".actual.png");
     SavePng(diff, "golden_" + name + ".diff.png");
@@ -121,10 +121,10 @@ TEST_F(RenderGolden, ViewerFrames) {
          {files_.viewerCharacter, files_.viewerAnimation, "--frame", "10", "--size", "160x120"});
   Render("viewer_wireframe", {files_.viewerCharacter, files_.viewerAnimation, "--frame", "10",
                               "--size", "160x120", "--wireframe"});
-  Render("viewer_flat", {files_.viewerCharacter, files_.viewerAnimation, "--frame", "10",
-                         "--size", "160x120", "--flat"});
+  Render("viewer_flat", {files_.viewerCharacter, files_.viewerAnimation, "--frame", "10", "--size",
+                         "160x120", "--flat"});
   Render("viewer_framed", {files_.viewerCharacter, files_.viewerAnimation, "--frame", "20",
-                           "--size", "160x120", "--eye", "1200,900,-1600", "--look", "0,600,0"});
+                           "--size", "160x120", "--eye", "1000,1400,-1400", "--look", "0,1000,0"});
 }
 
 TEST_F(RenderGolden, ViewerCharacterWithoutObjects) {
@@ -132,16 +132,16 @@ TEST_F(RenderGolden, ViewerCharacterWithoutObjects) {
 }
 
 TEST_F(RenderGolden, ViewerContactSheet) {
-  Render("viewer_sheet", {files_.viewerCharacter, files_.viewerAnimation, "--sheet", "4",
-                          "--size", "160x120"});
+  Render("viewer_sheet",
+         {files_.viewerCharacter, files_.viewerAnimation, "--sheet", "4", "--size", "160x120"});
 }
 
 // The motion tool at 320 × 240, so that the preview quad at (200, 0)-(232, 32) is inside; seen
 // from above and in front the floor shows the shadow.
 TEST_F(RenderGolden, ToolFrames) {
   Render("tool_start_camera", {"--tool", files_.toolCharacter, "--size", "320x240"});
-  const std::vector<std::string> above = {"--frame", "10", "--size", "320x240", "--eye",
-                                          "3,5,-9", "--look", "0,1,0"};
+  const std::vector<std::string> above = {"--frame", "10",     "--size", "320x240",
+                                          "--eye",   "3,5,-9", "--look", "0,1,0"};
   Render("tool_posed", ToolArgs(above));
   std::vector<std::string> wire = above;
   wire.push_back("--wireframe");
@@ -157,8 +157,8 @@ TEST_F(RenderGolden, ToolCharacterWithoutObjects) {
 }
 
 TEST_F(RenderGolden, ToolContactSheet) {
-  Render("tool_sheet", ToolArgs({"--sheet", "4", "--size", "160x120", "--eye", "3,5,-9",
-                                 "--look", "0,1,0"}));
+  Render("tool_sheet",
+         ToolArgs({"--sheet", "4", "--size", "160x120", "--eye", "3,5,-9", "--look", "0,1,0"}));
 }
 
 }  // namespace

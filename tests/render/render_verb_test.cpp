@@ -39,8 +39,8 @@ TEST(RenderVerb, RefusesBadCommandLinesWithUsage) {
       {f.viewerCharacter, "-o", out, "--bogus"},
       {f.viewerAnimation, "-o", out},
       {f.viewerCharacter, f.viewerCharacter, "-o", out},
-      {"--tool", f.toolCharacter, f.toolMotion, "--dump-dir", folder.path(), "--motion", "1",
-       "-o", out},
+      {"--tool", f.toolCharacter, f.toolMotion, "--dump-dir", folder.path(), "--motion", "1", "-o",
+       out},
       {"--tool", f.toolCharacter, "--motion", "1", "-o", out},
   };
   for (const auto& args : refused) {
@@ -63,9 +63,9 @@ TEST(RenderVerb, FailedLoadsExitWithOne) {
   const std::string out = folder.path() + "/out.png";
   const std::vector<std::vector<std::string>> failing = {
       {folder.path() + "/missing.tce", "-o", out},
-      {f.toolCharacter, "-o", out},                      // revision 2.1: the viewer's notice
-      {f.viewerCharacter, f.toolMotion, "-o", out},      // version 2.1 onto the viewer
-      {"--tool", f.viewerCharacter, "-o", out},          // revision 1: the tool's notice
+      {f.toolCharacter, "-o", out},                  // revision 2.1: the viewer's notice
+      {f.viewerCharacter, f.toolMotion, "-o", out},  // version 2.1 onto the viewer
+      {"--tool", f.viewerCharacter, "-o", out},      // revision 1: the tool's notice
       {"--tool", f.toolCharacter, f.viewerAnimation, "--dump-dir", folder.path(), "-o", out},
       {f.viewerCharacter, "-o", folder.path() + "/no/such/folder/out.png"},
   };
@@ -92,7 +92,8 @@ TEST(RenderVerb, WritesPicturesAndSheetsOfTheAskedSize) {
       {{f.viewerCharacter, f.viewerAnimation, "--size", "40x30", "--sheet", "3"}, 84, 100},
       {{"--tool", f.toolCharacter, f.toolMotion, "--dump-dir", folder.path(), "--size", "40x30",
         "--sheet", "1", "--camera", "left"},
-       40, 48},
+       40,
+       48},
   };
   for (const Row& r : rows) {
     const std::string out = folder.path() + "/out.png";

@@ -237,7 +237,7 @@ TEST(DrawViewerFrame, DrawsBindPoseUntilTheFrameMovesThenTheDeformedVertices) {
     ASSERT_EQ(DrawViewerFrame(d.display, state, s.scene, animation, 0, nullptr), S_OK) << r.what;
     const ArgbImage& shown = d.window.pixels();
     const int otherX = r.drawnX == kBindX ? kDeformedX : kBindX;
-    EXPECT_EQ(Rgb(shown.At(r.drawnX, kQuadY)), 0x7F0000u) << r.what;
+    EXPECT_EQ(Rgb(shown.At(r.drawnX, kQuadY)), 0x800000u) << r.what;  // ambient 1 · 0.5
     EXPECT_EQ(Rgb(shown.At(otherX, kQuadY)), 0xFFFFFFu) << r.what;
   }
 }
@@ -498,12 +498,9 @@ TEST(SheetFrames, SpreadsTheCellsOverThePlayedRange) {
     std::vector<float> frames;
   };
   const Row rows[] = {
-      {0, 20, 4, {0, 5, 10, 15}},
-      {4, 16, 4, {4, 7, 10, 13}},
-      {0, 10, 3, {0, 3, 6}},
-      {0, 20, 1, {0}},
-      {5, 5, 3, {5, 5, 5}},
-      {8, 2, 2, {8, 8}},
+      {0, 20, 4, {0, 5, 10, 15}}, {4, 16, 4, {4, 7, 10, 13}},
+      {0, 10, 3, {0, 3, 6}},      {0, 20, 1, {0}},
+      {5, 5, 3, {5, 5, 5}},       {8, 2, 2, {8, 8}},
       {0, 2, 4, {0, 0, 1, 1}},
   };
   for (const Row& r : rows) {

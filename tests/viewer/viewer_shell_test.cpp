@@ -40,7 +40,7 @@ class FakeHost final : public ViewerWindowHost {
 struct Viewer {
   explicit Viewer(const FakeGfxConfig& config = {}) : fake(soft, config) {}
 
-  // Start, focus, and enough passes for the first frame.
+  // Start and focus; the first frame then needs three passes (the start tick, 10 ms, 20 ms).
   void StartAndFocus() {
     ASSERT_TRUE(shell.Start());
     keys.FocusGained();
@@ -227,7 +227,7 @@ TEST(ViewerShellFrames, NoFramesAndNoAnimationWithoutFocusOrWhileMinimised) {
 TEST(ViewerShellFrames, AFramePresentsTheCharacterOnWhiteWithTheAxesAndTheOverlay) {
   Viewer v;
   v.StartAndFocus();
-  v.Passes(2);
+  v.Passes(3);
   const ArgbImage empty = v.window.pixels();
   // No character: white, the frame rate at the top left, the red X axis from the origin, which
   // the start camera sees below the middle of the picture.
@@ -440,7 +440,7 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
     EXPECT_EQ(v.MessageTexts(), c.messages);
     // Every load asked the dialog once, and frames go on drawing whatever was loaded.
     EXPECT_EQ(v.recording.ui.dialogRequests.size(), c.files.size());
-    v.Passes(2);
+    v.Passes(3);
     EXPECT_GT(v.shell.framesDrawn(), 0);
   }
 }
@@ -481,7 +481,7 @@ TEST(ViewerShellLoad, TexturesComeFromTheFilesFolderAndTheCurrentDirectoryStays)
   EXPECT_EQ(std::filesystem::current_path(), cwd);
   ASSERT_EQ(v.shell.scene().textureCount, 1);
   EXPECT_NE(SurfaceOf(v.shell.scene().textures[0].texture.get()), nullptr);
-  v.Passes(2);
+  v.Passes(3);
   // Green texture modulated by the red material: dark, not white.
   EXPECT_FALSE(IsWhite(v.window.pixels().At(Viewer::kWidth / 2, Viewer::kHeight / 2)));
 }
@@ -551,8 +551,9 @@ TEST(ViewerShellResize, RebuildsTheDisplayResetsTheCameraAndReloadsTextures) {
   v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1, "skin.tga"));
   v.shell.OnCommand(kCommandTopView);
   v.shell.OnCommand(kCommandWireFrame);
-  const Texture* texture = v.shell.scene().textures[0].texture.get();
-  IDirectDrawSurface7* surface = SurfaceOf(texture);
+  // Held here so the new texture cannot take the old one's address.
+  const Ref<IDirectDrawSurface7> surface(SurfaceOf(v.shell.scene().textures[0].texture.get()));
+  ASSERT_NE(surface.get(), nullptr);
   const int devicesBefore = v.fake.counters().devicesCreated;
 
   v.window.Resize(320, 200);
@@ -565,8 +566,8 @@ TEST(ViewerShellResize, RebuildsTheDisplayResetsTheCameraAndReloadsTextures) {
   EXPECT_EQ(v.DeviceView(), v.shell.camera().view);
   EXPECT_EQ(v.RenderState(D3DRENDERSTATE_FILLMODE), D3DFILL_SOLID);
   ASSERT_NE(v.shell.scene().textures[0].texture, nullptr);
-  EXPECT_NE(SurfaceOf(v.shell.scene().textures[0].texture.get()), surface);
-  v.Passes(2);
+  EXPECT_NE(SurfaceOf(v.shell.scene().textures[0].texture.get()), surface.get());
+  v.Passes(3);
   EXPECT_EQ(v.window.pixels().width, 320);
   EXPECT_FALSE(IsWhite(v.window.pixels().At(160, 100)));
   EXPECT_TRUE(v.recording.ui.messages.empty());

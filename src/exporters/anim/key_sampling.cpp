@@ -16,8 +16,7 @@ namespace {
 // ending near the largest TimeValue does not wrap around.
 template <typename Visit>
 void ForEachSample(const SampleRange& range, Visit visit) {
-  const std::int64_t step = range.ticksPerFrame > 0 ? range.ticksPerFrame : 1;
-  for (std::int64_t t = range.start; t <= range.end; t += step) {
+  for (std::int64_t t = range.start; t <= range.end; t += range.ticksPerFrame) {
     if (!visit(static_cast<TimeValue>(t))) return;
   }
 }
@@ -37,7 +36,7 @@ AffineParts LocalPartsAt(INode* node, TimeValue t) {
 }
 
 float KeyTime(TimeValue t, int ticksPerFrame) {
-  return static_cast<float>(t / (ticksPerFrame > 0 ? ticksPerFrame : 1));
+  return static_cast<float>(t / ticksPerFrame);
 }
 
 AnimationChanges DetectAnimation(INode* node, const SampleRange& range) {
@@ -72,39 +71,80 @@ AnimationChanges DetectAnimation(INode* node, const SampleRange& range) {
 
 void SamplePositionKeys(INode* node, const SampleRange& range, std::vector<AnimKey>* keys) {
   keys->clear();
+  auto write = [&](TimeValue t, const Point3& p) {
+    AnimKey key;
+    key.time = KeyTime(t, range.ticksPerFrame);
+    key.position = SystemVector(p);
+    key.rotation = Quaternion{0.0f, 0.0f, 0.0f, 0.0f};
+    keys->push_back(key);
+  };
   Point3 last;
+  std::int64_t lastSample = 0;
+  Point3 previous;
+  bool previousWritten = false;
+  std::int64_t sample = 0;
   ForEachSample(range, [&](TimeValue t) {
     const Point3 p = LocalPartsAt(node, t).t;
+    bool written = false;
     if (keys->empty() || !PointsNearlyEqual(p, last)) {
-      AnimKey key;
-      key.time = KeyTime(t, range.ticksPerFrame);
-      key.position = SystemVector(p);
-      key.rotation = Quaternion{0.0f, 0.0f, 0.0f, 0.0f};
-      keys->push_back(key);
+      // Players blend linearly between keys. After frames left out as unchanged, the blend
+      // from the last key to this one would move the bone through the frames where it held
+      // still, so the last of those frames is written too when the blend misses it.
+      if (!keys->empty() && !previousWritten) {
+        const float u = static_cast<float>(sample - 1 - lastSample) /
+                        static_cast<float>(sample - lastSample);
+        if (!PointsNearlyEqual(last + (p - last) * u, previous)) {
+          write(t - range.ticksPerFrame, previous);
+        }
+      }
+      write(t, p);
       last = p;
+      lastSample = sample;
+      written = true;
     }
+    previous = p;
+    previousWritten = written;
+    ++sample;
     return true;
   });
 }
 
 void SampleRotationKeys(INode* node, const SampleRange& range, std::vector<AnimKey>* keys) {
   keys->clear();
+  auto write = [&](TimeValue t, const Quat& d) {
+    float angle = 0.0f;
+    Point3 axis;
+    AngAxisFromQ(d, &angle, axis);
+    AnimKey key;
+    key.time = KeyTime(t, range.ticksPerFrame);
+    key.position = Vector3();
+    const Vector3 a = SystemVector(axis);
+    key.rotation = Quaternion{angle, a.x, a.y, a.z};
+    keys->push_back(key);
+  };
   Quat prev;  // the identity
+  Quat previousChange;
+  bool previousWritten = false;
+  bool first = true;
   ForEachSample(range, [&](TimeValue t) {
     const Quat q = LocalPartsAt(node, t).q;
     const Quat d = q / prev;
     prev = q;
+    bool written = false;
     if (!d.IsIdentity()) {
-      float angle = 0.0f;
-      Point3 axis;
-      AngAxisFromQ(d, &angle, axis);
-      AnimKey key;
-      key.time = KeyTime(t, range.ticksPerFrame);
-      key.position = Vector3();
-      const Vector3 a = SystemVector(axis);
-      key.rotation = Quaternion{angle, a.x, a.y, a.z};
-      keys->push_back(key);
+      // Frames left out held the rotation still; without a key on the last of them, players
+      // would blend across the whole gap. A gap at the very start needs none: readers put the
+      // bind rotation at frame 0 before a track that starts later.
+      const TimeValue before = t - range.ticksPerFrame;
+      if (!first && !previousWritten && !(keys->empty() && before == range.start)) {
+        write(before, previousChange);
+      }
+      write(t, d);
+      written = true;
     }
+    previousChange = d;
+    previousWritten = written;
+    first = false;
     return true;
   });
 }

@@ -16,7 +16,8 @@ namespace tervalo::exporters {
 // Every comparison of sampled values uses this tolerance.
 inline constexpr float kSampleTolerance = 0.001f;
 
-// The ticks sampled: start, start + ticksPerFrame, ... while not past end. ticksPerFrame >= 1.
+// The ticks sampled: start, start + ticksPerFrame, ... while not past end; ticksPerFrame >= 1
+// (the host's, which is never below 1).
 struct SampleRange {
   modelhost::TimeValue start = 0;
   modelhost::TimeValue end = 0;
@@ -45,14 +46,18 @@ AnimationChanges DetectAnimation(modelhost::INode* node, const SampleRange& rang
 
 // Replaces *keys with one key at the first sample and one at every later sample whose
 // translation moved more than the tolerance (in some axis) from the last key written; positions
-// in system axes. No limit on the count: the caller checks it against the format.
+// in system axes. Where frames were left out and a linear blend from the last key to the new
+// one would miss the frame just before it by more than the tolerance (the bone held still and
+// then moved), that frame is written too. No limit on the count: the caller checks it.
 void SamplePositionKeys(modelhost::INode* node, const SampleRange& range,
                         std::vector<AnimKey>* keys);
 
 // Replaces *keys with one key per sample whose rotation differs from the previous sample's (the
 // first sample compared with the identity) by the host's identity test: the change as angle
 // (radians, in rotation.w) and unit axis (system axes, in rotation.x, y, z). Readers chain them
-// back with the angle negated. No limit on the count.
+// back with the angle negated. The frame before a key is written too (its change is the
+// identity) when frames were left out before it, except for a gap at the start of the range.
+// No limit on the count.
 void SampleRotationKeys(modelhost::INode* node, const SampleRange& range,
                         std::vector<AnimKey>* keys);
 

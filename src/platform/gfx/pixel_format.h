@@ -41,6 +41,19 @@ inline std::uint32_t Expand5(std::uint32_t v) { return (v << 3) | (v >> 2); }
 inline std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
 inline std::uint32_t Expand4(std::uint32_t v) { return (v << 4) | v; }
 
+// Depth 0..1 (clamped; NaN gives 0) as a 16-bit or 32-bit depth buffer stores it.
+inline std::uint32_t QuantizeDepth16(float z) {
+  if (!(z > 0.0f)) return 0;
+  if (z >= 1.0f) return 0xFFFF;
+  return static_cast<std::uint32_t>(z * 65535.0f + 0.5f);
+}
+inline std::uint32_t QuantizeDepth32(float z) {
+  if (!(z > 0.0f)) return 0;
+  if (z >= 1.0f) return 0xFFFFFFFFu;
+  // Exact: scaling by 2^32 only changes the exponent, and z < 1 stays below 2^32.
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(z * 4294967296.0f));
+}
+
 // Raw pixel value (as the surface stores it, low bytes first) <-> 0xAARRGGBB.
 inline std::uint32_t EncodePixel(PixelKind kind, std::uint32_t argb) {
   const std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF,

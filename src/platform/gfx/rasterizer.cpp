@@ -49,18 +49,6 @@ inline bool Compare(std::uint32_t func, std::uint32_t value, std::uint32_t refer
   }
 }
 
-inline std::uint32_t QuantizeDepth16(float z) {
-  if (!(z > 0.0f)) return 0;
-  if (z >= 1.0f) return 0xFFFF;
-  return static_cast<std::uint32_t>(z * 65535.0f + 0.5f);
-}
-
-inline std::uint32_t QuantizeDepth32(float z) {
-  if (!(z > 0.0f)) return 0;
-  if (z >= 1.0f) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(static_cast<double>(z) * 4294967295.0 + 0.5);
-}
-
 inline std::uint32_t PackArgb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
@@ -423,7 +411,13 @@ bool StageIsModulate(const PixelState& st) {
          (st.colorOp == 3 && IsDiffuseArg(st.colorArg2));
 }
 
-inline std::int64_t Snap(float v) { return static_cast<std::int64_t>(std::floor(v * 256.0f + 0.5f)); }
+// v in 1/256 pixel, rounded to nearest (|v| is within the guard band here). The offset makes
+// the truncating conversion a floor, exactly, in double.
+inline std::int64_t Snap(float v) {
+  constexpr double kOffset = 1073741824.0;
+  return static_cast<std::int64_t>(static_cast<double>(v) * 256.0 + 0.5 + kOffset) -
+         static_cast<std::int64_t>(kOffset);
+}
 
 // floor(a / 256) and ceil(a / 256) for any sign.
 inline std::int64_t FloorDiv256(std::int64_t a) { return a >> 8; }
@@ -464,22 +458,25 @@ void Rasterizer::Begin(const PixelState& state) {
   const bool fast = (st.colorKind == PixelKind::kXrgb8888 || st.colorKind == PixelKind::kRgb565) &&
                     !st.alphaBlend && !st.alphaTest && StageIsModulate(st) &&
                     (!depth || (st.zFunc == kCmpLessEqual && st.depthWrite));
+  job_.generic = !fast;
   if (!fast) {
-    job_.spanPoint = &GenericSpan<false>;
-    job_.spanLinear = st.texture.texels ? &GenericSpan<true> : &GenericSpan<false>;
+    for (auto& bySpecular : job_.spans) {
+      bySpecular[0] = bySpecular[1] = &GenericSpan<false>;
+    }
+    if (st.texture.texels) job_.spans[1][0] = job_.spans[1][1] = &GenericSpan<true>;
     return;
   }
   const int depthMode = !depth ? kNoDepth : (st.depthKind == PixelKind::kZ16 ? kDepth16 : kDepth32);
   const int target = st.colorKind == PixelKind::kXrgb8888 ? kTargetXrgb : kTarget565;
-  if (!st.texture.texels) {
-    job_.spanPoint = job_.spanLinear = PickFast(kNoTex, st.gouraud, st.specular, depthMode, target);
-  } else {
-    job_.spanPoint = PickFast(kPointTex, st.gouraud, st.specular, depthMode, target);
-    job_.spanLinear = PickFast(kLinearTex, st.gouraud, st.specular, depthMode, target);
+  for (int linear = 0; linear < 2; ++linear) {
+    const int texMode = !st.texture.texels ? kNoTex : (linear ? kLinearTex : kPointTex);
+    job_.spans[linear][0] = PickFast(texMode, st.gouraud, false, depthMode, target);
+    job_.spans[linear][1] = PickFast(texMode, st.gouraud, st.specular, depthMode, target);
   }
 }
 
 bool Rasterizer::Culled(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) const {
+  if (!InGuardBand(a) || !InGuardBand(b) || !InGuardBand(c)) return true;
   return CulledByArea(SignedArea(Snap(a.x), Snap(a.y), Snap(b.x), Snap(b.y), Snap(c.x), Snap(c.y)),
                       job_.state.cullMode);
 }
@@ -523,6 +520,16 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     e[k] = ex * (minY * 256 - Y[i]) - ey * (minX * 256 - X[i]) - (topLeft ? 0 : 1);
   }
 
+  const bool textured = st.texture.texels != nullptr;
+  // A triangle without specular at its corners draws none: the span can skip it.
+  const bool specular = st.specular && (v[0]->specular[0] > 0 || v[0]->specular[1] > 0 ||
+                                        v[0]->specular[2] > 0 || v[1]->specular[0] > 0 ||
+                                        v[1]->specular[1] > 0 || v[1]->specular[2] > 0 ||
+                                        v[2]->specular[0] > 0 || v[2]->specular[1] > 0 ||
+                                        v[2]->specular[2] > 0);
+  const bool all = job_.generic;
+  const bool colors = all || st.gouraud;
+
   TriangleSetup t;
   t.originX = static_cast<int>(minX);
   t.originY = static_cast<int>(minY);
@@ -532,41 +539,50 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
       px[i] = static_cast<double>(X[i]) / 256.0 - static_cast<double>(minX);
       py[i] = static_cast<double>(Y[i]) / 256.0 - static_cast<double>(minY);
     }
-    const double det = static_cast<double>(area) / 65536.0;
+    const double invDet = 65536.0 / static_cast<double>(area);
     const double dx1 = px[1] - px[0], dy1 = py[1] - py[0];
     const double dx2 = px[2] - px[0], dy2 = py[2] - py[0];
-    double values[3][kAttrCount];
-    for (int i = 0; i < 3; ++i) {
-      const RasterVertex& s = *v[i];
-      const double q = s.q;
-      double* out = values[i];
-      out[kZ] = s.z;
-      out[kQ] = q;
-      out[kU] = s.u * q;
-      out[kV] = s.v * q;
-      out[kR] = s.color[0] * q;
-      out[kG] = s.color[1] * q;
-      out[kB] = s.color[2] * q;
-      out[kA] = s.color[3] * q;
-      out[kSR] = s.specular[0] * q;
-      out[kSG] = s.specular[1] * q;
-      out[kSB] = s.specular[2] * q;
-    }
-    for (int at = 0; at < kAttrCount; ++at) {
-      const double da1 = values[1][at] - values[0][at];
-      const double da2 = values[2][at] - values[0][at];
-      const double ddx = (da1 * dy2 - da2 * dy1) / det;
-      const double ddy = (da2 * dx1 - da1 * dx2) / det;
+    auto plane = [&](int at, double a0, double a1, double a2) {
+      const double da1 = a1 - a0, da2 = a2 - a0;
+      const double ddx = (da1 * dy2 - da2 * dy1) * invDet;
+      const double ddy = (da2 * dx1 - da1 * dx2) * invDet;
       t.dx[at] = static_cast<float>(ddx);
       t.dy[at] = static_cast<float>(ddy);
-      t.base[at] = static_cast<float>(values[0][at] - ddx * px[0] - ddy * py[0]);
+      t.base[at] = static_cast<float>(a0 - ddx * px[0] - ddy * py[0]);
+    };
+    const double q0 = v[0]->q, q1 = v[1]->q, q2 = v[2]->q;
+    auto scaled = [&](int at, float RasterVertex::*field) {
+      plane(at, (v[0]->*field) * q0, (v[1]->*field) * q1, (v[2]->*field) * q2);
+    };
+    auto channel = [&](int at, const float (RasterVertex::*array)[4], int i) {
+      plane(at, (v[0]->*array)[i] * q0, (v[1]->*array)[i] * q1, (v[2]->*array)[i] * q2);
+    };
+    auto specChannel = [&](int at, int i) {
+      plane(at, v[0]->specular[i] * q0, v[1]->specular[i] * q1, v[2]->specular[i] * q2);
+    };
+    plane(kZ, v[0]->z, v[1]->z, v[2]->z);
+    plane(kQ, q0, q1, q2);
+    if (all || textured) {
+      scaled(kU, &RasterVertex::u);
+      scaled(kV, &RasterVertex::v);
+    }
+    if (colors) {
+      channel(kR, &RasterVertex::color, 0);
+      channel(kG, &RasterVertex::color, 1);
+      channel(kB, &RasterVertex::color, 2);
+      if (all) channel(kA, &RasterVertex::color, 3);
+      if (all || specular) {
+        specChannel(kSR, 0);
+        specChannel(kSG, 1);
+        specChannel(kSB, 2);
+      }
     }
   }
   t.flatColor = VertexColor(flat);
   t.flatSpecular = VertexSpecular(flat);
 
-  SpanFunction span = job_.spanPoint;
-  if (st.texture.texels && st.texture.linearMag != st.texture.linearMin) {
+  bool linear = false;
+  if (textured && st.texture.linearMag != st.texture.linearMin) {
     // Magnification or minification, judged once per triangle at its centroid.
     const float cx = static_cast<float>((X[0] + X[1] + X[2]) / 3.0 / 256.0 - static_cast<double>(minX));
     const float cy = static_cast<float>((Y[0] + Y[1] + Y[2]) / 3.0 / 256.0 - static_cast<double>(minY));
@@ -578,29 +594,45 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const float dudy = (t.dy[kU] - u * t.dy[kQ]) / q * static_cast<float>(st.texture.width);
     const float dvdy = (t.dy[kV] - vv * t.dy[kQ]) / q * static_cast<float>(st.texture.height);
     const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-    const bool minify = rho2 > 1.0f;
-    span = (minify ? st.texture.linearMin : st.texture.linearMag) ? job_.spanLinear : job_.spanPoint;
-  } else if (st.texture.texels && st.texture.linearMag) {
-    span = job_.spanLinear;
+    linear = rho2 > 1.0f ? st.texture.linearMin : st.texture.linearMag;
+  } else if (textured) {
+    linear = st.texture.linearMag;
   }
+  const SpanFunction span = job_.spans[linear ? 1 : 0][specular ? 1 : 0];
 
+  // Each row's span comes from the three edges: an edge rising with x bounds it on the left, a
+  // falling one on the right. The bound is estimated in floating point and then moved until the
+  // exact integer test agrees, so the fill rule holds bit for bit.
+  double inverse[3];
+  for (int k = 0; k < 3; ++k) inverse[k] = stepX[k] != 0 ? 1.0 / static_cast<double>(stepX[k]) : 0.0;
+  const std::int64_t width = maxX - minX;
   for (std::int64_t y = minY; y <= maxY; ++y) {
-    std::int64_t e0 = e[0], e1 = e[1], e2 = e[2];
-    std::int64_t x = minX;
-    while (x <= maxX && (e0 | e1 | e2) < 0) {
-      e0 += stepX[0];
-      e1 += stepX[1];
-      e2 += stepX[2];
-      ++x;
+    std::int64_t left = 0, right = width;
+    for (int k = 0; k < 3 && left <= right; ++k) {
+      const std::int64_t e0 = e[k], sx = stepX[k];
+      if (sx > 0) {
+        if (e0 >= 0) continue;
+        std::int64_t n = static_cast<std::int64_t>(static_cast<double>(-e0) * inverse[k]);
+        while (e0 + sx * n < 0) ++n;
+        while (n > 0 && e0 + sx * (n - 1) >= 0) --n;
+        left = std::max(left, n);
+      } else if (sx < 0) {
+        if (e0 < 0) {
+          right = -1;
+          break;
+        }
+        std::int64_t n = static_cast<std::int64_t>(static_cast<double>(e0) * -inverse[k]);
+        while (n >= 0 && e0 + sx * n < 0) --n;
+        while (e0 + sx * (n + 1) >= 0) ++n;
+        right = std::min(right, n);
+      } else if (e0 < 0) {
+        right = -1;
+      }
     }
-    const std::int64_t start = x;
-    while (x <= maxX && (e0 | e1 | e2) >= 0) {
-      e0 += stepX[0];
-      e1 += stepX[1];
-      e2 += stepX[2];
-      ++x;
+    if (left <= right) {
+      span(job_, t, static_cast<int>(y), static_cast<int>(minX + left),
+           static_cast<int>(minX + right + 1));
     }
-    if (x > start) span(job_, t, static_cast<int>(y), static_cast<int>(start), static_cast<int>(x));
     e[0] += stepY[0];
     e[1] += stepY[1];
     e[2] += stepY[2];

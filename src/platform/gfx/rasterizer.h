@@ -64,9 +64,11 @@ using SpanFunction = void (*)(const RasterJob& job, const TriangleSetup& t, int 
 
 struct RasterJob {
   PixelState state;
-  // Span routines for point and linear sampling (the same when untextured).
-  SpanFunction spanPoint = nullptr;
-  SpanFunction spanLinear = nullptr;
+  // Span routines by [linear sampling][specular]: the same for both filters when untextured;
+  // triangles whose corners have no specular take the routine without it.
+  SpanFunction spans[2][2] = {};
+  // The generic routine reads every attribute; the fast ones only those they draw.
+  bool generic = false;
 };
 
 class Rasterizer {

@@ -193,6 +193,18 @@ struct ScreenMapping {
 };
 
 constexpr float kMinW = 1e-6f;
+
+// Pixels x0..x1-1 of a row of `bytes`-sized pixels set to raw.
+void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw) {
+  if (bytes == 4) {
+    std::fill(reinterpret_cast<std::uint32_t*>(row) + x0, reinterpret_cast<std::uint32_t*>(row) + x1, raw);
+  } else if (bytes == 2) {
+    std::fill(reinterpret_cast<std::uint16_t*>(row) + x0, reinterpret_cast<std::uint16_t*>(row) + x1,
+              static_cast<std::uint16_t>(raw));
+  } else {
+    for (int x = x0; x < x1; ++x) StoreRaw(row + x * bytes, bytes, raw);
+  }
+}
 constexpr int kMaxPlanes = 7;
 constexpr int kMaxPolygon = 3 + kMaxPlanes;
 
@@ -530,10 +542,7 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
   int zb = 0;
   if (depth) {
     zb = BytesPerPixel(depth->kind());
-    const float zc = std::clamp(z, 0.0f, 1.0f);
-    rawDepth = depth->kind() == PixelKind::kZ16
-                   ? static_cast<std::uint32_t>(zc * 65535.0f + 0.5f)
-                   : static_cast<std::uint32_t>(static_cast<double>(zc) * 4294967295.0 + 0.5);
+    rawDepth = depth->kind() == PixelKind::kZ16 ? QuantizeDepth16(z) : QuantizeDepth32(z);
   }
   for (std::uint32_t i = 0; i < n; ++i) {
     const D3DRECT r = count > 0 ? rects[i] : whole;
@@ -543,14 +552,8 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
     const int y1 = std::min({r.y2, whole.y2, target->height()});
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
-      if (flags & D3DCLEAR_TARGET) {
-        std::uint8_t* row = target->Row(y);
-        for (int x = x0; x < x1; ++x) StoreRaw(row + x * cb, cb, rawColor);
-      }
-      if ((flags & D3DCLEAR_ZBUFFER) && depth) {
-        std::uint8_t* row = depth->Row(y);
-        for (int x = x0; x < x1; ++x) StoreRaw(row + x * zb, zb, rawDepth);
-      }
+      if (flags & D3DCLEAR_TARGET) FillRow(target->Row(y), cb, x0, x1, rawColor);
+      if ((flags & D3DCLEAR_ZBUFFER) && depth) FillRow(depth->Row(y), zb, x0, x1, rawDepth);
     }
   }
   if (flags & D3DCLEAR_TARGET) target->Touch();

@@ -8,19 +8,22 @@
 
 namespace tervalo::gfx {
 
+#include <algorithm>
+
+// floor(f) for |f| up to 2^24 (larger values are clamped, NaN gives -2^24); branch-free.
 inline int FloorToInt(float f) {
   constexpr float kLimit = 16777216.0f;
-  if (!(f >= -kLimit)) f = -kLimit;
-  if (!(f <= kLimit)) f = kLimit;
+  // std::max(-kLimit, f) keeps -kLimit for NaN.
+  f = std::min(std::max(-kLimit, f), kLimit);
   const int i = static_cast<int>(f);
-  return i - (static_cast<float>(i) > f ? 1 : 0);
+  return i - static_cast<int>(static_cast<float>(i) > f);
 }
 
-// 0..255 float (any value) -> byte, rounded to nearest.
+// 0..255 float (any value) -> byte, rounded to nearest; branch-free. NaN passes the clamps but
+// converts to INT_MIN, whose low byte is 0.
 inline std::uint32_t ToByte(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<std::uint32_t>(v + 0.5f);
+  const float c = std::min(std::max(v, 0.0f), 255.0f);
+  return static_cast<std::uint32_t>(static_cast<int>(c + 0.5f)) & 255u;
 }
 
 // round(a · b / 255) for bytes a, b.
@@ -58,9 +61,14 @@ inline std::uint32_t FetchTexel(const TextureView& t, int x, int y) {
 }
 
 // Texel i covers [i, i + 1) / n in texture coordinates.
-inline std::uint32_t SamplePoint(const TextureView& t, float u, float v) {
-  return FetchTexel(t, FloorToInt(u * static_cast<float>(t.width)),
-                    FloorToInt(v * static_cast<float>(t.height)));
+[[gnu::always_inline]] inline std::uint32_t SamplePoint(const TextureView& t, float u, float v) {
+  const int x = FloorToInt(u * static_cast<float>(t.width));
+  const int y = FloorToInt(v * static_cast<float>(t.height));
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(t.width) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(t.height)) {
+    return t.texels[static_cast<std::size_t>(y) * t.width + x];
+  }
+  return FetchTexel(t, x, y);
 }
 
 // a · (256 − w) + b · w, per channel, w in 0..255.
@@ -78,13 +86,19 @@ inline std::uint32_t Weight8(float f) {
 }
 
 // Texel centres at (i + 0.5) / n.
-inline std::uint32_t SampleBilinear(const TextureView& t, float u, float v) {
+[[gnu::always_inline]] inline std::uint32_t SampleBilinear(const TextureView& t, float u, float v) {
   const float fu = u * static_cast<float>(t.width) - 0.5f;
   const float fv = v * static_cast<float>(t.height) - 0.5f;
   const int iu = FloorToInt(fu);
   const int iv = FloorToInt(fv);
   const std::uint32_t wu = Weight8(fu - static_cast<float>(iu));
   const std::uint32_t wv = Weight8(fv - static_cast<float>(iv));
+  // Inside the texture no addressing is needed, which is nearly every sample.
+  if (static_cast<unsigned>(iu) < static_cast<unsigned>(t.width - 1) &&
+      static_cast<unsigned>(iv) < static_cast<unsigned>(t.height - 1)) {
+    const std::uint32_t* p = t.texels + static_cast<std::size_t>(iv) * t.width + iu;
+    return LerpArgb(LerpArgb(p[0], p[1], wu), LerpArgb(p[t.width], p[t.width + 1], wu), wv);
+  }
   const std::uint32_t t00 = FetchTexel(t, iu, iv);
   const std::uint32_t t10 = FetchTexel(t, iu + 1, iv);
   const std::uint32_t t01 = FetchTexel(t, iu, iv + 1);

@@ -1,0 +1,372 @@
+// The motion tool's Qt front on the offscreen platform: the window, its menus and context menu,
+// check marks, mouse, keys, drops, the motion list and the frames it shows.
+#include "motiontool/qt_parvo_window.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "motiontool/qt_motion_list_dialog.h"
+#include "motiontool/tool_commands.h"
+#include "platform/gfx/gfx_platform.h"
+#include "tool_sample_files.h"
+
+namespace tervalo {
+namespace {
+
+// One line per menu item: the path of popup texts, the item's text and its command, or "-" for
+// a separator; "*" marks a check mark.
+void Flatten(const QList<QAction*>& actions, const std::string& path,
+             std::vector<std::string>* out) {
+  for (QAction* action : actions) {
+    if (action->isSeparator()) {
+      out->push_back(path + "-");
+    } else if (QMenu* sub = action->menu()) {
+      Flatten(sub->actions(), path + action->text().toStdString() + " > ", out);
+    } else {
+      out->push_back(path + action->text().toStdString() + " = " +
+                     std::to_string(action->data().toInt()) + (action->isChecked() ? " *" : ""));
+    }
+  }
+}
+
+class ParvoWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      static int argc = 1;
+      static char name[] = "test_motiontool_qt";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+    std::string error;
+    ASSERT_TRUE(testing::WriteSampleFiles(".", &error)) << error;
+  }
+
+  void SetUp() override {
+    parvo.SetQuitHandler([this](int code) { quitCodes.push_back(code); });
+    ASSERT_TRUE(parvo.Create());
+    QtAppWindow& window = parvo.window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Some platforms give no window the focus; the tests that need it say so.
+    static_cast<void>(QTest::qWaitForWindowActive(&window));
+  }
+
+  void TearDown() override { parvo.window().close(); }
+
+  QtFrameView& view() { return *parvo.window().view(); }
+
+  void SendMouse(QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), QPointF(view().mapToGlobal(at)), button,
+                      type == QEvent::MouseMove ? held : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(&view(), &event);
+  }
+
+  // Runs check on the pop-up or modal window that opens during open, then closes it (with
+  // Escape when check leaves it open).
+  void WhileOpen(const std::function<void()>& open, const std::function<void(QWidget*)>& check) {
+    bool seen = false;
+    QTimer::singleShot(50, [&] {
+      QWidget* shown = QApplication::activePopupWidget();
+      if (shown == nullptr) shown = QApplication::activeModalWidget();
+      ASSERT_NE(shown, nullptr);
+      seen = true;
+      check(shown);
+      if (shown->isVisible()) shown->close();
+    });
+    open();
+    EXPECT_TRUE(seen);
+  }
+
+  std::vector<std::string> MainMenuLines() {
+    std::vector<std::string> lines;
+    Flatten(parvo.window().menuBar()->actions(), "", &lines);
+    return lines;
+  }
+
+  ScopedRecordingUi recording;
+  SoftwareGfxPlatform platform;
+  ManualClock clock{1000};
+  ParvoWindow parvo{platform, recording.ui, clock};
+  std::vector<int> quitCodes;
+};
+
+TEST_F(ParvoWindowTest, WindowIsTheParvoViewerWithItsClientArea) {
+  QtAppWindow& window = parvo.window();
+  EXPECT_EQ(window.windowTitle().toStdString(), "Parvo Viewer");
+  EXPECT_EQ(view().size(), QSize(640, 480));
+  EXPECT_EQ(view().minimumSize(), QSize(100, 100));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(parvo.display().RenderWidth(), 640);
+  EXPECT_EQ(parvo.display().RenderHeight(), 480);
+  EXPECT_EQ(parvo.shell().state().ready, 1);
+}
+
+TEST_F(ParvoWindowTest, MainMenuAsDocumentedWithItsCheckMarks) {
+  const std::vector<std::string> expected = {
+      "&File > &New File = 40003",
+      "&File > -",
+      "&File > T&CE Load = 40002",
+      "&File > T&AE Lode = 40017",
+      "&File > -",
+      "&File > E&xit = 40001",
+      "&Edit > &Move = 40015",
+      "&Edit > &Rotate = 40016 *",
+      "&Edit > -",
+      "&Edit > &Transform > X = 40012",
+      "&Edit > &Transform > Y = 40013 *",
+      "&Edit > &Transform > Z = 40014",
+      "&Setting > &Camera > &Top View = 40004",
+      "&Setting > &Camera > &Left View = 40005",
+      "&Setting > &Camera > &Front View = 40006",
+      "&Setting > &Motion = 40019",
+      "&Setting > Motion &List... = 40020",
+      "&Option > &Rendering > &WireFrame = 40007",
+      "&Option > &Rendering > &Gouraud Shade = 40008 *",
+      "&Option > &Rendering > &Flat Shade = 40009",
+  };
+  EXPECT_EQ(MainMenuLines(), expected);
+  // The three groups draw radio bullets.
+  for (int command : {kCmdWireFrame, kCmdAxisX, kCmdMove}) {
+    QAction* action = parvo.window().FindAction(command);
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(action->actionGroup(), nullptr);
+    EXPECT_TRUE(action->actionGroup()->isExclusive());
+  }
+}
+
+TEST_F(ParvoWindowTest, ChosenItemsMoveTheCheckMarksAndNewResetsThem) {
+  QtAppWindow& window = parvo.window();
+  window.FindAction(kCmdAxisX)->trigger();
+  window.FindAction(kCmdMove)->trigger();
+  window.FindAction(kCmdFlatShade)->trigger();
+  EXPECT_TRUE(window.FindAction(kCmdAxisX)->isChecked());
+  EXPECT_FALSE(window.FindAction(kCmdAxisY)->isChecked());
+  EXPECT_TRUE(window.FindAction(kCmdMove)->isChecked());
+  EXPECT_FALSE(window.FindAction(kCmdRotate)->isChecked());
+  EXPECT_TRUE(window.FindAction(kCmdFlatShade)->isChecked());
+  EXPECT_EQ(parvo.shell().state().axis, 0);
+
+  window.FindAction(kCmdNew)->trigger();
+  const struct {
+    int command;
+    bool checked;
+  } rows[] = {
+      {kCmdWireFrame, false}, {kCmdGouraudShade, false}, {kCmdFlatShade, true}, {kCmdAxisX, false},
+      {kCmdAxisY, true},      {kCmdAxisZ, false},        {kCmdMove, false},     {kCmdRotate, true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(window.FindAction(row.command)->isChecked(), row.checked) << row.command;
+    EXPECT_EQ(window.IsChecked(row.command), row.checked) << row.command;
+  }
+}
+
+TEST_F(ParvoWindowTest, ContextMenuAsDocumentedAtTheRightButton) {
+  parvo.OnCommand(kCmdAxisZ);
+  std::vector<std::string> lines;
+  WhileOpen([&] { SendMouse(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(300, 200)); },
+            [&](QWidget* shown) {
+              auto* menu = qobject_cast<QMenu*>(shown);
+              ASSERT_NE(menu, nullptr);
+              Flatten(menu->actions(), "", &lines);
+              EXPECT_EQ(menu->pos(), view().mapToGlobal(QPoint(300, 200)));
+            });
+  const std::vector<std::string> expected = {
+      "&New = 40003",
+      "-",
+      "T&CE Load = 40002",
+      "T&AE Lode = 40017",
+      "-",
+      "&Move = 40015",
+      "&Rotate = 40016 *",
+      "-",
+      "&Transform > &X = 40012",
+      "&Transform > &Y = 40013",
+      "&Transform > &Z = 40014 *",
+      "&Setting > &Camera > &Top View = 40004",
+      "&Setting > &Camera > &Left View = 40005",
+      "&Setting > &Camera > &Front View = 40006",
+      "&Option > &Rendering > &WireFrame = 40007",
+      "&Option > &Rendering > &Gouraud Shade = 40008 *",
+      "&Option > &Rendering > &Flat Shade = 40009",
+      "-",
+      "E&xit = 40001",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ParvoWindowTest, AContextMenuChoiceRunsItsCommand) {
+  WhileOpen([&] { SendMouse(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(10, 10)); },
+            [&](QWidget* shown) {
+              for (QAction* action : shown->actions()) {
+                if (action->data().toInt() == kCmdMove) action->trigger();
+              }
+            });
+  EXPECT_EQ(parvo.shell().state().dragMode, 0);
+  EXPECT_TRUE(parvo.window().FindAction(kCmdMove)->isChecked());
+}
+
+TEST_F(ParvoWindowTest, DraggingTurnsTheCamera) {
+  const Matrix4 start = parvo.shell().camera().view;
+  SendMouse(QEvent::MouseMove, Qt::NoButton, QPoint(200, 100));  // no button: nothing
+  EXPECT_EQ(parvo.shell().camera().view, start);
+  SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(200, 100));
+  SendMouse(QEvent::MouseMove, Qt::LeftButton, QPoint(230, 100));
+  class Null final : public ToolViewDevice {
+    void SetViewTransform(const Matrix4&) override {}
+  } device;
+  ToolCamera reference;
+  ResetToolCamera(reference, device);
+  // The last x was 200 from the move without the button: 230 is greater, one -5 degree turn.
+  OrbitToolCamera(reference, ToolCameraAxis::kUp, -5.0f, device);
+  EXPECT_EQ(parvo.shell().camera().view, reference.view);
+  SendMouse(QEvent::MouseMove, Qt::LeftButton, QPoint(-20, 100));  // left of the window
+  OrbitToolCamera(reference, ToolCameraAxis::kUp, 5.0f, device);
+  EXPECT_EQ(parvo.shell().camera().view, reference.view);
+  EXPECT_EQ(parvo.shell().state().lastX, -20);
+  SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(-20, 100));
+  SendMouse(QEvent::MouseMove, Qt::NoButton, QPoint(100, 100));
+  EXPECT_EQ(parvo.shell().camera().view, reference.view);
+}
+
+TEST_F(ParvoWindowTest, KeysReachTheCore) {
+  ASSERT_TRUE(parvo.LoadFiles({"hero.tce", "walk.tae", "run.tae"}, nullptr, nullptr));
+  QTest::keyClick(&view(), Qt::Key_Left);
+  EXPECT_FLOAT_EQ(parvo.shell().sceneState().lightPosition.x, 4.2f);
+  QTest::keyClick(&view(), Qt::Key_End);
+  EXPECT_FLOAT_EQ(parvo.shell().sceneState().lightPosition.y, 3.8f);
+  QTest::keyClick(&view(), Qt::Key_Space);
+  EXPECT_EQ(parvo.shell().character().playback.playing, 1);
+  QTest::keyClick(&view(), Qt::Key_Insert);
+  EXPECT_EQ(parvo.shell().character().playback.currentMotion, 1);
+  QTest::keyClick(&view(), Qt::Key_Period);
+  EXPECT_EQ(parvo.shell().character().playback.playing, 0);
+  EXPECT_EQ(parvo.shell().character().playback.transitioning, 0);
+  QTest::keyClick(&view(), Qt::Key_Period);
+  EXPECT_EQ(parvo.shell().character().playback.currentFrame, 5.0f);
+  QTest::keyClick(&view(), Qt::Key_Comma);
+  EXPECT_EQ(parvo.shell().character().playback.currentFrame, 4.0f);
+}
+
+TEST_F(ParvoWindowTest, FrameShowsTheBlueBackgroundAndTheStatusText) {
+  ASSERT_TRUE(parvo.LoadFiles({"hero.tce", "walk.tae"}, nullptr, nullptr));
+  parvo.shell().OnSize(WindowSizeKind::kRestored);  // active, as after the window is shown
+  const int before = view().framesShown();
+  parvo.OnIdle();
+  ASSERT_EQ(view().framesShown(), before + 1);
+  const QImage& image = view().image();
+  ASSERT_EQ(image.size(), QSize(640, 480));
+  EXPECT_EQ(image.pixel(600, 440) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_NE(image.pixel(320, 120) & 0xFFFFFF, 0x0000FFu);  // the character
+  int text = 0;
+  for (int y = 48; y < 64; ++y) {
+    for (int x = 0; x < 190; ++x) text += (image.pixel(x, y) & 0xFFFFFF) != 0x0000FF ? 1 : 0;
+  }
+  EXPECT_GT(text, 100);  // the motion line
+  EXPECT_EQ(parvo.shell().StatusLines().back().text,
+            "0 : Motion Name : walk.tae, S-F : 4, E-F : 34, P-S : 30");
+}
+
+TEST_F(ParvoWindowTest, IdlePassesDrawWhileActive) {
+  QtAppWindow& window = parvo.window();
+  if (!window.isActiveWindow()) GTEST_SKIP() << "the platform gives no window the focus";
+  EXPECT_TRUE(window.idleRunning());
+  const int before = view().framesShown();
+  QTest::qWait(50);
+  EXPECT_GT(view().framesShown(), before);
+}
+
+TEST_F(ParvoWindowTest, TaeLoadWithoutACharacterShowsTheNotice) {
+  parvo.window().FindAction(kCmdTaeLoad)->trigger();
+  ASSERT_EQ(recording.ui.messages.size(), 1u);
+  EXPECT_EQ(recording.ui.messages[0].title, "확인 메시지");
+  EXPECT_EQ(recording.ui.messages[0].text, kNoCharacterNotice);
+  EXPECT_TRUE(recording.ui.dialogRequests.empty());
+}
+
+TEST_F(ParvoWindowTest, DroppedFilesLoadAsTheCommandsWould) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("run.tae"))),
+                QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("hero.tce")))});
+  // A drop goes to the widget that accepted the drag's entry.
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&parvo.window(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&parvo.window(), &drop);
+  EXPECT_EQ(parvo.shell().character().ObjectCount(), 8);
+  ASSERT_EQ(parvo.shell().MotionList().size(), 1u);
+  EXPECT_EQ(parvo.shell().MotionList()[0].name, "run.tae");
+}
+
+TEST_F(ParvoWindowTest, MotionListChoosesTheMotionToPlay) {
+  ASSERT_TRUE(parvo.LoadFiles({"hero.tce", "walk.tae", "run.tae"}, nullptr, nullptr));
+  WhileOpen([&] { parvo.window().FindAction(kCmdMotionList)->trigger(); },
+            [&](QWidget* shown) {
+              auto* dialog = dynamic_cast<QtMotionListDialog*>(shown);
+              ASSERT_NE(dialog, nullptr);
+              QTableWidget* table = dialog->table();
+              ASSERT_EQ(table->rowCount(), 2);
+              EXPECT_EQ(table->item(0, 1)->text().toStdString(), "walk.tae");
+              EXPECT_EQ(table->item(1, 2)->text().toStdString(), "4 – 34");
+              EXPECT_EQ(table->item(1, 3)->text().toStdString(), "0 – 38");
+              EXPECT_EQ(table->item(1, 4)->text().toStdString(), "30");
+              EXPECT_EQ(dialog->SelectedMotion(), 0);  // the motion shown
+              table->selectRow(1);
+              dialog->accept();
+            });
+  EXPECT_EQ(parvo.shell().character().playback.currentMotion, 1);
+  EXPECT_EQ(parvo.shell().character().playback.transitioning, 1);
+}
+
+TEST_F(ParvoWindowTest, ExitClosesTheWindowAndEndsTheLoop) {
+  parvo.window().FindAction(kCmdExit)->trigger();
+  EXPECT_FALSE(parvo.window().isVisible());
+  EXPECT_EQ(quitCodes, std::vector<int>{0});
+  EXPECT_FALSE(parvo.display().IsOpen());
+  EXPECT_FALSE(parvo.shell().WantsFrames());
+  EXPECT_FALSE(parvo.window().idleRunning());
+}
+
+int RunParvo(const std::string& arguments, std::string* output) {
+  const std::string command = std::string(TERVALO_BIN_DIR) + "/parvo " + arguments + " 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ParvoProgram, HelpAndUsageErrors) {
+  std::string out;
+  EXPECT_EQ(RunParvo("--help", &out), 0);
+  EXPECT_NE(out.find("usage: parvo [--play] [CHARACTER.tce] [MOTION.tae...]"), std::string::npos);
+  out.clear();
+  EXPECT_EQ(RunParvo("--fullscreen hero.tce", &out), 2);
+  EXPECT_NE(out.find("parvo: unknown option --fullscreen"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tervalo

@@ -1,0 +1,366 @@
+// The viewer's Qt front on the offscreen platform: the window, its menu, dialogs, message boxes,
+// keys, frames, resizing and closing, driven through real Qt events.
+#include "viewer/qt_viewer_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/gfx/d3d_constants.h"
+#include "platform/input/dik_codes.h"
+#include "platform/ui/qt_ui_services.h"
+#include "platform/ui/report.h"
+#include "viewer/viewer_menu.h"
+#include "viewer_files.h"
+
+namespace tervalo {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_viewer_qt";
+  static char* argv[] = {name, nullptr};
+  // Left alive to the end: widgets of failed tests may outlive their test.
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    // Tests close windows; the application must stay usable for the next test.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return a;
+  }();
+  return *app;
+}
+
+void ProcessEvents(int rounds = 5) {
+  for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+// Runs check on the first modal widget that shows up while the code under test waits in it.
+void OnNextModal(std::function<void(QWidget*)> check) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, check] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      check(modal);
+    }
+  });
+  timer->start();
+}
+
+std::uint32_t Rgb(QRgb pixel) { return pixel & 0xFFFFFF; }
+bool IsWhite(QRgb pixel) { return Rgb(pixel) == 0xFFFFFF; }
+bool IsReddish(QRgb pixel) { return qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+
+class QtViewer : public ::testing::Test {
+ protected:
+  QtViewer() { App(); }
+  void SetUp() override {
+    viewer = std::make_unique<QtViewerWindow>(clock);
+    ASSERT_TRUE(viewer->Start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer->window()));
+    ProcessEvents();
+  }
+  void TearDown() override { viewer.reset(); }
+
+  // steps passes of the idle timer with the clock 10 ms further each time.
+  void Frames(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      clock.Advance(10);
+      ProcessEvents(2);
+    }
+  }
+  QAction* MenuAction(const QString& text) {
+    for (QAction* top : viewer->window().menuBar()->actions()) {
+      if (top->menu() == nullptr) continue;
+      for (QAction* item : top->menu()->actions()) {
+        if (item->text() == text) return item;
+      }
+    }
+    return nullptr;
+  }
+  QtFrameView& View() { return *viewer->window().view(); }
+  std::uint32_t RenderState(std::uint32_t state) {
+    std::uint32_t value = 0;
+    viewer->display().Device()->GetRenderState(state, &value);
+    return value;
+  }
+
+  ManualClock clock{1000};
+  std::unique_ptr<QtViewerWindow> viewer;
+};
+
+TEST_F(QtViewer, WindowIsTitledWithAClientAreaOf640By480AndTheMenuTree) {
+  EXPECT_EQ(viewer->window().windowTitle(), QString("Figmont"));
+  EXPECT_EQ(View().size(), QSize(640, 480));
+  EXPECT_EQ(viewer->display().RenderWidth(), 640);
+  EXPECT_EQ(viewer->display().RenderHeight(), 480);
+
+  // "text=id" per item, "-" per separator, one line per menu.
+  std::vector<std::string> tree;
+  for (QAction* top : viewer->window().menuBar()->actions()) {
+    ASSERT_NE(top->menu(), nullptr);
+    std::string line = top->text().toStdString() + ":";
+    for (QAction* item : top->menu()->actions()) {
+      line += item->isSeparator() ? " -"
+                                  : " " + item->text().toStdString() + "=" +
+                                        std::to_string(item->data().toInt());
+    }
+    tree.push_back(line);
+  }
+  EXPECT_EQ(tree, (std::vector<std::string>{
+                      "&File: &Load=40002 &CHS Save=40010 - E&xit=40001",
+                      "Camera: Top View=40003 Left View=40004 Front View=40005",
+                      "Options: WireFrame=40006 - Gouraud Shade=40008 Flat Shade=40009",
+                  }));
+}
+
+TEST_F(QtViewer, TheClientAreaCannotBeMadeSmallerThan100By100) {
+  viewer->window().resize(20, 20);
+  ProcessEvents();
+  EXPECT_GE(View().width(), 100);
+  EXPECT_GE(View().height(), 100);
+  viewer->window().resize(viewer->window().minimumSizeHint());
+  ProcessEvents();
+  EXPECT_EQ(View().size(), QSize(100, 100));
+  EXPECT_EQ(viewer->display().RenderWidth(), 100);
+}
+
+TEST_F(QtViewer, MenuCommandsReachTheCore) {
+  QAction* top = MenuAction("Top View");
+  ASSERT_NE(top, nullptr);
+  top->trigger();
+  EXPECT_EQ(viewer->shell().camera().position.y, 10.0f);
+  EXPECT_EQ(viewer->shell().camera().look.y, -1.0f);
+  MenuAction("WireFrame")->trigger();
+  EXPECT_EQ(RenderState(D3DRENDERSTATE_FILLMODE), D3DFILL_WIREFRAME);
+  MenuAction("Flat Shade")->trigger();
+  EXPECT_EQ(RenderState(D3DRENDERSTATE_FILLMODE), D3DFILL_SOLID);
+  EXPECT_EQ(RenderState(D3DRENDERSTATE_SHADEMODE), D3DSHADE_FLAT);
+  // Commands have no check marks in this menu; choosing one does not add any.
+  EXPECT_FALSE(MenuAction("Flat Shade")->isChecked());
+}
+
+TEST_F(QtViewer, KeysGoToTheKeyboardAsKeyCodesAndToTheCoreAsKeyDownMessages) {
+  QTest::keyPress(&View(), Qt::Key_Space);
+  EXPECT_TRUE(viewer->shell().animation().playing);
+  EXPECT_TRUE(viewer->inputSystem().IsKeyDown(DIK_SPACE));
+  QTest::keyRelease(&View(), Qt::Key_Space);
+  EXPECT_FALSE(viewer->inputSystem().IsKeyDown(DIK_SPACE));
+  QTest::keyClick(&View(), Qt::Key_Space);
+  EXPECT_FALSE(viewer->shell().animation().playing);
+
+  // W held for a second through the frame loop walks the camera forward one unit per 100 ms:
+  // about 10 units (11 when the first step falls right at the press).
+  QTest::keyPress(&View(), Qt::Key_W);
+  EXPECT_TRUE(viewer->inputSystem().IsKeyDown(DIK_W));
+  Frames(100);
+  QTest::keyRelease(&View(), Qt::Key_W);
+  Frames(1);
+  EXPECT_NEAR(viewer->shell().camera().position.z, -2500.0f + 10.0f, 1.0f + 1e-3f);
+  EXPECT_EQ(viewer->shell().camera().position.x, 0.0f);
+}
+
+TEST_F(QtViewer, FramesShowTheBackBufferInTheClientArea) {
+  Frames(4);
+  ASSERT_GT(View().framesShown(), 0);
+  const QImage& image = View().image();
+  ASSERT_EQ(image.size(), QSize(640, 480));
+  ArgbImage back;
+  ASSERT_EQ(viewer->display().ReadBackBuffer(&back), S_OK);
+  ASSERT_EQ(back.width, 640);
+  int differences = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) differences += Rgb(image.pixel(x, y)) != (back.At(x, y) & 0xFFFFFF);
+  }
+  EXPECT_EQ(differences, 0);
+  // White, the frame rate in black at the top left, the red X axis at the origin, which the
+  // start camera sees at (320, 240 + 240 · 2.8 · 500 / 2500) = (320, 374.4).
+  EXPECT_TRUE(IsWhite(image.pixel(320, 240)));
+  bool ink = false, red = false;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) ink |= qGray(image.pixel(x, y)) < 128;
+  }
+  for (int y = 372; y <= 377; ++y) {
+    for (int x = 320; x <= 326; ++x) red |= IsReddish(image.pixel(x, y));
+  }
+  EXPECT_TRUE(ink);
+  EXPECT_TRUE(red);
+
+  viewer->shell().LoadFiles(
+      {test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1)});
+  Frames(2);
+  EXPECT_TRUE(IsReddish(View().image().pixel(320, 240)));
+  EXPECT_TRUE(IsWhite(View().image().pixel(630, 470)));
+}
+
+TEST_F(QtViewer, AResizeRebuildsTheDisplayAtTheNewClientSize) {
+  const QSize frame = viewer->window().size() - View().size();
+  viewer->window().resize(QSize(400, 300) + frame);
+  ProcessEvents();
+  EXPECT_EQ(View().size(), QSize(400, 300));
+  EXPECT_EQ(viewer->display().RenderWidth(), 400);
+  EXPECT_EQ(viewer->display().RenderHeight(), 300);
+  EXPECT_TRUE(viewer->shell().ready());
+  const int shown = View().framesShown();
+  Frames(2);
+  EXPECT_GT(View().framesShown(), shown);
+  EXPECT_EQ(View().image().size(), QSize(400, 300));
+}
+
+TEST_F(QtViewer, MinimisedOrInactiveWindowsRunNoIdlePass) {
+  EXPECT_TRUE(viewer->window().idleRunning());
+  viewer->window().showMinimized();
+  ProcessEvents();
+  EXPECT_FALSE(viewer->shell().active());
+  EXPECT_FALSE(viewer->window().idleRunning());
+  viewer->window().showNormal();
+  viewer->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer->window()));
+  ProcessEvents();
+  EXPECT_TRUE(viewer->shell().active());
+  EXPECT_TRUE(viewer->window().idleRunning());
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ProcessEvents();
+  EXPECT_FALSE(viewer->shell().active());
+  EXPECT_FALSE(viewer->window().idleRunning());
+  const int shown = View().framesShown();
+  Frames(5);
+  EXPECT_EQ(View().framesShown(), shown);
+}
+
+TEST_F(QtViewer, LoadAndSaveGoThroughTheFileDialogs) {
+  const auto dir = test::ViewerScratchDir();
+  const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
+  QStringList filters;
+  QString suffix;
+  OnNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    suffix = dialog->defaultSuffix();
+    dialog->selectFile(QString::fromStdString(tce));
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name first
+  });
+  MenuAction("&Load")->trigger();
+  EXPECT_EQ(filters, (QStringList{"ASE files (*.ASE)", "Tervalo Character files (*.TCE)",
+                                  "Tervalo Animation files (*.TAE)", "CHS files (*.CHS)"}));
+  EXPECT_EQ(suffix, QString("ase"));
+  ASSERT_NE(viewer->shell().scene().header, nullptr);
+  EXPECT_EQ(viewer->shell().scene().ObjectCount(), 2);
+
+  // A name without an extension gets the default one.
+  OnNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    dialog->selectFile(QString::fromStdString((dir / "saved").string()));
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name first
+  });
+  MenuAction("&CHS Save")->trigger();
+  EXPECT_EQ(filters, QStringList{"CHS files (*.CHS)"});
+  EXPECT_TRUE(std::filesystem::exists(dir / "saved.CHS"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "saved.txt"));
+
+  // Cancelling does nothing.
+  OnNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+  MenuAction("&Load")->trigger();
+  EXPECT_EQ(viewer->shell().scene().ObjectCount(), 2);
+}
+
+TEST(QtUiServices, DialogsAreSetUpFromTheRequest) {
+  App();
+  QFileDialog open;
+  ConfigureFileDialog(open, ViewerShell::LoadDialogRequest(), false);
+  EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(open.defaultSuffix(), QString("ase"));
+  QFileDialog save;
+  ConfigureFileDialog(save, ViewerShell::SaveDialogRequest(), true);
+  EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(save.fileMode(), QFileDialog::AnyFile);
+  EXPECT_EQ(save.defaultSuffix(), QString("CHS"));
+  EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+  FileDialogRequest quiet = ViewerShell::SaveDialogRequest();
+  quiet.overwritePrompt = false;
+  ConfigureFileDialog(save, quiet, true);
+  EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
+
+  EXPECT_EQ(QtNameFilters("Text files|*.txt|All (*.*)|*.*|Odd"),
+            (QStringList{"Text files (*.txt)", "All (*.*)", "Odd (*)"}));
+  EXPECT_TRUE(QtNameFilters("").isEmpty());
+}
+
+TEST_F(QtViewer, MessagesAreInformationBoxesWithTheirTitles) {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QWidget* parent = nullptr;
+  const auto capture = [&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    parent = box->parentWidget();
+    box->accept();
+  };
+  OnNextModal(capture);
+  ReportError("[%s %d] 디바이스 정의에 실패했습니다.", "directx", 42);
+  EXPECT_EQ(title, QString("에러 메시지"));
+  EXPECT_EQ(text, QString("[directx 42] 디바이스 정의에 실패했습니다."));
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_EQ(parent, &viewer->window());
+  OnNextModal(capture);
+  viewer->shell().LoadFile((test::ViewerScratchDir() / "walk.tae").string());
+  // No file and no character: the TAE loader's notice comes first.
+  EXPECT_EQ(title, QString("확인 메시지"));
+  EXPECT_EQ(text, QString("TCE 파일이 로드되지 않았습니다."));
+}
+
+TEST_F(QtViewer, DroppedFilesAreLoadedCharacterFirst) {
+  const auto dir = test::ViewerScratchDir();
+  const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
+  const std::string tae = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(tae)),
+                QUrl::fromLocalFile(QString::fromStdString(tce))});
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&viewer->window(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&viewer->window(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_NE(viewer->shell().scene().header, nullptr);
+  EXPECT_EQ(viewer->shell().scene().header->objects[0].positionKeyCount(), 2);
+}
+
+TEST_F(QtViewer, ExitClosesTheWindowAndReleasesTheViewer) {
+  MenuAction("E&xit")->trigger();
+  EXPECT_TRUE(viewer->window().isVisible());  // the close is posted
+  ProcessEvents();
+  EXPECT_FALSE(viewer->window().isVisible());
+  EXPECT_FALSE(viewer->shell().ready());
+  EXPECT_FALSE(viewer->display().IsOpen());
+  EXPECT_FALSE(viewer->window().idleRunning());
+}
+
+}  // namespace
+}  // namespace tervalo
