@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "charfile/tae_file.h"
-#include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
 #include "tools/character_inputs.h"
 #include "tools/verb.h"

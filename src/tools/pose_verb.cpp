@@ -11,12 +11,8 @@
 
 #include "anim/character_pose.h"
 #include "anim/motion_playback.h"
-#include "ase/ase_loader.h"
-#include "charfile/chs_file.h"
 #include "charfile/file_io.h"
 #include "charfile/scene.h"
-#include "charfile/tae_file.h"
-#include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
 #include "tools/json_writer.h"
 #include "tools/character_inputs.h"

@@ -8,12 +8,8 @@
 #include <vector>
 
 #include "anim/motion_playback.h"
-#include "ase/ase_loader.h"
-#include "charfile/chs_file.h"
 #include "charfile/file_io.h"
 #include "charfile/scene.h"
-#include "charfile/tae_file.h"
-#include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
 #include "motiontool/tool_camera.h"
 #include "platform/clock/clock.h"
@@ -25,6 +21,7 @@
 #include "render/textures.h"
 #include "render/tool_frame.h"
 #include "render/viewer_frame.h"
+#include "tools/character_inputs.h"
 #include "tools/verb.h"
 #include "viewer/camera_controller.h"
 #include "viewer/camera_device.h"
@@ -143,17 +140,6 @@ bool ParseVector(const std::string& text, Vector3* out) {
          ParseFloat(all.substr(b + 1), &out->z);
 }
 
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = BareFileName(path);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return "";
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
-}
-
 // Returns 0 and fills options, or the exit status of a usage error.
 int ParseArguments(const std::vector<std::string>& args, Options* o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -236,15 +222,8 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
   if (!o->tool && o->haveMotion) return Usage("--motion is for tool mode (--tool)");
   if (!o->tool && o->haveDumpDir) return Usage("--dump-dir is for tool mode (--tool)");
   if (!o->tool) {
-    const std::string kind = ExtensionOf(o->inputs[0]);
-    if (kind != "tce" && kind != "chs" && kind != "ase") {
-      return Usage("the first input must be a .tce, .chs or .ase character: " + o->inputs[0]);
-    }
-    for (std::size_t i = 1; i < o->inputs.size(); ++i) {
-      if (ExtensionOf(o->inputs[i]) != "tae") {
-        return Usage("inputs after the character must be .tae animations: " + o->inputs[i]);
-      }
-    }
+    const std::string problem = CheckViewerInputs(o->inputs);
+    if (!problem.empty()) return Usage(problem);
   }
   return 0;
 }
@@ -328,26 +307,8 @@ int RenderAsViewer(const Options& o) {
   // The viewer clears its scene before a character load; a fresh scene is that state.
   Scene scene;
   scene.textureLoader = &loader;
-  const std::string& character = o.inputs[0];
-  const std::string kind = ExtensionOf(character);
-  HRESULT hr = E_FAIL;
-  if (kind == "tce") {
-    hr = LoadTce(scene, character);
-  } else if (kind == "chs") {
-    hr = LoadChs(scene, character);
-  } else {
-    // Drawing writes nothing beside the input; the "ani.txt" dump is the Load command's.
-    AseLoadOptions options;
-    options.writeDump = false;
-    hr = LoadAse(scene, character, options, nullptr);
-  }
-  // A file of another version is refused with a notice but reported as S_OK, with no character.
-  if (FAILED(hr) || !scene.header) return Failed(character, "the character was not loaded");
-  for (std::size_t i = 1; i < o.inputs.size(); ++i) {
-    if (FAILED(LoadTae(scene, o.inputs[i]))) {
-      return Failed(o.inputs[i], "the animation was not applied");
-    }
-  }
+  // Drawing writes nothing beside the inputs, so an ASE load leaves out its "ani.txt" dump.
+  if (!LoadViewerInputs("render", o.inputs, scene, /*writeAseDump=*/false)) return kExitFailed;
 
   ViewerSceneState state;
   SetupScene(display, state);
@@ -396,14 +357,7 @@ int RenderAsTool(const Options& o) {
   TextureList textures(display);
   ToolCharacter character;
   character.textureList = &textures;
-  if (FAILED(LoadTce(character, o.inputs[0]))) {
-    return Failed(o.inputs[0], "the character was not loaded");
-  }
-  for (std::size_t i = 1; i < o.inputs.size(); ++i) {
-    if (FAILED(LoadTae(character, o.inputs[i], o.dumpDir))) {
-      return Failed(o.inputs[i], "the motion was not loaded");
-    }
-  }
+  if (!LoadToolInputs("render", o.inputs, character, o.dumpDir)) return kExitFailed;
   const MotionTable& table = character.motionTable;
   const MotionRecord* motion = table.GetMotion(o.motion);
   if (motion == nullptr && !(o.motion == 0 && table.MotionCount() == 0)) {
