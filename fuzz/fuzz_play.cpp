@@ -27,8 +27,8 @@ constexpr int kTicks = 4;
 void PlayAsViewer(Scene& scene) {
   if (!scene.header) return;
   const SceneHeader& h = *scene.header;
-  for (float frame : {0.0f, h.firstFrame, 0.5f * (h.firstFrame + h.lastFrame), h.lastFrame,
-                      h.lastFrame + 1.0f}) {
+  for (float frame :
+       {0.0f, h.firstFrame, 0.5f * (h.firstFrame + h.lastFrame), h.lastFrame, h.lastFrame + 1.0f}) {
     PoseCharacter(scene.header->objects, frame, ViewerVariant());
   }
   ManualClock clock(1);

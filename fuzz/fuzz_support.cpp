@@ -6,17 +6,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "charfile/file_io.h"
+#include "charfile/tce_file.h"
 
 namespace tervalo::fuzz {
 
 namespace {
 
+// Memory-backed when the system has /dev/shm: the loaders' writes are synced to disk, which
+// under load can take longer than the hang limit.
 std::string MakeScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/tervalo-fuzz-XXXXXX";
+  std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+  std::string pattern = base + "/tervalo-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("tervalo fuzz: cannot make a scratch folder");
     std::abort();
@@ -47,8 +52,7 @@ const std::string& ScratchFolder() { return Folder(); }
 std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
   const std::string path = JoinPath(ScratchFolder(), name);
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || (size != 0 && std::fwrite(data, 1, size, f) != size) ||
-      std::fclose(f) != 0) {
+  if (f == nullptr || (size != 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
     std::perror(("tervalo fuzz: cannot write " + path).c_str());
     std::abort();
   }
@@ -56,11 +60,9 @@ std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, 
 }
 
 RecordingUiServices& QuietMessages() {
-  static RecordingUiServices* recorder = [] {
-    auto* r = new RecordingUiServices;
-    InstallUiServices(r);
-    return r;
-  }();
+  static RecordingUiServices* recorder = new RecordingUiServices;
+  // Installed on every call: a caller (a test) may have installed other services meanwhile.
+  InstallUiServices(recorder);
   recorder->messages.clear();
   recorder->dialogRequests.clear();
   return *recorder;
@@ -68,6 +70,31 @@ RecordingUiServices& QuietMessages() {
 
 std::string TestDataPath(const std::string& relative) {
   return std::string(TERVALO_TEST_DATA) + "/" + relative;
+}
+
+const FixedCharacterFiles& FixedCharacters() {
+  static const FixedCharacterFiles files = [] {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    TceDocument doc;
+    FixedCharacterFiles f;
+    f.tool = JoinPath(ScratchFolder(), "hero21.tce");
+    f.viewer = JoinPath(ScratchFolder(), "hero1.tce");
+    bool ok = ReadWholeFile(TestDataPath("demo/hero.tce"), &bytes, &error) &&
+              SUCCEEDED(ParseTce(bytes.data(), bytes.size(), &doc, &error)) &&
+              WriteTce(f.tool, doc, &error);
+    doc.revision = kTceRevision1;
+    doc.frameSpeed = doc.frameRate;
+    doc.title.clear();
+    ok = ok && WriteTce(f.viewer, doc, &error);
+    if (!ok) {
+      std::fprintf(stderr, "tervalo fuzz: the demo character cannot be prepared: %s\n",
+                   error.c_str());
+      std::abort();
+    }
+    return f;
+  }();
+  return files;
 }
 
 }  // namespace tervalo::fuzz

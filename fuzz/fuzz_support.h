@@ -10,8 +10,8 @@
 
 namespace tervalo::fuzz {
 
-// A folder of this process's own (under TMPDIR, else /tmp), made on first use and removed when
-// the process exits normally.
+// A folder of this process's own (in /dev/shm when it can be written, else TMPDIR or /tmp), made
+// on first use and removed when the process exits normally.
 const std::string& ScratchFolder();
 
 // Writes size bytes to ScratchFolder()/name, replacing any earlier file; returns its path.
@@ -24,6 +24,14 @@ RecordingUiServices& QuietMessages();
 
 // The path of a file of the repository's test data (tests/data/<relative>).
 std::string TestDataPath(const std::string& relative);
+
+// The demo character (tests/data/demo/hero.tce) written into the scratch folder in both
+// revisions, once per process: the characters the TAE loaders need. Aborts when it cannot be.
+struct FixedCharacterFiles {
+  std::string viewer;  // revision 1
+  std::string tool;    // revision 2.1
+};
+const FixedCharacterFiles& FixedCharacters();
 
 }  // namespace tervalo::fuzz
 

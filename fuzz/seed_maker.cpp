@@ -91,7 +91,8 @@ TceDocument SmallCharacter(int revision) {
   AddQuad(&skin.vertices, &skin.indices);
   skin.weights.resize(skin.vertices.size());
   for (std::size_t v = 0; v < skin.weights.size(); ++v) {
-    skin.weights[v].links = {{0.5f, 0, 0}, {0.5f, static_cast<std::uint16_t>(v == 1 ? kNoBone : 1), 0}};
+    skin.weights[v].links = {{0.5f, 0, 0},
+                             {0.5f, static_cast<std::uint16_t>(v == 1 ? kNoBone : 1), 0}};
   }
   doc.objects = {root, arm, skin};
   return doc;
@@ -212,8 +213,18 @@ void Le32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 std::vector<std::uint8_t> TargaHeader(int type, int w, int h, int bits, int descriptor,
                                       int idLength) {
-  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(idLength), 0,
-                                   static_cast<std::uint8_t>(type), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(idLength),
+                                   0,
+                                   static_cast<std::uint8_t>(type),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0};
   Le16(out, static_cast<std::uint32_t>(w));
   Le16(out, static_cast<std::uint32_t>(h));
   out.push_back(static_cast<std::uint8_t>(bits));

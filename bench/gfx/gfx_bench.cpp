@@ -147,8 +147,8 @@ struct SoftwareScene {
 };
 
 void Report(benchmark::State& state, double coverage) {
-  state.counters["triangles_per_s"] =
-      benchmark::Counter(static_cast<double>(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["triangles_per_s"] = benchmark::Counter(
+      static_cast<double>(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["coverage"] = coverage;
 }
 

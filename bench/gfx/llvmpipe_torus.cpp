@@ -28,9 +28,19 @@ class LlvmpipeScene {
       error_ = "no EGL display";
       return;
     }
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8,
-                                    EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24,
-                                    EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_DEPTH_SIZE,
+                                    24,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_BIT,
+                                    EGL_NONE};
     EGLConfig config;
     EGLint count = 0;
     if (!eglChooseConfig(display_, configAttribs, &config, 1, &count) || count < 1) {
@@ -102,8 +112,7 @@ class LlvmpipeScene {
     glLoadIdentity();
     glScalef(1, 1, -1);
     const GLfloat lightPos[4] = {kLight[0], kLight[1], kLight[2], 1};
-    const GLfloat white[4] = {1, 1, 1, 1}, half[4] = {0.5f, 0.5f, 0.5f, 1},
-                  black[4] = {0, 0, 0, 1};
+    const GLfloat white[4] = {1, 1, 1, 1}, half[4] = {0.5f, 0.5f, 0.5f, 1}, black[4] = {0, 0, 0, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
     glLightfv(GL_LIGHT0, GL_AMBIENT, half);
@@ -123,9 +132,8 @@ class LlvmpipeScene {
 
     std::vector<std::uint16_t> texels565;
     for (std::uint32_t c : MakeTorusTexture()) {
-      texels565.push_back(static_cast<std::uint16_t>((((c >> 16) & 0xFF) >> 3) << 11 |
-                                                     (((c >> 8) & 0xFF) >> 2) << 5 |
-                                                     ((c & 0xFF) >> 3)));
+      texels565.push_back(static_cast<std::uint16_t>(
+          (((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3)));
     }
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);

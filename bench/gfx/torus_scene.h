@@ -52,9 +52,9 @@ inline TorusMesh MakeTorus() {
     for (int j = 0; j <= kMinorSegments; ++j) {
       const float b = 2 * kPi * j / kMinorSegments;
       const float nx = std::cos(b) * std::cos(a), ny = std::sin(b), nz = std::cos(b) * std::sin(a);
-      mesh.vertices.push_back({ring * std::cos(a) + tube * nx, tube * ny, ring * std::sin(a) + tube * nz,
-                               nx, ny, nz, static_cast<float>(i) / kMajorSegments,
-                               static_cast<float>(j) / kMinorSegments});
+      mesh.vertices.push_back(
+          {ring * std::cos(a) + tube * nx, tube * ny, ring * std::sin(a) + tube * nz, nx, ny, nz,
+           static_cast<float>(i) / kMajorSegments, static_cast<float>(j) / kMinorSegments});
     }
   }
   const int row = kMinorSegments + 1;

@@ -147,6 +147,12 @@ bool SerializeTae(const TaeDocument& doc, std::vector<std::uint8_t>* bytes, std:
       *error = "the identification text does not fit its 128-byte field";
       return false;
     }
+    // Its first four bytes are where version 1 keeps its version: the text "\x01" would read
+    // back as a version-1 file.
+    if (doc.title == "\x01") {
+      *error = "the identification text \"\\x01\" would read as version 1";
+      return false;
+    }
     std::uint8_t header[kTaeHeaderSize] = {};
     std::memcpy(header, doc.title.data(), doc.title.size());
     const float version = kTaeVersion;

@@ -198,6 +198,12 @@ bool SerializeTce(const TceDocument& doc, std::vector<std::uint8_t>* bytes, std:
       *error = "the title does not fit its 128-byte field";
       return false;
     }
+    // The title's first four bytes are where revision 1 keeps its version: the title "\x01"
+    // would read back as a revision-1 file.
+    if (doc.title == "\x01") {
+      *error = "the title \"\\x01\" would read as revision 1";
+      return false;
+    }
     std::uint8_t header[kTceHeaderSize] = {};
     std::memcpy(header, doc.title.data(), doc.title.size());
     const float version = kTceVersion;

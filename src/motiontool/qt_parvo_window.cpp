@@ -29,8 +29,7 @@ ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clo
   window_->setObjectName(QStringLiteral("ParvoViewer"));
   window_->SetMinimumClientSize(kToolMinimumClientWidth, kToolMinimumClientHeight);
   window_->setWindowFlag(Qt::WindowStaysOnTopHint);
-  // Every opening menu refreshes its check marks from the program's state, as the menus of the
-  // menu bar ask for them.
+  // Every menu refreshes its check marks from the program's state as it opens.
   for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>()) {
     QObject::connect(menu, &QMenu::aboutToShow, window_.get(),
                      [this] { shell_.OnInitMenuPopup(); });

@@ -4,9 +4,9 @@ namespace tervalo {
 
 std::vector<MenuEntry> ViewerMenu() {
   return {
-      MenuPopup("&File", {MenuCommand("&Load", kCommandLoad),
-                          MenuCommand("&CHS Save", kCommandChsSave), MenuSeparator(),
-                          MenuCommand("E&xit", kCommandExit)}),
+      MenuPopup("&File",
+                {MenuCommand("&Load", kCommandLoad), MenuCommand("&CHS Save", kCommandChsSave),
+                 MenuSeparator(), MenuCommand("E&xit", kCommandExit)}),
       MenuPopup("Camera", {MenuCommand("Top View", kCommandTopView),
                            MenuCommand("Left View", kCommandLeftView),
                            MenuCommand("Front View", kCommandFrontView)}),

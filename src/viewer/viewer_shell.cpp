@@ -66,8 +66,7 @@ bool ViewerShell::Start() {
   if (FAILED(display_.OpenDisplay())) return false;
   SetupDisplayState();
   inputDevices_.OpenInput(input_, display_.IsFullscreen());
-  cameraController_ =
-      std::make_unique<CameraController>(targets_, clock_, camera_, cameraDevice_);
+  cameraController_ = std::make_unique<CameraController>(targets_, clock_, camera_, cameraDevice_);
   ready_ = true;
   return true;
 }

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "anim/motion_playback.h"
@@ -112,14 +115,48 @@ AnimExport ExportAnimation(MemoryScene& scene, const std::string& fileName, DWOR
 
 // A Biped bone node (a box of Biped geometry) for a scene file's node list.
 std::string Bone(const std::string& name, const std::string& extra = "") {
-  return R"({"name": ")" + name + R"(", "object": "biped")" + (extra.empty() ? "" : ", ") +
-         extra + "}";
+  return R"({"name": ")" + name + R"(", "object": "biped")" + (extra.empty() ? "" : ", ") + extra +
+         "}";
 }
 
 std::string Nodes(const std::vector<std::string>& nodes) {
   std::string out = R"("nodes": [)";
   for (std::size_t i = 0; i < nodes.size(); ++i) out += (i == 0 ? "" : ", ") + nodes[i];
   return out + "]";
+}
+
+// A key of a scene file's position or scale track, and one of its rotation track (degrees,
+// right-hand rule).
+std::string At(int frame, const std::string& value) {
+  return R"({"frame": )" + std::to_string(frame) + R"(, "value": [)" + value + "]}";
+}
+
+std::string Turn(int frame, const std::string& axis, int degrees) {
+  return R"({"frame": )" + std::to_string(frame) + R"(, "axis": [)" + axis + R"(], "angle": )" +
+         std::to_string(degrees) + "}";
+}
+
+struct Track {
+  const char* name;  // position, rotation or scale
+  std::vector<std::string> keys;
+};
+
+// A node's "keys" member.
+std::string Keys(const std::vector<Track>& tracks) {
+  std::string out = R"("keys": {)";
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    out += std::string(i == 0 ? "" : ", ") + "\"" + tracks[i].name + "\": [";
+    for (std::size_t k = 0; k < tracks[i].keys.size(); ++k) {
+      out += (k == 0 ? "" : ", ") + tracks[i].keys[k];
+    }
+    out += "]";
+  }
+  return out + "}";
+}
+
+// A scene of one bone "Bip01" under the root with the given members, over range (frames).
+std::string OneBone(const std::string& range, const std::string& members) {
+  return R"("animationRange": )" + range + ", " + Nodes({Bone("Bip01", members)});
 }
 
 std::vector<std::string> Names(const TaeDocument& doc) {
@@ -249,8 +286,7 @@ TEST(GaitwrightExport, BoneUnderANonBipedParent) {
   EXPECT_EQ(e.doc.objects[0].parentId, -1);
   EXPECT_EQ(e.doc.objects[1].parentId, 0);
   // A parent that is not a record prints no parent line.
-  EXPECT_NE(e.dump.find("\t오브젝트 ID : 0 (Bip01, size:5)\n\n\tMatrix Data\n"),
-            std::string::npos);
+  EXPECT_NE(e.dump.find("\t오브젝트 ID : 0 (Bip01, size:5)\n\n\tMatrix Data\n"), std::string::npos);
   // The matrix is the world matrix, the dummy's offset included, in system axes.
   EXPECT_EQ(e.doc.objects[0].matrix.m42, 2.0f);
   EXPECT_EQ(e.doc.objects[0].matrix.m43, 0.0f);
@@ -267,8 +303,7 @@ TEST(GaitwrightExport, NamesAreMatchedByPrefixAndCleaned) {
   }));
   const AnimExport e = ExportAnimation(*scene, "names.tae");
   ASSERT_EQ(e.result, 1);
-  EXPECT_EQ(Names(e.doc),
-            (std::vector<std::string>{"Biped01", "Bip01 ______", "Bip01 'quoted'"}));
+  EXPECT_EQ(Names(e.doc), (std::vector<std::string>{"Biped01", "Bip01 ______", "Bip01 'quoted'"}));
   ASSERT_EQ(e.doc.objects.size(), 3u);
   EXPECT_EQ(e.doc.objects[2].parentName, "Bip01 ______");
   EXPECT_EQ(e.doc.objects[2].parentId, 1);
@@ -282,7 +317,8 @@ TEST(GaitwrightExport, DumpIsNamedAfterTheFileWithoutItsExtension) {
     const char* file;
     const char* dump;
   };
-  const Case cases[] = {{"walk.tae", "walk(TAE).txt"}, {"anim/walk.tae", "anim/walk(TAE).txt"},
+  const Case cases[] = {{"walk.tae", "walk(TAE).txt"},
+                        {"anim/walk.tae", "anim/walk(TAE).txt"},
                         {"anim/run.TAE", "anim/run(TAE).txt"}};
   for (const Case& c : cases) {
     std::remove(c.dump);
@@ -303,54 +339,71 @@ struct TrackCase {
 };
 
 TEST(GaitwrightExport, KeysAreWrittenForFramesThatChange) {
-  auto withBone = [](const std::string& range, const std::string& members) {
-    return R"("animationRange": )" + range + ", " + Nodes({Bone("Bip01", members)});
-  };
   // A bone that holds still and then moves also gets a key on the last frame it held still:
   // players blend between keys, and would otherwise start the move at the earlier key.
   std::vector<float> tenToTwenty = FrameRange(10, 20);
   tenToTwenty.insert(tenToTwenty.begin(), 0.0f);
   std::vector<float> rotationHold = FrameRange(0, 5);
   for (float f : FrameRange(10, 15)) rotationHold.push_back(f);
+  const std::string fixedTurn = R"("rotation": {"axis": [0, 0, 1], "angle": 30})";
   const TrackCase cases[] = {
       {"a bone that never moves",
-       withBone("[0, 100]", R"("position": [1, 2, 3], "rotation": {"axis": [0, 0, 1], "angle": 30})"),
-       {}, {}, 0, 100},
+       OneBone("[0, 100]", R"("position": [1, 2, 3], )" + fixedTurn),
+       {},
+       {},
+       0,
+       100},
       {"a bone moving only in frames 10 to 20",
-       withBone("[0, 100]", R"("keys": {"position": [{"frame": 10, "value": [0, 0, 0]},
-                                                     {"frame": 20, "value": [0, 0, 5]}]})"),
-       tenToTwenty, {}, 0, 100},
+       OneBone("[0, 100]", Keys({{"position", {At(10, "0, 0, 0"), At(20, "0, 0, 5")}}})),
+       tenToTwenty,
+       {},
+       0,
+       100},
       {"a constant non-identity rotation while the bone moves",
-       withBone("[0, 10]", R"("rotation": {"axis": [1, 1, 0], "angle": 45},
-                "keys": {"position": [{"frame": 0, "value": [0, 0, 0]},
-                                      {"frame": 10, "value": [1, 0, 0]}]})"),
-       FrameRange(0, 10), {}, 0, 10},
+       OneBone("[0, 10]",
+               fixedTurn + ", " + Keys({{"position", {At(0, "0, 0, 0"), At(10, "1, 0, 0")}}})),
+       FrameRange(0, 10),
+       {},
+       0,
+       10},
       {"a rotation that starts away from the identity",
-       withBone("[0, 10]", R"("keys": {"rotation": [{"frame": 0, "axis": [1, 0, 0], "angle": 30},
-                                                    {"frame": 10, "axis": [1, 0, 0], "angle": 60}]})"),
-       {}, FrameRange(0, 10), 0, 10},
+       OneBone("[0, 10]", Keys({{"rotation", {Turn(0, "1, 0, 0", 30), Turn(10, "1, 0, 0", 60)}}})),
+       {},
+       FrameRange(0, 10),
+       0,
+       10},
       {"a rotation that holds still in frames 5 to 10",
-       withBone("[0, 15]", R"("keys": {"rotation": [{"frame": 0, "axis": [1, 0, 0], "angle": 30},
-                                                    {"frame": 5, "axis": [1, 0, 0], "angle": 40},
-                                                    {"frame": 10, "axis": [1, 0, 0], "angle": 40},
-                                                    {"frame": 15, "axis": [1, 0, 0], "angle": 60}]})"),
-       {}, rotationHold, 0, 15},
+       OneBone("[0, 15]", Keys({{"rotation",
+                                 {Turn(0, "1, 0, 0", 30), Turn(5, "1, 0, 0", 40),
+                                  Turn(10, "1, 0, 0", 40), Turn(15, "1, 0, 0", 60)}}})),
+       {},
+       rotationHold,
+       0,
+       15},
       {"a rotation that starts at the identity",
-       withBone("[0, 10]", R"("keys": {"rotation": [{"frame": 0, "axis": [0, 0, 1], "angle": 0},
-                                                    {"frame": 4, "axis": [0, 0, 1], "angle": -40}]})"),
-       {}, FrameRange(1, 4), 0, 10},
+       OneBone("[0, 10]", Keys({{"rotation", {Turn(0, "0, 0, 1", 0), Turn(4, "0, 0, 1", -40)}}})),
+       {},
+       FrameRange(1, 4),
+       0,
+       10},
       {"a range starting at frame 5",
-       withBone("[5, 15]", R"("keys": {"position": [{"frame": 0, "value": [0, 0, 0]},
-                                                    {"frame": 20, "value": [2, 0, 0]}]})"),
-       FrameRange(5, 15), {}, 5, 15},
+       OneBone("[5, 15]", Keys({{"position", {At(0, "0, 0, 0"), At(20, "2, 0, 0")}}})),
+       FrameRange(5, 15),
+       {},
+       5,
+       15},
       {"a range between frames: times from ticks, truncated",
-       withBone("[5.5, 15.25]", R"("keys": {"position": [{"frame": 0, "value": [0, 0, 0]},
-                                                         {"frame": 20, "value": [2, 0, 0]}]})"),
-       FrameRange(5, 14), {}, 5, 15},
+       OneBone("[5.5, 15.25]", Keys({{"position", {At(0, "0, 0, 0"), At(20, "2, 0, 0")}}})),
+       FrameRange(5, 14),
+       {},
+       5,
+       15},
       {"scale alone animated",
-       withBone("[0, 10]", R"("keys": {"scale": [{"frame": 0, "value": [1, 1, 1]},
-                                                 {"frame": 10, "value": [2, 2, 2]}]})"),
-       {}, {}, 0, 10},
+       OneBone("[0, 10]", Keys({{"scale", {At(0, "1, 1, 1"), At(10, "2, 2, 2")}}})),
+       {},
+       {},
+       0,
+       10},
   };
   for (const TrackCase& c : cases) {
     auto scene = SceneFrom(c.scene);
@@ -372,9 +425,8 @@ TEST(GaitwrightExport, KeysAreWrittenForFramesThatChange) {
 
 TEST(GaitwrightExport, KeyValuesInSystemAxes) {
   // Host z is the system's y: a bone rising along host z moves along the stored y.
-  auto rising = SceneFrom(R"("animationRange": [0, 100], )" +
-                          Nodes({Bone("Bip01", R"("keys": {"position": [
-                              {"frame": 10, "value": [0, 0, 0]}, {"frame": 20, "value": [0, 1, 5]}]})")}));
+  auto rising =
+      SceneFrom(OneBone("[0, 100]", Keys({{"position", {At(10, "0, 0, 0"), At(20, "0, 1, 5")}}})));
   const AnimExport up = ExportAnimation(*rising, "values.tae");
   ASSERT_EQ(up.result, 1);
   for (const AnimKey& k : up.doc.objects.at(0).positionKeys) {
@@ -383,10 +435,8 @@ TEST(GaitwrightExport, KeyValuesInSystemAxes) {
   }
 
   // A right-hand turn of 30 degrees about host x is the host's left-hand angle 30 about -x.
-  auto turning = SceneFrom(R"("animationRange": [0, 10], )" +
-                           Nodes({Bone("Bip01", R"("keys": {"rotation": [
-                               {"frame": 0, "axis": [1, 0, 0], "angle": 30},
-                               {"frame": 10, "axis": [1, 0, 0], "angle": 60}]})")}));
+  auto turning = SceneFrom(
+      OneBone("[0, 10]", Keys({{"rotation", {Turn(0, "1, 0, 0", 30), Turn(10, "1, 0, 0", 60)}}})));
   const AnimExport turn = ExportAnimation(*turning, "values.tae");
   ASSERT_EQ(turn.result, 1);
   const std::vector<AnimKey>& keys = turn.doc.objects.at(0).rotationKeys;
@@ -400,10 +450,8 @@ TEST(GaitwrightExport, KeyValuesInSystemAxes) {
   }
 
   // Host axis (0, 0, 1) is stored as (0, 1, 0).
-  auto yawing = SceneFrom(R"("animationRange": [0, 4], )" +
-                          Nodes({Bone("Bip01", R"("keys": {"rotation": [
-                              {"frame": 0, "axis": [0, 0, 1], "angle": 0},
-                              {"frame": 4, "axis": [0, 0, 1], "angle": -40}]})")}));
+  auto yawing = SceneFrom(
+      OneBone("[0, 4]", Keys({{"rotation", {Turn(0, "0, 0, 1", 0), Turn(4, "0, 0, 1", -40)}}})));
   const AnimExport yaw = ExportAnimation(*yawing, "values.tae");
   ASSERT_EQ(yaw.result, 1);
   ASSERT_EQ(yaw.doc.objects.at(0).rotationKeys.size(), 4u);
@@ -429,9 +477,8 @@ TEST(GaitwrightExport, KeyValuesInSystemAxes) {
 
 TEST(GaitwrightExport, SlowDriftIsWrittenOnceItMovesPastTheTolerance) {
   // 0.0004 per frame: a comparison with the previous frame would never write a second key.
-  auto scene = SceneFrom(R"("animationRange": [0, 100], )" +
-                         Nodes({Bone("Bip01", R"("keys": {"position": [
-                             {"frame": 0, "value": [0, 0, 0]}, {"frame": 100, "value": [0.04, 0, 0]}]})")}));
+  auto scene = SceneFrom(
+      OneBone("[0, 100]", Keys({{"position", {At(0, "0, 0, 0"), At(100, "0.04, 0, 0")}}})));
   const AnimExport e = ExportAnimation(*scene, "drift.tae");
   ASSERT_EQ(e.result, 1);
   const std::vector<AnimKey>& keys = e.doc.objects.at(0).positionKeys;
@@ -468,8 +515,8 @@ TEST(GaitwrightExport, SelectionStopsATopLevelSubtreeAtTheFirstUnselectedNode) {
 }
 
 TEST(GaitwrightExport, CancelStillWritesAConsistentFile) {
-  const std::string nodes = Nodes({Bone("Bip01"), Bone("Bip01 Spine", R"("parent": "Bip01")"),
-                                   Bone("Bip02"), Bone("Bip03")});
+  const std::string nodes = Nodes(
+      {Bone("Bip01"), Bone("Bip01 Spine", R"("parent": "Bip01")"), Bone("Bip02"), Bone("Bip03")});
   struct Case {
     int cancelAtQuery;  // 1-based; 0 never
     std::size_t records;
@@ -492,12 +539,12 @@ TEST(GaitwrightExport, CancelStillWritesAConsistentFile) {
 
 TEST(GaitwrightExport, TracksBeyond256KeysAreRefusedAndNothingIsWritten) {
   auto moving = [](int lastFrame) {
+    const std::string spine =
+        R"("parent": "Bip01", )" +
+        Keys({{"position", {At(0, "0, 0, 0"), At(300, "300, 0, 0")}},
+              {"rotation", {Turn(0, "0, 0, 1", 0), Turn(300, "0, 0, 1", 150)}}});
     return SceneFrom(R"("animationRange": [0, )" + std::to_string(lastFrame) + "], " +
-                     Nodes({Bone("Bip01"), Bone("Bip01 Spine", R"("parent": "Bip01",
-                         "keys": {"position": [{"frame": 0, "value": [0, 0, 0]},
-                                               {"frame": 300, "value": [300, 0, 0]}],
-                                  "rotation": [{"frame": 0, "axis": [0, 0, 1], "angle": 0},
-                                               {"frame": 300, "axis": [0, 0, 1], "angle": 150}]})")}));
+                     Nodes({Bone("Bip01"), Bone("Bip01 Spine", spine)}));
   };
   // 256 frames that all change: the most a track holds.
   auto fits = moving(255);
@@ -573,13 +620,15 @@ TEST(GaitwrightExport, FilesThatCannotBeCreated) {
 }
 
 TEST(GaitwrightExport, DumpText) {
-  auto scene = SceneFrom(R"("animationRange": [0, 2], )" + Nodes({
-      Bone("Bip01", R"("keys": {"position": [{"frame": 0, "value": [0, 0, 1]},
+  auto scene =
+      SceneFrom(R"("animationRange": [0, 2], )" +
+                Nodes({
+                    Bone("Bip01", R"("keys": {"position": [{"frame": 0, "value": [0, 0, 1]},
                                             {"frame": 2, "value": [0, 2, 1]}],
                                "rotation": [{"frame": 0, "axis": [0, 0, 1], "angle": 0},
                                             {"frame": 2, "axis": [0, 0, 1], "angle": -20}]})"),
-      Bone("Bip01 Spine", R"("parent": "Bip01", "position": [0, 0, 0.5])"),
-  }));
+                    Bone("Bip01 Spine", R"("parent": "Bip01", "position": [0, 0, 0.5])"),
+                }));
   const AnimExport e = ExportAnimation(*scene, "dump.tae");
   ASSERT_EQ(e.result, 1);
   const std::string expected =
@@ -619,6 +668,53 @@ TEST(GaitwrightExport, DumpText) {
       "\tRot Animation Data Count : 0\n"
       "\n";
   EXPECT_EQ(e.dump, expected);
+}
+
+// The tervalo program's output (stdout and stderr) and exit status for args.
+std::pair<int, std::string> RunTervalo(const std::string& args) {
+  std::string output;
+  const std::string command = std::string(TERVALO_BIN_DIR) + "/tervalo " + args + " 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, output};
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(GaitwrightExport, TheExportVerbRunsThePlugin) {
+  if (!testing::FileExists(std::string(TERVALO_BIN_DIR) + "/tervalo")) {
+    GTEST_SKIP() << "the tervalo program is not built";
+  }
+  const std::string plugin = "export --plugin " + kGaitwrightPath;
+  const std::string walk = std::string(TERVALO_TEST_DATA) + "/exporters/walk_cycle.json";
+  std::remove("verb_walk.tae");
+  auto [exit, output] = RunTervalo(plugin + " --scene " + walk + " -o verb_walk.tae");
+  EXPECT_EQ(exit, 0) << output;
+  EXPECT_EQ(output, "verb_walk.tae\n");
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile("verb_walk.tae", &bytes, &error)) << error;
+  TaeDocument doc;
+  ASSERT_EQ(ParseTae(bytes.data(), bytes.size(), &doc, &error), S_OK) << error;
+  EXPECT_EQ(doc.objects.size(), 8u);
+  EXPECT_TRUE(testing::FileExists("verb_walk(TAE).txt"));
+
+  std::tie(exit, output) = RunTervalo(plugin + " --scene " + walk + " -o verb_walk.tce");
+  EXPECT_EQ(exit, 2) << output;
+
+  const std::string longScene =
+      R"({"format": "tervalo-scene", "version": 1, "animationRange": [0, 300], "nodes": [)" +
+      Bone("Bip01", Keys({{"position", {At(0, "0, 0, 0"), At(300, "300, 0, 0")}}})) + "]}";
+  ASSERT_TRUE(WriteFileAtomically("verb_long.json", longScene.data(), longScene.size()));
+  std::remove("verb_long.tae");
+  std::tie(exit, output) = RunTervalo(plugin + " --scene verb_long.json -o verb_long.tae");
+  EXPECT_EQ(exit, 1) << output;
+  EXPECT_NE(output.find("  bone \"Bip01\" needs 301 position keys; a track holds at most 256"),
+            std::string::npos)
+      << output;
+  EXPECT_FALSE(testing::FileExists("verb_long.tae"));
 }
 
 // The scene's own evaluation of a Physique vertex at tick t: each linked bone carries the

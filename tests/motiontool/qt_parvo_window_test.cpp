@@ -26,6 +26,7 @@
 
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
+#include "platform/gfx/fake_gfx_platform.h"
 #include "platform/gfx/gfx_platform.h"
 #include "tool_sample_files.h"
 
@@ -48,15 +49,18 @@ void Flatten(const QList<QAction*>& actions, const std::string& path,
   }
 }
 
+void EnsureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "test_motiontool_qt";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
 class ParvoWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "test_motiontool_qt";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
+    EnsureApplication();
     std::string error;
     ASSERT_TRUE(testing::WriteSampleFiles(".", &error)) << error;
   }
@@ -332,8 +336,9 @@ TEST_F(ParvoWindowTest, MotionListChoosesTheMotionToPlay) {
               EXPECT_EQ(table->item(1, 3)->text().toStdString(), "0 – 38");
               EXPECT_EQ(table->item(1, 4)->text().toStdString(), "30");
               EXPECT_EQ(dialog->SelectedMotion(), 0);  // the motion shown
-              table->selectRow(1);
-              dialog->accept();
+              QTest::keyClick(table, Qt::Key_Down);
+              EXPECT_EQ(dialog->SelectedMotion(), 1);
+              QTest::keyClick(table, Qt::Key_Return);
             });
   EXPECT_EQ(parvo.shell().character().playback.currentMotion, 1);
   EXPECT_EQ(parvo.shell().character().playback.transitioning, 1);
@@ -346,6 +351,28 @@ TEST_F(ParvoWindowTest, ExitClosesTheWindowAndEndsTheLoop) {
   EXPECT_FALSE(parvo.display().IsOpen());
   EXPECT_FALSE(parvo.shell().WantsFrames());
   EXPECT_FALSE(parvo.window().idleRunning());
+}
+
+TEST(ParvoWindowStart, ADisplayThatCannotOpenClosesTheWindow) {
+  EnsureApplication();
+  ScopedRecordingUi recording;
+  SoftwareGfxPlatform software;
+  FakeGfxConfig config;
+  config.desktopBitDepth = 8;
+  FakeGfxPlatform platform(software, config);
+  ManualClock clock;
+  ParvoWindow parvo(platform, recording.ui, clock);
+  std::vector<int> quitCodes;
+  parvo.SetQuitHandler([&](int code) { quitCodes.push_back(code); });
+  EXPECT_FALSE(parvo.Create());
+  ASSERT_EQ(recording.ui.messages.size(), 1u);
+  EXPECT_EQ(recording.ui.messages[0].title, "에러 메시지");
+  EXPECT_EQ(recording.ui.messages[0].text.rfind("[directx ", 0), 0u);
+  EXPECT_TRUE(parvo.window().isVisible());  // closes from the event loop, not inside Create
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(parvo.window().isVisible());
+  EXPECT_EQ(quitCodes, std::vector<int>{0});
+  EXPECT_FALSE(parvo.shell().WantsFrames());
 }
 
 int RunParvo(const std::string& arguments, std::string* output) {

@@ -116,9 +116,9 @@ TEST_F(QtViewer, WindowIsTitledWithAClientAreaOf640By480AndTheMenuTree) {
     ASSERT_NE(top->menu(), nullptr);
     std::string line = top->text().toStdString() + ":";
     for (QAction* item : top->menu()->actions()) {
-      line += item->isSeparator() ? " -"
-                                  : " " + item->text().toStdString() + "=" +
-                                        std::to_string(item->data().toInt());
+      line += item->isSeparator()
+                  ? " -"
+                  : " " + item->text().toStdString() + "=" + std::to_string(item->data().toInt());
     }
     tree.push_back(line);
   }
@@ -185,7 +185,8 @@ TEST_F(QtViewer, FramesShowTheBackBufferInTheClientArea) {
   ASSERT_EQ(back.width, 640);
   int differences = 0;
   for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) differences += Rgb(image.pixel(x, y)) != (back.At(x, y) & 0xFFFFFF);
+    for (int x = 0; x < 640; ++x)
+      differences += Rgb(image.pixel(x, y)) != (back.At(x, y) & 0xFFFFFF);
   }
   EXPECT_EQ(differences, 0);
   // White, the frame rate in black at the top left, the red X axis at the origin, which the
@@ -360,6 +361,138 @@ TEST_F(QtViewer, ExitClosesTheWindowAndReleasesTheViewer) {
   EXPECT_FALSE(viewer->shell().ready());
   EXPECT_FALSE(viewer->display().IsOpen());
   EXPECT_FALSE(viewer->window().idleRunning());
+}
+
+// The main-window helper on its own, with a handler that records what reaches it.
+class RecordingHandler final : public QtAppWindowHandler {
+ public:
+  void OnCommand(int command) override {
+    commands.push_back(command);
+    if (pumpInCommand) {
+      const int before = idles;
+      ProcessEvents(20);
+      idlesDuringCommand += idles - before;
+    }
+  }
+  void OnIdle() override { ++idles; }
+  void OnActivation(bool active) override { activations.push_back(active); }
+  void OnClientResized(int width, int height, bool minimized) override {
+    sizes.push_back(QSize(width, height));
+    minimizedFlags.push_back(minimized);
+  }
+  void OnClose() override { ++closes; }
+
+  std::vector<int> commands;
+  std::vector<bool> activations;
+  std::vector<QSize> sizes;
+  std::vector<bool> minimizedFlags;
+  int idles = 0;
+  int idlesDuringCommand = 0;
+  int closes = 0;
+  bool pumpInCommand = false;
+};
+
+std::vector<MenuEntry> SampleMenu() {
+  return {MenuPopup("&Mode", {MenuCommand("&One", 1), MenuCommand("&Two", 2), MenuSeparator(),
+                              MenuPopup("&More", {MenuCommand("&Three", 3)})}),
+          MenuCommand("&Go", 9)};
+}
+
+TEST(QtAppWindow, BuildsNestedMenusAndKeepsCheckMarksAsTheProgramSetsThem) {
+  App();
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, SampleMenu(), &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(window.view()->size(), QSize(200, 150));
+  ASSERT_NE(window.FindAction(3), nullptr);
+  EXPECT_EQ(window.FindAction(3)->text(), QString("&Three"));
+  ASSERT_NE(window.FindAction(9), nullptr);
+  EXPECT_EQ(window.FindAction(9)->menu(), nullptr);
+  EXPECT_EQ(window.FindAction(4), nullptr);
+
+  EXPECT_FALSE(window.FindAction(2)->isCheckable());
+  window.SetChecked(2, true);
+  EXPECT_TRUE(window.FindAction(2)->isChecked());
+  window.FindAction(2)->trigger();
+  window.FindAction(3)->trigger();
+  window.FindAction(9)->trigger();
+  EXPECT_EQ(handler.commands, (std::vector<int>{2, 3, 9}));
+  EXPECT_TRUE(window.FindAction(2)->isChecked());
+  EXPECT_TRUE(window.IsChecked(2));
+  window.SetChecked(2, false);
+  window.FindAction(2)->trigger();
+  EXPECT_FALSE(window.FindAction(2)->isChecked());
+  window.SetHandler(nullptr);
+}
+
+TEST(QtAppWindow, ContextMenusSendTheirCommandsAndShowTheCheckMarks) {
+  App();
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, SampleMenu(), &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.SetChecked(1, true);
+  bool checked = false;
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    checked = menu->actions().at(0)->isChecked();
+    menu->actions().at(1)->trigger();
+    menu->close();
+  });
+  timer->start();
+  window.ShowContextMenu({MenuCommand("One", 1), MenuCommand("Five", 5)},
+                         window.mapToGlobal(QPoint(50, 50)));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(handler.commands, std::vector<int>{5});
+  window.SetHandler(nullptr);
+}
+
+TEST(QtAppWindow, TheIdlePassRunsWhileActiveButNeverInsideAHandlerCall) {
+  App();
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, SampleMenu(), &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ProcessEvents(10);
+  EXPECT_TRUE(window.idleRunning());
+  EXPECT_GT(handler.idles, 0);
+  ASSERT_FALSE(handler.activations.empty());
+  EXPECT_TRUE(handler.activations.back());
+  handler.pumpInCommand = true;
+  window.DispatchCommand(1);
+  EXPECT_EQ(handler.idlesDuringCommand, 0);
+
+  window.showMinimized();
+  ProcessEvents();
+  EXPECT_FALSE(window.idleRunning());
+  ASSERT_FALSE(handler.minimizedFlags.empty());
+  EXPECT_TRUE(handler.minimizedFlags.back());
+  window.showNormal();
+  ProcessEvents();
+  EXPECT_FALSE(handler.minimizedFlags.back());
+
+  window.close();
+  window.close();
+  EXPECT_EQ(handler.closes, 1);
+  EXPECT_FALSE(window.idleRunning());
+  window.SetHandler(nullptr);
+}
+
+TEST(QtAppWindow, AFixedClientSizeCannotBeChanged) {
+  App();
+  QtAppWindow window("Tool", 200, 150, {}, nullptr);
+  window.FixClientSize(320, 240);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.resize(800, 800);
+  ProcessEvents();
+  EXPECT_EQ(window.view()->size(), QSize(320, 240));
 }
 
 }  // namespace

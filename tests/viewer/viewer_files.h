@@ -123,8 +123,7 @@ inline std::string WriteAnimation(const std::filesystem::path& path, int version
 }
 
 // An uncompressed 24-bit TGA of one colour (0xRRGGBB), rows bottom first.
-inline void WriteTga(const std::filesystem::path& path, int width, int height,
-                     std::uint32_t rgb) {
+inline void WriteTga(const std::filesystem::path& path, int width, int height, std::uint32_t rgb) {
   std::vector<std::uint8_t> bytes(18, 0);
   bytes[2] = 2;
   bytes[12] = static_cast<std::uint8_t>(width);

@@ -21,8 +21,8 @@
 #include "render/scene_setup.h"
 #include "render/textures.h"
 #include "viewer/viewer_file_kind.h"
-#include "viewer_files.h"
 #include "viewer/viewer_menu.h"
+#include "viewer_files.h"
 
 namespace tervalo {
 namespace {
@@ -104,10 +104,10 @@ TEST(ViewerFileKind, ExtensionAfterTheLastDotIgnoringCase) {
     const char* path;
     ViewerFileKind kind;
   } cases[] = {
-      {"hero.ase", ViewerFileKind::kAse},   {"HERO.ASE", ViewerFileKind::kAse},
-      {"a/b/hero.Tce", ViewerFileKind::kTce}, {"walk.tae", ViewerFileKind::kTae},
-      {"x.y.CHS", ViewerFileKind::kChs},    {"hero.txt", ViewerFileKind::kOther},
-      {"hero", ViewerFileKind::kOther},     {"hero.tcex", ViewerFileKind::kOther},
+      {"hero.ase", ViewerFileKind::kAse},       {"HERO.ASE", ViewerFileKind::kAse},
+      {"a/b/hero.Tce", ViewerFileKind::kTce},   {"walk.tae", ViewerFileKind::kTae},
+      {"x.y.CHS", ViewerFileKind::kChs},        {"hero.txt", ViewerFileKind::kOther},
+      {"hero", ViewerFileKind::kOther},         {"hero.tcex", ViewerFileKind::kOther},
       {"dir.tce/file", ViewerFileKind::kOther}, {"", ViewerFileKind::kOther},
       {".tae", ViewerFileKind::kTae},
   };
@@ -161,7 +161,8 @@ TEST(ViewerShellStart, ADisplayThatCannotOpenClosesTheWindowAndSetsNothingUp) {
   EXPECT_EQ(v.shell.inputDevices().keyboard(), nullptr);
   ASSERT_EQ(v.recording.ui.messages.size(), 1u);
   EXPECT_EQ(v.recording.ui.messages[0].title, kErrorTitle);
-  EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."), std::string::npos);
+  EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."),
+            std::string::npos);
   v.shell.OnFocusGained();
   EXPECT_FALSE(v.shell.Idle());
 }
@@ -396,7 +397,10 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
   const std::string walk = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
   const std::string walk21 = test::WriteAnimation(dir / "slide21.tae", kTaeVersion21);
   const std::string chs = test::DataFile("demo/hero.chs");
-  const std::string ase = test::DataFile("ase/rig.ase");
+  // The viewer's ASE load writes "ani.txt" beside the file: load a copy, not the fixture.
+  std::filesystem::copy_file(test::DataFile("ase/rig.ase"), dir / "rig.ase",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string ase = (dir / "rig.ase").string();
   std::filesystem::copy_file(r1, dir / "quad.txt");
   const std::string notice = std::string(kNoticeTitle) + ": ";
 
@@ -404,7 +408,7 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
     const char* name;
     std::vector<std::string> files;
     bool loaded;
-    int objects;          // -1: the count of the file named last
+    int objects;           // -1: the count of the file named last
     int bonePositionKeys;  // position keys of object 0
     std::vector<std::string> messages;
   } cases[] = {
@@ -413,7 +417,11 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
       {"TAE with no character", {walk}, false, 0, 0, {notice + "TCE 파일이 로드되지 않았습니다."}},
       {"TAE onto the character", {r1, walk}, true, 2, 2, {}},
       {"TCE 2.1 is refused", {r21}, false, 0, 0, {notice + kFileVersionMessage}},
-      {"a 2.1 TCE replaces the character with nothing", {r1, r21}, false, 0, 0,
+      {"a 2.1 TCE replaces the character with nothing",
+       {r1, r21},
+       false,
+       0,
+       0,
        {notice + kFileVersionMessage}},
       {"TAE 2.1 is refused", {r1, walk21}, true, 2, 0, {notice + kFileVersionMessage}},
       {"another extension does nothing", {r1, walk, (dir / "quad.txt").string()}, true, 2, 2, {}},
@@ -448,7 +456,7 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
 TEST(ViewerShellLoad, TheDialogsAskForTheDocumentedFiles) {
   Viewer v;
   v.StartAndFocus();
-  v.shell.OnCommand(kCommandLoad);  // cancelled
+  v.shell.OnCommand(kCommandLoad);     // cancelled
   v.shell.OnCommand(kCommandChsSave);  // cancelled
   ASSERT_EQ(v.recording.ui.dialogRequests.size(), 2u);
   const FileDialogRequest& open = v.recording.ui.dialogRequests[0];
@@ -500,10 +508,9 @@ TEST(ViewerShellLoad, CommandLineFilesLoadTheCharacterFirstAndNameTheFilesThatCa
   EXPECT_EQ(v.shell.scene().ObjectCount(), 2);
   EXPECT_EQ(v.shell.scene().header->objects[0].positionKeyCount(), 2);
   EXPECT_EQ(v.MessageTexts(),
-            (std::vector<std::string>{std::string(kErrorTitle) + ": " + missing +
-                                          ": the file cannot be opened",
-                                      std::string(kErrorTitle) + ": " + other +
-                                          ": not an ASE, TCE, TAE or CHS file"}));
+            (std::vector<std::string>{
+                std::string(kErrorTitle) + ": " + missing + ": the file cannot be opened",
+                std::string(kErrorTitle) + ": " + other + ": not an ASE, TCE, TAE or CHS file"}));
   EXPECT_TRUE(v.recording.ui.dialogRequests.empty());
   v.recording.ui.messages.clear();
   std::filesystem::create_directories(dir / "folder.tce");
@@ -603,7 +610,8 @@ TEST(ViewerShellResize, AFailedRebuildClosesTheWindowAndStopsTheFrames) {
   EXPECT_FALSE(v.shell.ready());
   EXPECT_EQ(v.host.closes, 1);
   ASSERT_EQ(v.recording.ui.messages.size(), 1u);
-  EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."), std::string::npos);
+  EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."),
+            std::string::npos);
   EXPECT_FALSE(v.shell.Idle());
 }
 

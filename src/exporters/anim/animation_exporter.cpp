@@ -114,11 +114,10 @@ bool AnimationExporter::CollectBipedNodes(INode* node) {
   if (host_->GetCancel()) return false;
   if (IsExportedBone(node)) {
     ++nodesDone_;
-    const int percent =
-        recordsCounted_ > 0 && nodesDone_ <= recordsCounted_
-            ? static_cast<int>(static_cast<float>(nodesDone_) /
-                               static_cast<float>(recordsCounted_) * 100.0f)
-            : 100;
+    const int percent = recordsCounted_ > 0 && nodesDone_ <= recordsCounted_
+                            ? static_cast<int>(static_cast<float>(nodesDone_) /
+                                               static_cast<float>(recordsCounted_) * 100.0f)
+                            : 100;
     host_->ProgressUpdate(percent, TRUE);
     if (!FillBipedRecord(node)) return false;
   }

@@ -35,9 +35,7 @@ AffineParts LocalPartsAt(INode* node, TimeValue t) {
   return parts;
 }
 
-float KeyTime(TimeValue t, int ticksPerFrame) {
-  return static_cast<float>(t / ticksPerFrame);
-}
+float KeyTime(TimeValue t, int ticksPerFrame) { return static_cast<float>(t / ticksPerFrame); }
 
 AnimationChanges DetectAnimation(INode* node, const SampleRange& range) {
   AnimationChanges changes;
@@ -91,8 +89,8 @@ void SamplePositionKeys(INode* node, const SampleRange& range, std::vector<AnimK
       // from the last key to this one would move the bone through the frames where it held
       // still, so the last of those frames is written too when the blend misses it.
       if (!keys->empty() && !previousWritten) {
-        const float u = static_cast<float>(sample - 1 - lastSample) /
-                        static_cast<float>(sample - lastSample);
+        const float u =
+            static_cast<float>(sample - 1 - lastSample) / static_cast<float>(sample - lastSample);
         if (!PointsNearlyEqual(last + (p - last) * u, previous)) {
           write(t - range.ticksPerFrame, previous);
         }

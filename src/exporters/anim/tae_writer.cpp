@@ -61,8 +61,8 @@ void AnimationExporter::WriteDump() {
     if (r.parentId == -1) {
       AppendFormatC(text, "\n");
     } else {
-      AppendFormatC(text, "\tParent 오브젝트 ID : %d (%s, size:%d)\n\n", r.parentId,
-                    r.parentName, static_cast<int>(std::strlen(r.parentName)));
+      AppendFormatC(text, "\tParent 오브젝트 ID : %d (%s, size:%d)\n\n", r.parentId, r.parentName,
+                    static_cast<int>(std::strlen(r.parentName)));
     }
     AppendFormatC(text, "\tMatrix Data\n");
     for (int row = 0; row < 4; ++row) {
@@ -80,8 +80,8 @@ void AnimationExporter::WriteDump() {
     AppendFormatC(text, "\tRot Animation Data Count : %d\n",
                   static_cast<int>(r.rotationKeys.size()));
     for (const AnimKey& k : r.rotationKeys) {
-      AppendFormatC(text, "\t\t%4.4f: %4.4f \t%4.4f \t%4.4f \t%4.4f\n", D(k.time),
-                    D(k.rotation.x), D(k.rotation.y), D(k.rotation.z), D(k.rotation.w));
+      AppendFormatC(text, "\t\t%4.4f: %4.4f \t%4.4f \t%4.4f \t%4.4f\n", D(k.time), D(k.rotation.x),
+                    D(k.rotation.y), D(k.rotation.z), D(k.rotation.w));
     }
     AppendFormatC(text, "\n");
   }

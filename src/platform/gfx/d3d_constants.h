@@ -24,11 +24,11 @@ inline constexpr std::uint32_t D3DPT_TRIANGLESTRIP = 5;
 inline constexpr std::uint32_t D3DPT_TRIANGLEFAN = 6;
 
 // Render states (SetRenderState) and their defaults on a new device.
-inline constexpr std::uint32_t D3DRENDERSTATE_ANTIALIAS = 2;          // accepted, ignored
-inline constexpr std::uint32_t D3DRENDERSTATE_TEXTUREADDRESS = 3;     // sets ADDRESSU and V of stage 0
-inline constexpr std::uint32_t D3DRENDERSTATE_TEXTUREPERSPECTIVE = 4; // accepted; always correct
-inline constexpr std::uint32_t D3DRENDERSTATE_ZENABLE = 7;            // D3DZB_*; default TRUE when
-                                                                      // the target had a depth buffer
+inline constexpr std::uint32_t D3DRENDERSTATE_ANTIALIAS = 2;       // accepted, ignored
+inline constexpr std::uint32_t D3DRENDERSTATE_TEXTUREADDRESS = 3;  // sets ADDRESSU and V of stage 0
+inline constexpr std::uint32_t D3DRENDERSTATE_TEXTUREPERSPECTIVE = 4;  // accepted; always correct
+inline constexpr std::uint32_t D3DRENDERSTATE_ZENABLE = 7;             // D3DZB_*; default TRUE when
+                                                            // the target had a depth buffer
 inline constexpr std::uint32_t D3DRENDERSTATE_FILLMODE = 8;           // D3DFILL_*, default SOLID
 inline constexpr std::uint32_t D3DRENDERSTATE_SHADEMODE = 9;          // D3DSHADE_*, default GOURAUD
 inline constexpr std::uint32_t D3DRENDERSTATE_ZWRITEENABLE = 14;      // default TRUE
@@ -54,7 +54,7 @@ inline constexpr std::uint32_t D3DRENDERSTATE_LIGHTING = 137;         // default
 inline constexpr std::uint32_t D3DRENDERSTATE_AMBIENT = 139;          // ARGB, default 0
 inline constexpr std::uint32_t D3DRENDERSTATE_COLORVERTEX = 141;      // default TRUE
 inline constexpr std::uint32_t D3DRENDERSTATE_LOCALVIEWER = 142;      // default TRUE
-inline constexpr std::uint32_t D3DRENDERSTATE_NORMALIZENORMALS = 143; // default FALSE
+inline constexpr std::uint32_t D3DRENDERSTATE_NORMALIZENORMALS = 143;        // default FALSE
 inline constexpr std::uint32_t D3DRENDERSTATE_DIFFUSEMATERIALSOURCE = 145;   // D3DMCS_*, COLOR1
 inline constexpr std::uint32_t D3DRENDERSTATE_SPECULARMATERIALSOURCE = 146;  // D3DMCS_*, COLOR2
 inline constexpr std::uint32_t D3DRENDERSTATE_AMBIENTMATERIALSOURCE = 147;   // D3DMCS_*, MATERIAL
@@ -95,20 +95,20 @@ inline constexpr std::uint32_t D3DMCS_COLOR2 = 2;
 
 // Texture stage states (SetTextureStageState) and their defaults. Stage 0 is drawn; stages 1..7
 // keep their values and are otherwise ignored.
-inline constexpr std::uint32_t D3DTSS_COLOROP = 1;        // D3DTOP_*, stage 0 default MODULATE
-inline constexpr std::uint32_t D3DTSS_COLORARG1 = 2;      // D3DTA_*, default TEXTURE
-inline constexpr std::uint32_t D3DTSS_COLORARG2 = 3;      // D3DTA_*, default CURRENT
-inline constexpr std::uint32_t D3DTSS_ALPHAOP = 4;        // D3DTOP_*, stage 0 default SELECTARG1
-inline constexpr std::uint32_t D3DTSS_ALPHAARG1 = 5;      // D3DTA_*, default TEXTURE
-inline constexpr std::uint32_t D3DTSS_ALPHAARG2 = 6;      // D3DTA_*, default CURRENT
-inline constexpr std::uint32_t D3DTSS_TEXCOORDINDEX = 11; // coordinate set, default = stage
-inline constexpr std::uint32_t D3DTSS_ADDRESS = 12;       // D3DTADDRESS_*, sets U and V
-inline constexpr std::uint32_t D3DTSS_ADDRESSU = 13;      // default WRAP
-inline constexpr std::uint32_t D3DTSS_ADDRESSV = 14;      // default WRAP
-inline constexpr std::uint32_t D3DTSS_BORDERCOLOR = 15;   // ARGB, default 0
-inline constexpr std::uint32_t D3DTSS_MAGFILTER = 16;     // D3DTFG_*, default POINT
-inline constexpr std::uint32_t D3DTSS_MINFILTER = 17;     // D3DTFN_*, default POINT
-inline constexpr std::uint32_t D3DTSS_MIPFILTER = 18;     // D3DTFP_*, default NONE (no mip levels)
+inline constexpr std::uint32_t D3DTSS_COLOROP = 1;         // D3DTOP_*, stage 0 default MODULATE
+inline constexpr std::uint32_t D3DTSS_COLORARG1 = 2;       // D3DTA_*, default TEXTURE
+inline constexpr std::uint32_t D3DTSS_COLORARG2 = 3;       // D3DTA_*, default CURRENT
+inline constexpr std::uint32_t D3DTSS_ALPHAOP = 4;         // D3DTOP_*, stage 0 default SELECTARG1
+inline constexpr std::uint32_t D3DTSS_ALPHAARG1 = 5;       // D3DTA_*, default TEXTURE
+inline constexpr std::uint32_t D3DTSS_ALPHAARG2 = 6;       // D3DTA_*, default CURRENT
+inline constexpr std::uint32_t D3DTSS_TEXCOORDINDEX = 11;  // coordinate set, default = stage
+inline constexpr std::uint32_t D3DTSS_ADDRESS = 12;        // D3DTADDRESS_*, sets U and V
+inline constexpr std::uint32_t D3DTSS_ADDRESSU = 13;       // default WRAP
+inline constexpr std::uint32_t D3DTSS_ADDRESSV = 14;       // default WRAP
+inline constexpr std::uint32_t D3DTSS_BORDERCOLOR = 15;    // ARGB, default 0
+inline constexpr std::uint32_t D3DTSS_MAGFILTER = 16;      // D3DTFG_*, default POINT
+inline constexpr std::uint32_t D3DTSS_MINFILTER = 17;      // D3DTFN_*, default POINT
+inline constexpr std::uint32_t D3DTSS_MIPFILTER = 18;      // D3DTFP_*, default NONE (no mip levels)
 
 inline constexpr std::uint32_t D3DTOP_DISABLE = 1;
 inline constexpr std::uint32_t D3DTOP_SELECTARG1 = 2;

@@ -13,8 +13,8 @@ class IDirect3DDevice7;
 class IDirectDrawSurface7;
 
 // Called once per device; return false to stop.
-using DeviceEnumCallback = std::function<bool(const char* description, const char* name,
-                                              const D3DDEVICEDESC7& desc)>;
+using DeviceEnumCallback =
+    std::function<bool(const char* description, const char* name, const D3DDEVICEDESC7& desc)>;
 // Called once per pixel format (depth or texture formats); return false to stop.
 using PixelFormatCallback = std::function<bool(const DDPIXELFORMAT& format)>;
 

@@ -42,8 +42,8 @@ class FakeDevice final : public IDirect3DDevice7 {
     return real_->BeginScene();
   }
   HRESULT EndScene() override { return real_->EndScene(); }
-  HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
-                std::uint32_t color, float z, std::uint32_t stencil) override {
+  HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, std::uint32_t color,
+                float z, std::uint32_t stencil) override {
     return real_->Clear(count, rects, flags, color, z, stencil);
   }
   HRESULT SetTransform(std::uint32_t s, const D3DMATRIX* m) override {
@@ -101,7 +101,7 @@ struct FakeDeviceEntry {
   std::string description;
   std::string name;
   D3DDEVICEDESC7 desc;
-  GUID realId;     // the real device that renders for it
+  GUID realId;  // the real device that renders for it
   bool depthFormats = true;
 };
 

@@ -10,9 +10,24 @@
 #include <QPainter>
 #include <QString>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/gfx/surface_dc.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TERVALO_GFX_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERVALO_GFX_LSAN 1
+#endif
+#endif
+
+#if defined(TERVALO_GFX_LSAN)
+// The font library keeps its caches until the process ends, and the GUI application that owns
+// them is never destroyed (see EnsureGuiApplication): not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif
 
 namespace tervalo {
 
@@ -22,7 +37,7 @@ struct GdiBitmap::Impl {
 };
 
 struct DeviceContext::Impl {
-  QImage own;               // a surface DC's pixels
+  QImage own;  // a surface DC's pixels
   GdiBitmap* selected = nullptr;
   bool memory = false;
   int bitsPerPixel = 32;
@@ -49,6 +64,7 @@ bool EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "tervalo";
   static char* argv[] = {name, nullptr};
+  // Never destroyed: tearing it down among the other statics at exit crashes inside Qt.
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   return app != nullptr;
 }
@@ -121,8 +137,7 @@ bool DeviceContext::TextOutA(int x, int y, const char* text, int length) {
   p.setFont(font);
   const QFontMetrics metrics(font);
   if (impl_->bkMode == OPAQUE) {
-    p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), kTextRowHeight),
-               ToQColor(impl_->bkColor));
+    p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), kTextRowHeight), ToQColor(impl_->bkColor));
   }
   p.setPen(ToQColor(impl_->textColor));
   p.drawText(QPoint(x, y + metrics.ascent()), s);

@@ -1,4 +1,5 @@
-// Plain records and constants of the window system's drawing calls, as the graphics layer uses them.
+// Plain records and constants of the window system's drawing calls, as the graphics layer uses
+// them.
 #pragma once
 
 #include <cstdint>

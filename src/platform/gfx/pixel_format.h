@@ -47,11 +47,13 @@ inline std::uint32_t QuantizeDepth16(float z) {
   if (z >= 1.0f) return 0xFFFF;
   return static_cast<std::uint32_t>(z * 65535.0f + 0.5f);
 }
+// A 32-bit buffer keeps the depth's own float bits: for values from 0 to 1 they order like
+// the depths, so the buffer compares as unsigned integers at full float precision.
 inline std::uint32_t QuantizeDepth32(float z) {
-  if (!(z > 0.0f)) return 0;
-  if (z >= 1.0f) return 0xFFFFFFFFu;
-  // Exact: scaling by 2^32 only changes the exponent, and z < 1 stays below 2^32.
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(z * 4294967296.0f));
+  const float c = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &c, 4);
+  return bits;
 }
 
 // Raw pixel value (as the surface stores it, low bytes first) <-> 0xAARRGGBB.

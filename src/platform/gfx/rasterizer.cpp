@@ -5,23 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/gfx/span_common.h"
 #include "platform/gfx/texture_sampling.h"
 
 namespace tervalo::gfx {
-
-// Interpolated attributes. Everything but z is divided by w (multiplied by q) so that it can be
-// interpolated linearly in screen space; the span routines multiply back by 1/q per pixel.
-enum Attr { kZ, kQ, kU, kV, kR, kG, kB, kA, kSR, kSG, kSB, kAttrCount };
-
-struct TriangleSetup {
-  int originX = 0;
-  int originY = 0;
-  float base[kAttrCount] = {};
-  float dx[kAttrCount] = {};
-  float dy[kAttrCount] = {};
-  std::uint32_t flatColor = 0;     // ARGB
-  std::uint32_t flatSpecular = 0;  // 0RGB
-};
 
 namespace {
 
@@ -254,17 +241,13 @@ void GenericSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, in
     const float w = 1.0f / at[kQ];
     std::uint32_t diffuse = t.flatColor, specular = t.flatSpecular;
     if (st.gouraud) {
-      diffuse = PackArgb(ToByte(at[kA] * w), ToByte(at[kR] * w), ToByte(at[kG] * w),
-                         ToByte(at[kB] * w));
+      diffuse =
+          PackArgb(ToByte(at[kA] * w), ToByte(at[kR] * w), ToByte(at[kG] * w), ToByte(at[kB] * w));
       specular = PackArgb(0, ToByte(at[kSR] * w), ToByte(at[kSG] * w), ToByte(at[kSB] * w));
     }
     ShadeFragment(st, x, y, at[kZ], diffuse, specular, at[kU] * w, at[kV] * w, kLinear);
   }
 }
-
-enum TexMode { kNoTex, kPointTex, kLinearTex };
-enum DepthMode { kNoDepth, kDepth16, kDepth32 };
-enum TargetMode { kTargetXrgb, kTarget565 };
 
 // The common case, without per-pixel state switches: colour = texel × diffuse (+ specular),
 // depth less-or-equal with writes, opaque XRGB 8888 or RGB 565 target.
@@ -303,7 +286,8 @@ void FastSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x
     dsb = t.dx[kSB];
   }
   std::uint8_t* zrow = nullptr;
-  if constexpr (kDepth != kNoDepth) zrow = st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch;
+  if constexpr (kDepth != kNoDepth)
+    zrow = st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch;
   std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y) * st.colorPitch;
   const int n = x1 - x0;
   for (int i = 0; i < n; ++i) {
@@ -353,8 +337,8 @@ void FastSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x
     if constexpr (kTarget == kTargetXrgb) {
       reinterpret_cast<std::uint32_t*>(crow)[x] = (r << 16) | (g << 8) | b;
     } else {
-      reinterpret_cast<std::uint16_t*>(crow)[x] = static_cast<std::uint16_t>(
-          (kRound.to5[r] << 11) | (kRound.to6[g] << 5) | kRound.to5[b]);
+      reinterpret_cast<std::uint16_t*>(crow)[x] =
+          static_cast<std::uint16_t>((kRound.to5[r] << 11) | (kRound.to6[g] << 5) | kRound.to5[b]);
     }
   }
 }
@@ -428,8 +412,7 @@ inline bool InGuardBand(const RasterVertex& v) {
 }
 
 inline std::uint32_t VertexColor(const RasterVertex& v) {
-  return PackArgb(ToByte(v.color[3]), ToByte(v.color[0]), ToByte(v.color[1]),
-                  ToByte(v.color[2]));
+  return PackArgb(ToByte(v.color[3]), ToByte(v.color[0]), ToByte(v.color[1]), ToByte(v.color[2]));
 }
 
 inline std::uint32_t VertexSpecular(const RasterVertex& v) {
@@ -470,8 +453,14 @@ void Rasterizer::Begin(const PixelState& state) {
   const int target = st.colorKind == PixelKind::kXrgb8888 ? kTargetXrgb : kTarget565;
   for (int linear = 0; linear < 2; ++linear) {
     const int texMode = !st.texture.texels ? kNoTex : (linear ? kLinearTex : kPointTex);
-    job_.spans[linear][0] = PickFast(texMode, st.gouraud, false, depthMode, target);
-    job_.spans[linear][1] = PickFast(texMode, st.gouraud, st.specular, depthMode, target);
+    for (int specular = 0; specular < 2; ++specular) {
+      const bool withSpecular = specular && st.specular;
+      SpanFunction span = target == kTargetXrgb
+                              ? PickVectorSpan(texMode, st.gouraud, withSpecular, depthMode)
+                              : nullptr;
+      if (!span) span = PickFast(texMode, st.gouraud, withSpecular, depthMode, target);
+      job_.spans[linear][specular] = span;
+    }
   }
 }
 
@@ -500,10 +489,12 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     area = -area;
   }
 
-  const std::int64_t minX = std::max<std::int64_t>(CeilDiv256(std::min({X[0], X[1], X[2]})), st.clipLeft);
+  const std::int64_t minX =
+      std::max<std::int64_t>(CeilDiv256(std::min({X[0], X[1], X[2]})), st.clipLeft);
   const std::int64_t maxX =
       std::min<std::int64_t>(FloorDiv256(std::max({X[0], X[1], X[2]})), st.clipRight - 1);
-  const std::int64_t minY = std::max<std::int64_t>(CeilDiv256(std::min({Y[0], Y[1], Y[2]})), st.clipTop);
+  const std::int64_t minY =
+      std::max<std::int64_t>(CeilDiv256(std::min({Y[0], Y[1], Y[2]})), st.clipTop);
   const std::int64_t maxY =
       std::min<std::int64_t>(FloorDiv256(std::max({Y[0], Y[1], Y[2]})), st.clipBottom - 1);
   if (minX > maxX || minY > maxY) return;
@@ -522,11 +513,10 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
 
   const bool textured = st.texture.texels != nullptr;
   // A triangle without specular at its corners draws none: the span can skip it.
-  const bool specular = st.specular && (v[0]->specular[0] > 0 || v[0]->specular[1] > 0 ||
-                                        v[0]->specular[2] > 0 || v[1]->specular[0] > 0 ||
-                                        v[1]->specular[1] > 0 || v[1]->specular[2] > 0 ||
-                                        v[2]->specular[0] > 0 || v[2]->specular[1] > 0 ||
-                                        v[2]->specular[2] > 0);
+  const bool specular =
+      st.specular && (v[0]->specular[0] > 0 || v[0]->specular[1] > 0 || v[0]->specular[2] > 0 ||
+                      v[1]->specular[0] > 0 || v[1]->specular[1] > 0 || v[1]->specular[2] > 0 ||
+                      v[2]->specular[0] > 0 || v[2]->specular[1] > 0 || v[2]->specular[2] > 0);
   const bool all = job_.generic;
   const bool colors = all || st.gouraud;
 
@@ -542,40 +532,52 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const double invDet = 65536.0 / static_cast<double>(area);
     const double dx1 = px[1] - px[0], dy1 = py[1] - py[0];
     const double dx2 = px[2] - px[0], dy2 = py[2] - py[0];
-    auto plane = [&](int at, double a0, double a1, double a2) {
-      const double da1 = a1 - a0, da2 = a2 - a0;
+    // The attributes this triangle's span reads, gathered per vertex (all but z scaled by q).
+    int attrs[kAttrCount];
+    int count = 0;
+    attrs[count++] = kZ;
+    attrs[count++] = kQ;
+    if (all || textured) {
+      attrs[count++] = kU;
+      attrs[count++] = kV;
+    }
+    if (colors) {
+      attrs[count++] = kR;
+      attrs[count++] = kG;
+      attrs[count++] = kB;
+      if (all) attrs[count++] = kA;
+      if (all || specular) {
+        attrs[count++] = kSR;
+        attrs[count++] = kSG;
+        attrs[count++] = kSB;
+      }
+    }
+    double values[3][kAttrCount];
+    for (int i = 0; i < 3; ++i) {
+      const RasterVertex& s = *v[i];
+      const double q = s.q;
+      double* out = values[i];
+      out[kZ] = s.z;
+      out[kQ] = q;
+      out[kU] = s.u * q;
+      out[kV] = s.v * q;
+      out[kR] = s.color[0] * q;
+      out[kG] = s.color[1] * q;
+      out[kB] = s.color[2] * q;
+      out[kA] = s.color[3] * q;
+      out[kSR] = s.specular[0] * q;
+      out[kSG] = s.specular[1] * q;
+      out[kSB] = s.specular[2] * q;
+    }
+    for (int k = 0; k < count; ++k) {
+      const int at = attrs[k];
+      const double a0 = values[0][at];
+      const double da1 = values[1][at] - a0, da2 = values[2][at] - a0;
       const double ddx = (da1 * dy2 - da2 * dy1) * invDet;
       const double ddy = (da2 * dx1 - da1 * dx2) * invDet;
       t.dx[at] = static_cast<float>(ddx);
       t.dy[at] = static_cast<float>(ddy);
       t.base[at] = static_cast<float>(a0 - ddx * px[0] - ddy * py[0]);
-    };
-    const double q0 = v[0]->q, q1 = v[1]->q, q2 = v[2]->q;
-    auto scaled = [&](int at, float RasterVertex::*field) {
-      plane(at, (v[0]->*field) * q0, (v[1]->*field) * q1, (v[2]->*field) * q2);
-    };
-    auto channel = [&](int at, const float (RasterVertex::*array)[4], int i) {
-      plane(at, (v[0]->*array)[i] * q0, (v[1]->*array)[i] * q1, (v[2]->*array)[i] * q2);
-    };
-    auto specChannel = [&](int at, int i) {
-      plane(at, v[0]->specular[i] * q0, v[1]->specular[i] * q1, v[2]->specular[i] * q2);
-    };
-    plane(kZ, v[0]->z, v[1]->z, v[2]->z);
-    plane(kQ, q0, q1, q2);
-    if (all || textured) {
-      scaled(kU, &RasterVertex::u);
-      scaled(kV, &RasterVertex::v);
-    }
-    if (colors) {
-      channel(kR, &RasterVertex::color, 0);
-      channel(kG, &RasterVertex::color, 1);
-      channel(kB, &RasterVertex::color, 2);
-      if (all) channel(kA, &RasterVertex::color, 3);
-      if (all || specular) {
-        specChannel(kSR, 0);
-        specChannel(kSG, 1);
-        specChannel(kSB, 2);
-      }
     }
   }
   t.flatColor = VertexColor(flat);
@@ -584,8 +586,10 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
   bool linear = false;
   if (textured && st.texture.linearMag != st.texture.linearMin) {
     // Magnification or minification, judged once per triangle at its centroid.
-    const float cx = static_cast<float>((X[0] + X[1] + X[2]) / 3.0 / 256.0 - static_cast<double>(minX));
-    const float cy = static_cast<float>((Y[0] + Y[1] + Y[2]) / 3.0 / 256.0 - static_cast<double>(minY));
+    const float cx =
+        static_cast<float>((X[0] + X[1] + X[2]) / 3.0 / 256.0 - static_cast<double>(minX));
+    const float cy =
+        static_cast<float>((Y[0] + Y[1] + Y[2]) / 3.0 / 256.0 - static_cast<double>(minY));
     const float q = t.base[kQ] + t.dx[kQ] * cx + t.dy[kQ] * cy;
     const float u = (t.base[kU] + t.dx[kU] * cx + t.dy[kU] * cy) / q;
     const float vv = (t.base[kV] + t.dx[kV] * cx + t.dy[kV] * cy) / q;
@@ -604,7 +608,8 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
   // falling one on the right. The bound is estimated in floating point and then moved until the
   // exact integer test agrees, so the fill rule holds bit for bit.
   double inverse[3];
-  for (int k = 0; k < 3; ++k) inverse[k] = stepX[k] != 0 ? 1.0 / static_cast<double>(stepX[k]) : 0.0;
+  for (int k = 0; k < 3; ++k)
+    inverse[k] = stepX[k] != 0 ? 1.0 / static_cast<double>(stepX[k]) : 0.0;
   const std::int64_t width = maxX - minX;
   for (std::int64_t y = minY; y <= maxY; ++y) {
     std::int64_t left = 0, right = width;
@@ -654,7 +659,8 @@ void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b, const Raster
   const std::uint32_t flatColor = VertexColor(flat), flatSpecular = VertexSpecular(flat);
   for (int k = 0; k < count; ++k) {
     const int m = s + k * step;
-    const float t = length != 0.0f ? std::clamp((static_cast<float>(m) - majorA) / length, 0.0f, 1.0f) : 0.0f;
+    const float t =
+        length != 0.0f ? std::clamp((static_cast<float>(m) - majorA) / length, 0.0f, 1.0f) : 0.0f;
     const int minor = FloorToInt(minorA + t * minorD + 0.5f);
     const int x = xMajor ? m : minor, y = xMajor ? minor : m;
     if (x < st.clipLeft || x >= st.clipRight || y < st.clipTop || y >= st.clipBottom) continue;

@@ -197,10 +197,11 @@ constexpr float kMinW = 1e-6f;
 // Pixels x0..x1-1 of a row of `bytes`-sized pixels set to raw.
 void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw) {
   if (bytes == 4) {
-    std::fill(reinterpret_cast<std::uint32_t*>(row) + x0, reinterpret_cast<std::uint32_t*>(row) + x1, raw);
+    std::fill(reinterpret_cast<std::uint32_t*>(row) + x0,
+              reinterpret_cast<std::uint32_t*>(row) + x1, raw);
   } else if (bytes == 2) {
-    std::fill(reinterpret_cast<std::uint16_t*>(row) + x0, reinterpret_cast<std::uint16_t*>(row) + x1,
-              static_cast<std::uint16_t>(raw));
+    std::fill(reinterpret_cast<std::uint16_t*>(row) + x0,
+              reinterpret_cast<std::uint16_t*>(row) + x1, static_cast<std::uint16_t>(raw));
   } else {
     for (int x = x0; x < x1; ++x) StoreRaw(row + x * bytes, bytes, raw);
   }
@@ -243,8 +244,8 @@ class SoftwareDevice final : public IDirect3DDevice7 {
     return S_OK;
   }
 
-  HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
-                std::uint32_t color, float z, std::uint32_t) override;
+  HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, std::uint32_t color,
+                float z, std::uint32_t) override;
 
   HRESULT SetTransform(std::uint32_t state, const D3DMATRIX* matrix) override {
     D3DMATRIX* slot = TransformSlot(state);
@@ -265,7 +266,8 @@ class SoftwareDevice final : public IDirect3DDevice7 {
     const D3DVIEWPORT7& v = *viewport;
     if (v.width == 0 || v.height == 0 ||
         static_cast<std::uint64_t>(v.x) + v.width > static_cast<std::uint64_t>(target_->width()) ||
-        static_cast<std::uint64_t>(v.y) + v.height > static_cast<std::uint64_t>(target_->height()) ||
+        static_cast<std::uint64_t>(v.y) + v.height >
+            static_cast<std::uint64_t>(target_->height()) ||
         !(v.minZ >= 0.0f) || !(v.maxZ <= 1.0f) || !(v.minZ <= v.maxZ)) {
       return E_INVALIDARG;
     }
@@ -484,8 +486,12 @@ class SoftwareDevice final : public IDirect3DDevice7 {
 };
 
 void SoftwareDevice::SetDefaults() {
-  viewport_ = D3DVIEWPORT7{0, 0, static_cast<std::uint32_t>(target_->width()),
-                           static_cast<std::uint32_t>(target_->height()), 0.0f, 1.0f};
+  viewport_ = D3DVIEWPORT7{0,
+                           0,
+                           static_cast<std::uint32_t>(target_->width()),
+                           static_cast<std::uint32_t>(target_->height()),
+                           0.0f,
+                           1.0f};
   renderStates_[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
   renderStates_[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 1;
   renderStates_[D3DRENDERSTATE_ZENABLE] = target_->depth() ? D3DZB_TRUE : D3DZB_FALSE;
@@ -532,7 +538,8 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
   SoftwareSurface* depth = target->depth();
   if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_ZBUFFER_NOTPRESENT;
   if (target->busy() || (depth && depth->busy())) return DDERR_SURFACEBUSY;
-  const D3DRECT whole{static_cast<std::int32_t>(viewport_.x), static_cast<std::int32_t>(viewport_.y),
+  const D3DRECT whole{static_cast<std::int32_t>(viewport_.x),
+                      static_cast<std::int32_t>(viewport_.y),
                       static_cast<std::int32_t>(viewport_.x + viewport_.width),
                       static_cast<std::int32_t>(viewport_.y + viewport_.height)};
   const std::uint32_t n = count > 0 ? count : 1;
@@ -619,7 +626,8 @@ void SoftwareDevice::PrepareLights(std::vector<CameraLight>* out) const {
     CameraLight c;
     c.type = l.type;
     c.position = TransformPoint(view, {l.position.x, l.position.y, l.position.z});
-    const Vec3 dir = Normalized(TransformDirection(view, {l.direction.x, l.direction.y, l.direction.z}));
+    const Vec3 dir =
+        Normalized(TransformDirection(view, {l.direction.x, l.direction.y, l.direction.z}));
     c.toLight = dir * -1.0f;
     c.spotDirection = dir;
     c.diffuse = FromValue(l.diffuse);
@@ -636,14 +644,16 @@ void SoftwareDevice::PrepareLights(std::vector<CameraLight>* out) const {
   }
 }
 
-void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 position,
-                                 Vec3 normal, const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca,
+void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 position, Vec3 normal,
+                                 const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca,
                                  const D3DCOLORVALUE& cs, const D3DCOLORVALUE& ce,
                                  ClipVertex* out) const {
   const D3DCOLORVALUE ga = FromArgb(Rs(D3DRENDERSTATE_AMBIENT));
   Color3 ambient{ga.r, ga.g, ga.b};
   Color3 diffuse, specular;
-  const bool wantSpecular = Rs(D3DRENDERSTATE_SPECULARENABLE) != 0;
+  // Without a specular material colour the specular term is zero whatever the lights do.
+  const bool wantSpecular =
+      Rs(D3DRENDERSTATE_SPECULARENABLE) != 0 && (cs.r != 0.0f || cs.g != 0.0f || cs.b != 0.0f);
   const bool localViewer = Rs(D3DRENDERSTATE_LOCALVIEWER) != 0;
   for (const CameraLight& l : lights) {
     Vec3 toLight = l.toLight;
@@ -674,7 +684,7 @@ void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 po
     diffuse.r += l.diffuse.r * nl * atten;
     diffuse.g += l.diffuse.g * nl * atten;
     diffuse.b += l.diffuse.b * nl * atten;
-    if (wantSpecular) {
+    if (wantSpecular && (l.specular.r != 0.0f || l.specular.g != 0.0f || l.specular.b != 0.0f)) {
       const Vec3 toEye = localViewer ? Normalized(position * -1.0f) : Vec3{0, 0, -1};
       const Vec3 h = Normalized(toLight + toEye);
       const float nh = std::max(Dot(normal, h), 0.0f);
@@ -759,9 +769,9 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
     if (lighting) {
       Vec3 normal;
       if (layout.normal >= 0) {
-        normal = TransformDirection(worldView, {ReadFloat(v + layout.normal),
-                                                ReadFloat(v + layout.normal + 4),
-                                                ReadFloat(v + layout.normal + 8)});
+        normal = TransformDirection(worldView,
+                                    {ReadFloat(v + layout.normal), ReadFloat(v + layout.normal + 4),
+                                     ReadFloat(v + layout.normal + 8)});
         if (normalize) normal = Normalized(normal);
       }
       LightVertex(lights, TransformPoint(worldView, {x, y, z}), normal,
@@ -845,7 +855,8 @@ void SoftwareDevice::FillPolygon(const RasterVertex* poly, int count, const Rast
   if (wireframe_) {
     // The polygon's orientation decides, as one triangle of it would.
     bool culled = true;
-    for (int i = 1; i + 1 < count && culled; ++i) culled = raster_.Culled(poly[0], poly[i], poly[i + 1]);
+    for (int i = 1; i + 1 < count && culled; ++i)
+      culled = raster_.Culled(poly[0], poly[i], poly[i + 1]);
     if (culled) return;
     for (int i = 0; i < count; ++i) raster_.Line(poly[i], poly[(i + 1) % count], flat);
     return;
@@ -951,7 +962,8 @@ HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* 
       for (std::uint32_t i = 0; i < indexCount; ++i) DrawPoint(index(i));
       break;
     case D3DPT_LINELIST:
-      for (std::uint32_t i = 0; i + 1 < indexCount; i += 2) DrawLine(index(i), index(i + 1), index(i));
+      for (std::uint32_t i = 0; i + 1 < indexCount; i += 2)
+        DrawLine(index(i), index(i + 1), index(i));
       break;
     case D3DPT_LINESTRIP:
       for (std::uint32_t i = 0; i + 1 < indexCount; ++i) DrawLine(index(i), index(i + 1), index(i));

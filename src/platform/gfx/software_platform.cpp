@@ -60,7 +60,8 @@ class SoftwareDrawObject final : public IDirectDraw7 {
     DDSURFACEDESC2 desktop;
     GetDisplayMode(&desktop);
     std::vector<std::pair<int, int>> sizes = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-    const std::pair<int, int> own{static_cast<int>(desktop.width), static_cast<int>(desktop.height)};
+    const std::pair<int, int> own{static_cast<int>(desktop.width),
+                                  static_cast<int>(desktop.height)};
     if (std::find(sizes.begin(), sizes.end(), own) == sizes.end()) sizes.push_back(own);
     for (const auto& [w, h] : sizes) {
       for (PixelKind kind : {PixelKind::kRgb565, PixelKind::kXrgb8888}) {

@@ -27,7 +27,8 @@ Ref<SoftwareSurface> SoftwareSurface::Make(PixelKind kind, int width, int height
     // Rows padded to 4 bytes like a DIB; the extra 16 bytes let span loops read one pixel past
     // the end without a branch.
     s->pitch_ = (width * BytesPerPixel(kind) + 3) & ~3;
-    s->pixels_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(s->pitch_) * height + 16]());
+    s->pixels_.reset(new (std::nothrow)
+                         std::uint8_t[static_cast<std::size_t>(s->pitch_) * height + 16]());
     if (!s->pixels_) return nullptr;
   }
   return s;
@@ -101,7 +102,8 @@ bool ValidRect(const RECT& r, int width, int height) {
 
 // Source coordinate of destination pixel d of a stretch from n source pixels onto m.
 inline int Stretch(int d, int n, int m) {
-  return static_cast<int>((static_cast<std::int64_t>(2 * d + 1) * n) / (2 * static_cast<std::int64_t>(m)));
+  return static_cast<int>((static_cast<std::int64_t>(2 * d + 1) * n) /
+                          (2 * static_cast<std::int64_t>(m)));
 }
 
 }  // namespace
@@ -140,14 +142,14 @@ HRESULT SoftwareSurface::Blt(const RECT* destRect, IDirectDrawSurface7* srcSurfa
                      : DecodePixel(src->kind_, LoadRaw(src->Row(syy) + (sr.left + x) * sb, sb));
     }
     std::uint8_t* out = Row(dr.top + y) + dr.left * db;
-    for (int x = 0; x < dw; ++x) StoreRaw(out + x * db, db, EncodePixel(kind_, line[Stretch(x, sw, dw)]));
+    for (int x = 0; x < dw; ++x)
+      StoreRaw(out + x * db, db, EncodePixel(kind_, line[Stretch(x, sw, dw)]));
   }
   Touch();
   return S_OK;
 }
 
-HRESULT SoftwareSurface::ShowOnWindow(const RECT* destRect, SoftwareSurface* src,
-                                      const RECT& sr) {
+HRESULT SoftwareSurface::ShowOnWindow(const RECT* destRect, SoftwareSurface* src, const RECT& sr) {
   GfxWindow* window = clipper_ ? clipper_->window() : nullptr;
   if (!window) return S_OK;
   const RECT client = window->ClientRectOnScreen();

@@ -22,7 +22,8 @@ class IDirectDrawClipper : public Unknown {
 };
 
 // Pixel formats: colour surfaces in XRGB 8888 (the desktop's), ARGB 8888, RGB 888 (24 bits),
-// RGB 565, XRGB 1555, ARGB 1555, ARGB 4444; depth buffers of 16 or 32 bits. Pixels are
+// RGB 565, XRGB 1555, ARGB 1555, ARGB 4444; depth buffers of 16 bits (depth · 65535, rounded)
+// or 32 bits (the bits of the float depth 0..1, which order like the depths). Pixels are
 // little-endian words of the format's size, rows `pitch` bytes apart.
 class IDirectDrawSurface7 : public Unknown {
  public:

@@ -2,13 +2,12 @@
 // routines. All integer arithmetic, so results do not depend on the compiler's float choices.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gfx/rasterizer.h"
 
 namespace tervalo::gfx {
-
-#include <algorithm>
 
 // floor(f) for |f| up to 2^24 (larger values are clamped, NaN gives -2^24); branch-free.
 inline int FloorToInt(float f) {

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -130,6 +131,12 @@ void QtAppWindow::SetMinimumClientSize(int width, int height) {
   view_->setMinimumSize(width, height);
 }
 
+void QtAppWindow::FixClientSize(int width, int height) {
+  view_->SetPreferredSize(QSize(width, height));
+  view_->setFixedSize(width, height);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
 QAction* QtAppWindow::MakeAction(const MenuEntry& entry, QObject* parent, bool registerIds) {
   auto* action = new QAction(QString::fromStdString(entry.text), parent);
   const int command = entry.command;
@@ -147,8 +154,10 @@ void QtAppWindow::AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries,
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MenuEntryKind::kSeparator:
-        if (menu != nullptr) menu->addSeparator();
-        else menuBar()->addSeparator();
+        if (menu != nullptr)
+          menu->addSeparator();
+        else
+          menuBar()->addSeparator();
         break;
       case MenuEntryKind::kPopup: {
         QMenu* popup = menu != nullptr ? menu->addMenu(QString::fromStdString(entry.text))
@@ -159,8 +168,10 @@ void QtAppWindow::AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries,
       case MenuEntryKind::kCommand: {
         QObject* parent = menu != nullptr ? static_cast<QObject*>(menu) : menuBar();
         QAction* action = MakeAction(entry, parent, registerIds);
-        if (menu != nullptr) menu->addAction(action);
-        else menuBar()->addAction(action);
+        if (menu != nullptr)
+          menu->addAction(action);
+        else
+          menuBar()->addAction(action);
         break;
       }
     }

@@ -103,6 +103,8 @@ class QtAppWindow final : public QMainWindow {
 
   // The client area cannot be made smaller than width × height.
   void SetMinimumClientSize(int width, int height);
+  // The client area keeps width × height whatever the user does (the window cannot be resized).
+  void FixClientSize(int width, int height);
   // The menu's action for a command id, or null.
   QAction* FindAction(int command) const;
   // Check marks: an entry shows one only after SetChecked; choosing it does not change it.

@@ -25,6 +25,12 @@ std::vector<std::string> SplitPairs(const std::string& filter) {
 
 std::string ToFileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A box or dialog takes the activation; without a window manager nobody gives it back to the
+// owner when it closes, and an inactive program window draws no frames.
+void ReturnActivation(QWidget* owner) {
+  if (owner != nullptr && owner->isVisible() && !owner->isMinimized()) owner->activateWindow();
+}
+
 }  // namespace
 
 QWidget* QtUiServices::Owner() const {
@@ -32,16 +38,23 @@ QWidget* QtUiServices::Owner() const {
 }
 
 void QtUiServices::ShowMessage(const std::string& title, const std::string& text) {
-  std::unique_ptr<QMessageBox> box = CreateMessageBox(Owner(), title, text);
+  QWidget* owner = Owner();
+  std::unique_ptr<QMessageBox> box = CreateMessageBox(owner, title, text);
   box->exec();
+  box.reset();
+  ReturnActivation(owner);
 }
 
 bool QtUiServices::OpenFileDialog(const FileDialogRequest& request,
                                   std::vector<std::string>* paths) {
-  QFileDialog dialog(Owner());
-  ConfigureFileDialog(dialog, request, false);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList chosen = dialog.selectedFiles();
+  QWidget* owner = Owner();
+  QStringList chosen;
+  {
+    QFileDialog dialog(owner);
+    ConfigureFileDialog(dialog, request, false);
+    if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles();
+  }
+  ReturnActivation(owner);
   if (chosen.isEmpty()) return false;
   paths->clear();
   for (const QString& p : chosen) paths->push_back(ToFileSystemPath(p));
@@ -49,10 +62,14 @@ bool QtUiServices::OpenFileDialog(const FileDialogRequest& request,
 }
 
 bool QtUiServices::SaveFileDialog(const FileDialogRequest& request, std::string* path) {
-  QFileDialog dialog(Owner());
-  ConfigureFileDialog(dialog, request, true);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList chosen = dialog.selectedFiles();
+  QWidget* owner = Owner();
+  QStringList chosen;
+  {
+    QFileDialog dialog(owner);
+    ConfigureFileDialog(dialog, request, true);
+    if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles();
+  }
+  ReturnActivation(owner);
   if (chosen.isEmpty()) return false;
   *path = ToFileSystemPath(chosen.front());
   return true;

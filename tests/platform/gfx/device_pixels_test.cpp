@@ -62,8 +62,9 @@ class DevicePixels : public ::testing::Test {
   }
 
   void DrawRhw(const std::vector<RhwVertex>& v, std::uint32_t type = D3DPT_TRIANGLELIST) {
-    ASSERT_EQ(d_->DrawPrimitive(type, kFvfRhwDiffuse, v.data(), static_cast<std::uint32_t>(v.size()), 0),
-              S_OK);
+    ASSERT_EQ(
+        d_->DrawPrimitive(type, kFvfRhwDiffuse, v.data(), static_cast<std::uint32_t>(v.size()), 0),
+        S_OK);
   }
 
   static int Count(const ArgbImage& img, std::uint32_t color) {
@@ -209,8 +210,11 @@ TEST_F(DevicePixels, LitTriangleFollowsTheLightingFormula) {
       sy[i] = 60.0 - 60.0 * p[1] / p[2];
     }
     // Barycentric blends of the corners (the triangle has one depth, so screen-linear).
-    const double weights[][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.8, 0.1, 0.1}, {0.1, 0.8, 0.1},
-                                 {0.1, 0.1, 0.8}, {0.5, 0.4, 0.1}};
+    const double weights[][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3},
+                                 {0.8, 0.1, 0.1},
+                                 {0.1, 0.8, 0.1},
+                                 {0.1, 0.1, 0.8},
+                                 {0.5, 0.4, 0.1}};
     for (const auto& w : weights) {
       const double px = w[0] * sx[0] + w[1] * sx[1] + w[2] * sx[2];
       const double py = w[0] * sy[0] + w[1] * sy[1] + w[2] * sy[2];
@@ -227,10 +231,10 @@ TEST_F(DevicePixels, LitTriangleFollowsTheLightingFormula) {
                        std::lround(mix(spec[0].g, spec[1].g, spec[2].g));
       const double b = std::lround(mix(color[0].b, color[1].b, color[2].b)) +
                        std::lround(mix(spec[0].b, spec[1].b, spec[2].b));
-      const std::uint32_t expected =
-          0xFF000000u | (static_cast<std::uint32_t>(std::min(r, 255.0)) << 16) |
-          (static_cast<std::uint32_t>(std::min(g, 255.0)) << 8) |
-          static_cast<std::uint32_t>(std::min(b, 255.0));
+      const std::uint32_t expected = 0xFF000000u |
+                                     (static_cast<std::uint32_t>(std::min(r, 255.0)) << 16) |
+                                     (static_cast<std::uint32_t>(std::min(g, 255.0)) << 8) |
+                                     static_cast<std::uint32_t>(std::min(b, 255.0));
       EXPECT_LE(ColorDistance(img.At(x, y), expected), 2)
           << "at " << x << "," << y << std::hex << " got " << img.At(x, y) << " want " << expected;
     }
@@ -265,8 +269,8 @@ TEST_F(DevicePixels, NormalsAreTakenThroughWorldViewWithoutRenormalising) {
 TEST_F(DevicePixels, FlatUsesTheFirstVertexColourAndGouraudBlends) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   const std::uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
-  const std::vector<RhwVertex> tri = {{20, 100, 0.5f, 1, red}, {80, 10, 0.5f, 1, green},
-                                      {140, 100, 0.5f, 1, blue}};
+  const std::vector<RhwVertex> tri = {
+      {20, 100, 0.5f, 1, red}, {80, 10, 0.5f, 1, green}, {140, 100, 0.5f, 1, blue}};
   DrawRhw(tri);
   const ArgbImage gouraud = Pixels();
   EXPECT_LE(ColorDistance(gouraud.At(24, 98), red), 12);
@@ -292,10 +296,12 @@ TEST_F(DevicePixels, WireframeDrawsTheEdgesOfFacingTrianglesOnly) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   d_->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
   const std::uint32_t white = 0xFFFFFFFFu;
-  DrawRhw({{20.0f, 100.0f, 0.5f, 1, white}, {80.0f, 10.0f, 0.5f, 1, white},
+  DrawRhw({{20.0f, 100.0f, 0.5f, 1, white},
+           {80.0f, 10.0f, 0.5f, 1, white},
            {140.0f, 100.0f, 0.5f, 1, white}});
   // Counter-clockwise: culled before its edges are drawn.
-  DrawRhw({{10.0f, 5.0f, 0.5f, 1, white}, {10.0f, 40.0f, 0.5f, 1, white},
+  DrawRhw({{10.0f, 5.0f, 0.5f, 1, white},
+           {10.0f, 40.0f, 0.5f, 1, white},
            {40.0f, 5.0f, 0.5f, 1, white}});
   const ArgbImage img = Pixels();
   auto litNear = [&](double x, double y) {
@@ -335,8 +341,10 @@ TEST_F(DevicePixels, LineListsAreOnePixelWideAndDepthTested) {
   for (const Row& r : rows) {
     d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
     d_->SetRenderState(D3DRENDERSTATE_LASTPIXEL, r.lastPixel);
-    DrawRhw({{10.0f, 20.0f, 0.5f, 1, yellow}, {50.0f, 20.0f, 0.5f, 1, yellow},
-             {30.0f, 30.0f, 0.5f, 1, yellow}, {30.0f, 70.0f, 0.5f, 1, yellow}},
+    DrawRhw({{10.0f, 20.0f, 0.5f, 1, yellow},
+             {50.0f, 20.0f, 0.5f, 1, yellow},
+             {30.0f, 30.0f, 0.5f, 1, yellow},
+             {30.0f, 70.0f, 0.5f, 1, yellow}},
             D3DPT_LINELIST);
     const ArgbImage img = Pixels();
     int row20 = 0, col30 = 0;
@@ -349,12 +357,42 @@ TEST_F(DevicePixels, LineListsAreOnePixelWideAndDepthTested) {
   }
   // A nearer triangle hides the part of a line behind it.
   d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-  DrawRhw({{0, 0, 0.2f, 1, 0xFF0000FFu}, {40, 0, 0.2f, 1, 0xFF0000FFu},
-           {0, 40, 0.2f, 1, 0xFF0000FFu}});
+  DrawRhw(
+      {{0, 0, 0.2f, 1, 0xFF0000FFu}, {40, 0, 0.2f, 1, 0xFF0000FFu}, {0, 40, 0.2f, 1, 0xFF0000FFu}});
   DrawRhw({{5.0f, 10.0f, 0.6f, 1, yellow}, {60.0f, 10.0f, 0.6f, 1, yellow}}, D3DPT_LINELIST);
   const ArgbImage img = Pixels();
   EXPECT_EQ(img.At(6, 10), 0xFF0000FFu);
   EXPECT_EQ(img.At(50, 10), yellow);
+}
+
+TEST_F(DevicePixels, StripsFansAndPointsDrawLikeTheirLists) {
+  d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+  d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+  const std::uint32_t c = 0xFF00FFFFu;
+  // The quad (10, 10)-(50, 40) as a list, a strip and a fan: the same 40 × 30 pixels.
+  const std::vector<RhwVertex> list = {{10, 10, 0.5f, 1, c}, {50, 10, 0.5f, 1, c},
+                                       {50, 40, 0.5f, 1, c}, {10, 10, 0.5f, 1, c},
+                                       {50, 40, 0.5f, 1, c}, {10, 40, 0.5f, 1, c}};
+  const std::vector<RhwVertex> strip = {
+      {10, 10, 0.5f, 1, c}, {50, 10, 0.5f, 1, c}, {10, 40, 0.5f, 1, c}, {50, 40, 0.5f, 1, c}};
+  const std::vector<RhwVertex> fan = {
+      {10, 10, 0.5f, 1, c}, {50, 10, 0.5f, 1, c}, {50, 40, 0.5f, 1, c}, {10, 40, 0.5f, 1, c}};
+  const std::pair<const std::vector<RhwVertex>*, std::uint32_t> rows[] = {
+      {&list, D3DPT_TRIANGLELIST}, {&strip, D3DPT_TRIANGLESTRIP}, {&fan, D3DPT_TRIANGLEFAN}};
+  for (const auto& [vertices, type] : rows) {
+    d_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    DrawRhw(*vertices, type);
+    const ArgbImage img = Pixels();
+    EXPECT_EQ(Count(img, c), 40 * 30) << type;
+    EXPECT_EQ(img.At(10, 10), c) << type;
+    EXPECT_EQ(img.At(49, 39), c) << type;
+  }
+  d_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+  DrawRhw({{3.4f, 5.6f, 0.5f, 1, c}, {100.0f, 100.0f, 0.5f, 1, c}}, D3DPT_POINTLIST);
+  const ArgbImage img = Pixels();
+  EXPECT_EQ(Count(img, c), 2);
+  EXPECT_EQ(img.At(3, 6), c);
+  EXPECT_EQ(img.At(100, 100), c);
 }
 
 // ---- Depth ------------------------------------------------------------------------------------
@@ -368,7 +406,8 @@ TEST_F(DevicePixels, NearerTriangleWinsWhateverTheOrderAtEitherDepthPrecision) {
       const std::uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u;
       // World-space triangles at z = 3 (red) and z = 5 (green), overlapping on screen.
       const ColorVertex nearTri[3] = {{-1, -1, 3, red}, {-1, 1, 3, red}, {1, -1, 3, red}};
-      const ColorVertex farTri[3] = {{-1, -1.5f, 5, green}, {0.5f, 2, 5, green}, {2, -1.5f, 5, green}};
+      const ColorVertex farTri[3] = {
+          {-1, -1.5f, 5, green}, {0.5f, 2, 5, green}, {2, -1.5f, 5, green}};
       const ColorVertex* order[2] = {nearFirst ? nearTri : farTri, nearFirst ? farTri : nearTri};
       for (const ColorVertex* tri : order) {
         ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfXyzDiffuse, tri, 3, 0), S_OK);
@@ -395,9 +434,11 @@ TEST_F(DevicePixels, DepthIsComparedAtTheBuffersOwnPrecision) {
     SCOPED_TRACE(r.bits);
     Open(r.bits, nullptr);
     d_->SetRenderState(D3DRENDERSTATE_ZENABLE, r.zEnable);
-    DrawRhw({{0, 0, 0.5f, 1, 0xFFFF0000u}, {100, 0, 0.5f, 1, 0xFFFF0000u},
+    DrawRhw({{0, 0, 0.5f, 1, 0xFFFF0000u},
+             {100, 0, 0.5f, 1, 0xFFFF0000u},
              {0, 100, 0.5f, 1, 0xFFFF0000u}});
-    DrawRhw({{0, 0, 0.500003f, 1, 0xFF00FF00u}, {100, 0, 0.500003f, 1, 0xFF00FF00u},
+    DrawRhw({{0, 0, 0.500003f, 1, 0xFF00FF00u},
+             {100, 0, 0.500003f, 1, 0xFF00FF00u},
              {0, 100, 0.500003f, 1, 0xFF00FF00u}});
     EXPECT_EQ(Pixels().At(10, 10), r.expected);
     d_->EndScene();
@@ -405,8 +446,12 @@ TEST_F(DevicePixels, DepthIsComparedAtTheBuffersOwnPrecision) {
   // Depth writes can be turned off: a later, farther triangle then still passes.
   Open(32, nullptr);
   d_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-  DrawRhw({{0, 0, 0.2f, 1, 0xFFFF0000u}, {100, 0, 0.2f, 1, 0xFFFF0000u}, {0, 100, 0.2f, 1, 0xFFFF0000u}});
-  DrawRhw({{0, 0, 0.7f, 1, 0xFF00FF00u}, {100, 0, 0.7f, 1, 0xFF00FF00u}, {0, 100, 0.7f, 1, 0xFF00FF00u}});
+  DrawRhw({{0, 0, 0.2f, 1, 0xFFFF0000u},
+           {100, 0, 0.2f, 1, 0xFFFF0000u},
+           {0, 100, 0.2f, 1, 0xFFFF0000u}});
+  DrawRhw({{0, 0, 0.7f, 1, 0xFF00FF00u},
+           {100, 0, 0.7f, 1, 0xFF00FF00u},
+           {0, 100, 0.7f, 1, 0xFF00FF00u}});
   EXPECT_EQ(Pixels().At(10, 10), 0xFF00FF00u);
 }
 
@@ -452,8 +497,12 @@ TEST_F(DevicePixels, SharedEdgesAreDrawnExactlyOnce) {
   }
   DrawRhw(fan);
   // And a quad on exact pixel edges covering columns 0..9 and rows 0..9 (so 100 pixels).
-  DrawRhw({{0, 0, 0.5f, 1, c}, {10, 0, 0.5f, 1, c}, {10, 10, 0.5f, 1, c},
-           {0, 0, 0.5f, 1, c}, {10, 10, 0.5f, 1, c}, {0, 10, 0.5f, 1, c}});
+  DrawRhw({{0, 0, 0.5f, 1, c},
+           {10, 0, 0.5f, 1, c},
+           {10, 10, 0.5f, 1, c},
+           {0, 0, 0.5f, 1, c},
+           {10, 10, 0.5f, 1, c},
+           {0, 10, 0.5f, 1, c}});
   const ArgbImage img = Pixels();
   int twice = 0, holes = 0;
   for (int y = 0; y < kH; ++y) {
@@ -484,13 +533,22 @@ TEST_F(DevicePixels, ClipsAtTheNearPlaneAndTheGuardBand) {
   ArgbImage img = Pixels();
   EXPECT_EQ(img.At(80, 118), white);
   for (int y = 0; y <= 60; ++y) EXPECT_EQ(img.At(80, y), kBackground) << y;
+  // A line from behind the eye to ahead of it keeps its visible part only.
+  d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+  const ColorVertex line[2] = {{0, -1, -5, white}, {0, -1, 50, white}};
+  ASSERT_EQ(d_->DrawPrimitive(D3DPT_LINELIST, kFvfXyzDiffuse, line, 2, 0), S_OK);
+  img = Pixels();
+  EXPECT_EQ(img.At(80, 100), white);
+  EXPECT_EQ(img.At(80, 119), white);
+  for (int y = 0; y <= 60; ++y) EXPECT_EQ(img.At(80, y), kBackground) << y;
   // Wholly behind the eye: nothing.
   d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
   const ColorVertex behind[3] = {{-1, -1, -3, white}, {0, 1, -3, white}, {1, -1, -3, white}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfXyzDiffuse, behind, 3, 0), S_OK);
   EXPECT_EQ(Count(Pixels(), kBackground), kW * kH);
   // Pre-transformed corners far outside the target still cover every pixel exactly.
-  DrawRhw({{-100000, -100000, 0.5f, 1, white}, {300000, -100000, 0.5f, 1, white},
+  DrawRhw({{-100000, -100000, 0.5f, 1, white},
+           {300000, -100000, 0.5f, 1, white},
            {-100000, 300000, 0.5f, 1, white}});
   EXPECT_EQ(Count(Pixels(), white), kW * kH);
 }
@@ -499,8 +557,8 @@ TEST_F(DevicePixels, ViewportLimitsDrawingAndMapsDepth) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   const D3DVIEWPORT7 vp{40, 30, 80, 60, 0.0f, 1.0f};
   ASSERT_EQ(d_->SetViewport(&vp), S_OK);
-  const ColorVertex big[3] = {{-100, -100, 5, 0xFFFFFFFFu}, {0, 100, 5, 0xFFFFFFFFu},
-                              {100, -100, 5, 0xFFFFFFFFu}};
+  const ColorVertex big[3] = {
+      {-100, -100, 5, 0xFFFFFFFFu}, {0, 100, 5, 0xFFFFFFFFu}, {100, -100, 5, 0xFFFFFFFFu}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfXyzDiffuse, big, 3, 0), S_OK);
   const ArgbImage img = Pixels();
   EXPECT_EQ(Count(img, 0xFFFFFFFFu), 80 * 60);
@@ -515,7 +573,8 @@ TEST_F(DevicePixels, ViewportLimitsDrawingAndMapsDepth) {
 std::vector<std::uint32_t> Checker(int n) {
   std::vector<std::uint32_t> c(static_cast<std::size_t>(n) * n);
   for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) c[static_cast<std::size_t>(y) * n + x] = ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+    for (int x = 0; x < n; ++x)
+      c[static_cast<std::size_t>(y) * n + x] = ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
   }
   return c;
 }
@@ -539,13 +598,19 @@ TEST_F(DevicePixels, TexturesArePerspectiveCorrect) {
     V quad[6];
   } planes[] = {
       {"floor",
-       {{-4, -1, z1, 0xFFFFFFFFu, 0, 0}, {4, -1, z1, 0xFFFFFFFFu, 1, 0},
-        {4, -1, z0, 0xFFFFFFFFu, 1, 1}, {-4, -1, z1, 0xFFFFFFFFu, 0, 0},
-        {4, -1, z0, 0xFFFFFFFFu, 1, 1}, {-4, -1, z0, 0xFFFFFFFFu, 0, 1}}},
+       {{-4, -1, z1, 0xFFFFFFFFu, 0, 0},
+        {4, -1, z1, 0xFFFFFFFFu, 1, 0},
+        {4, -1, z0, 0xFFFFFFFFu, 1, 1},
+        {-4, -1, z1, 0xFFFFFFFFu, 0, 0},
+        {4, -1, z0, 0xFFFFFFFFu, 1, 1},
+        {-4, -1, z0, 0xFFFFFFFFu, 0, 1}}},
       {"wall",
-       {{-1, 1, z0, 0xFFFFFFFFu, 0, 0}, {-1, 1, z1, 0xFFFFFFFFu, 1, 0},
-        {-1, -1, z1, 0xFFFFFFFFu, 1, 1}, {-1, 1, z0, 0xFFFFFFFFu, 0, 0},
-        {-1, -1, z1, 0xFFFFFFFFu, 1, 1}, {-1, -1, z0, 0xFFFFFFFFu, 0, 1}}},
+       {{-1, 1, z0, 0xFFFFFFFFu, 0, 0},
+        {-1, 1, z1, 0xFFFFFFFFu, 1, 0},
+        {-1, -1, z1, 0xFFFFFFFFu, 1, 1},
+        {-1, 1, z0, 0xFFFFFFFFu, 0, 0},
+        {-1, -1, z1, 0xFFFFFFFFu, 1, 1},
+        {-1, -1, z0, 0xFFFFFFFFu, 0, 1}}},
   };
   for (const Plane& plane : planes) {
     SCOPED_TRACE(plane.name);
@@ -575,7 +640,8 @@ TEST_F(DevicePixels, TexturesArePerspectiveCorrect) {
         }
         if (u <= 0 || u >= 1 || v <= 0 || v >= 1) continue;
         const double tu = u * 8, tv = v * 8;
-        if (std::fabs(tu - std::round(tu)) < 0.15 || std::fabs(tv - std::round(tv)) < 0.15) continue;
+        if (std::fabs(tu - std::round(tu)) < 0.15 || std::fabs(tv - std::round(tv)) < 0.15)
+          continue;
         const int cell = (static_cast<int>(tu) + static_cast<int>(tv)) & 1;
         ++checked;
         wrong += img.At(px, py) != (cell ? 0xFFFFFFFFu : 0xFF000000u);
@@ -642,14 +708,17 @@ TEST_F(DevicePixels, MinificationAndMagnificationTakeTheirOwnFilters) {
     float size;  // 20: minified (64 texels on 20 pixels); 100: magnified
     std::uint32_t mag, min;
     bool expectGrey;
-  } rows[] = {{20, D3DTFG_LINEAR, D3DTFN_POINT, false}, {20, D3DTFG_POINT, D3DTFN_LINEAR, true},
-              {100, D3DTFG_POINT, D3DTFN_LINEAR, false}, {100, D3DTFG_LINEAR, D3DTFN_POINT, true}};
+  } rows[] = {{20, D3DTFG_LINEAR, D3DTFN_POINT, false},
+              {20, D3DTFG_POINT, D3DTFN_LINEAR, true},
+              {100, D3DTFG_POINT, D3DTFN_LINEAR, false},
+              {100, D3DTFG_LINEAR, D3DTFN_POINT, true}};
   for (const Row& r : rows) {
     d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
     d_->SetTextureStageState(0, D3DTSS_MAGFILTER, r.mag);
     d_->SetTextureStageState(0, D3DTSS_MINFILTER, r.min);
     const std::vector<PretransformedVertex> q = quad(r.size);
-    ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfPretransformedVertex, q.data(), 6, 0), S_OK);
+    ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfPretransformedVertex, q.data(), 6, 0),
+              S_OK);
     const int n = greys(Pixels(), static_cast<int>(r.size));
     if (r.expectGrey) {
       EXPECT_GT(n, static_cast<int>(r.size * r.size / 4)) << r.size << " " << r.mag << r.min;
@@ -661,8 +730,8 @@ TEST_F(DevicePixels, MinificationAndMagnificationTakeTheirOwnFilters) {
 
 TEST_F(DevicePixels, StageZeroModulatesSelectsAndAddsSpecular) {
   d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-  Ref<IDirectDrawSurface7> tex = MakeSurface(t_->draw.get(), 1, 1, gfxtest::Argb8888(),
-                                             DDSCAPS_TEXTURE, {0x80C08040u});
+  Ref<IDirectDrawSurface7> tex =
+      MakeSurface(t_->draw.get(), 1, 1, gfxtest::Argb8888(), DDSCAPS_TEXTURE, {0x80C08040u});
   const std::uint32_t diffuse = 0xFF808080u, specular = 0xFF102030u;
   const PretransformedVertex tri[3] = {{0, 0, 0.5f, 1, diffuse, specular, 0.5f, 0.5f},
                                        {40, 0, 0.5f, 1, diffuse, specular, 0.5f, 0.5f},
@@ -753,7 +822,8 @@ TEST_F(DevicePixels, SixteenBitTargetRoundsEveryWrite) {
   d_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
   d_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO);
   d_->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
-  DrawRhw({{0, 0, 0.5f, 1, 0xFF0C0000u}, {40, 0, 0.5f, 1, 0xFF0C0000u}, {0, 40, 0.5f, 1, 0xFF0C0000u}});
+  DrawRhw(
+      {{0, 0, 0.5f, 1, 0xFF0C0000u}, {40, 0, 0.5f, 1, 0xFF0C0000u}, {0, 40, 0.5f, 1, 0xFF0C0000u}});
   EXPECT_EQ(Pixels().At(5, 5), 0xFF080000u);  // 0x0C -> 1 of 31 -> 0x08
 }
 
@@ -777,7 +847,9 @@ TEST_F(DevicePixels, RendersIntoATextureWithItsOwnDepthBufferThenDrawsIt) {
   ASSERT_EQ(rt->AddAttachedSurface(rtDepth.get()), S_OK);
 
   // The back buffer's depth holds a near value where the texture pass draws far away.
-  DrawRhw({{0, 0, 0.1f, 1, 0xFF0000FFu}, {160, 0, 0.1f, 1, 0xFF0000FFu}, {0, 120, 0.1f, 1, 0xFF0000FFu}});
+  DrawRhw({{0, 0, 0.1f, 1, 0xFF0000FFu},
+           {160, 0, 0.1f, 1, 0xFF0000FFu},
+           {0, 120, 0.1f, 1, 0xFF0000FFu}});
 
   D3DVIEWPORT7 kept;
   d_->GetViewport(&kept);
@@ -794,15 +866,16 @@ TEST_F(DevicePixels, RendersIntoATextureWithItsOwnDepthBufferThenDrawsIt) {
   d_->SetMaterial(&zero);
   // The silhouette is far; then, lighting off, a red triangle nearer and a green one behind
   // both, which the texture's own depth buffer hides.
-  const UnlitVertex far[3] = {{-2, -2, 8, 0, 0, -1, 0, 0}, {0, 2, 8, 0, 0, -1, 0, 0},
-                              {2, -2, 8, 0, 0, -1, 0, 0}};
+  const UnlitVertex far[3] = {
+      {-2, -2, 8, 0, 0, -1, 0, 0}, {0, 2, 8, 0, 0, -1, 0, 0}, {2, -2, 8, 0, 0, -1, 0, 0}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, far, 3, 0), S_OK);
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
-  const ColorVertex nearTri[3] = {{-0.25f, -0.25f, 4, 0xFFFF0000u}, {0, 0.25f, 4, 0xFFFF0000u},
+  const ColorVertex nearTri[3] = {{-0.25f, -0.25f, 4, 0xFFFF0000u},
+                                  {0, 0.25f, 4, 0xFFFF0000u},
                                   {0.25f, -0.25f, 4, 0xFFFF0000u}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfXyzDiffuse, nearTri, 3, 0), S_OK);
-  const ColorVertex hidden[3] = {{-0.5f, -0.5f, 9, 0xFF00FF00u}, {0, 0.5f, 9, 0xFF00FF00u},
-                                 {0.5f, -0.5f, 9, 0xFF00FF00u}};
+  const ColorVertex hidden[3] = {
+      {-0.5f, -0.5f, 9, 0xFF00FF00u}, {0, 0.5f, 9, 0xFF00FF00u}, {0.5f, -0.5f, 9, 0xFF00FF00u}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfXyzDiffuse, hidden, 3, 0), S_OK);
   ASSERT_EQ(d_->EndScene(), S_OK);
   ASSERT_EQ(d_->SetRenderTarget(t_->target.get(), 0), S_OK);
@@ -831,7 +904,8 @@ TEST_F(DevicePixels, RendersIntoATextureWithItsOwnDepthBufferThenDrawsIt) {
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfPretransformedVertex, quad, 6, 0), S_OK);
   const ArgbImage screen = Pixels();
   for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) ASSERT_EQ(screen.At(40 + x, 20 + y), light.At(x, y)) << x << "," << y;
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(screen.At(40 + x, 20 + y), light.At(x, y)) << x << "," << y;
   }
   EXPECT_EQ(screen.At(39, 20), 0xFF0000FFu);
 }

@@ -65,7 +65,8 @@ std::vector<std::uint8_t> MakeBmp(int w, int h, int bits, const std::vector<std:
 
 std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return name;
 }
 
@@ -90,7 +91,8 @@ TEST(LoadImageA, LoadsBmpFilesWithTheirSizeAndDepth) {
 }
 
 TEST(LoadImageA, RefusesMissingDamagedAndHugeFiles) {
-  const std::vector<std::uint8_t> good = MakeBmp(2, 2, 24, std::vector<std::uint32_t>(4, 0xFF00FF00u));
+  const std::vector<std::uint8_t> good =
+      MakeBmp(2, 2, 24, std::vector<std::uint32_t>(4, 0xFF00FF00u));
   std::vector<std::uint8_t> huge = good;
   huge[18] = 0xFF;  // width 0x..FF 0x7F: far beyond the limit
   huge[19] = 0xFF;

@@ -86,10 +86,11 @@ TEST(SoftwarePlatform, DesktopIsXrgb8888AtTheWindowSize) {
   EXPECT_EQ(mode.pixelFormat.alphaBitMask, 0u);
 
   int modes16 = 0, modes32 = 0;
-  ASSERT_EQ(dd->EnumDisplayModes(0, nullptr, [&](const DDSURFACEDESC2& m) {
-    (m.pixelFormat.bitCount == 16 ? modes16 : modes32)++;
-    return true;
-  }),
+  ASSERT_EQ(dd->EnumDisplayModes(0, nullptr,
+                                 [&](const DDSURFACEDESC2& m) {
+                                   (m.pixelFormat.bitCount == 16 ? modes16 : modes32)++;
+                                   return true;
+                                 }),
             S_OK);
   EXPECT_GT(modes16, 0);
   EXPECT_GT(modes32, 0);
@@ -113,8 +114,8 @@ TEST(SoftwarePlatform, OffersTheSoftwareAndReferenceDevicesWithTheirFormats) {
     EXPECT_EQ(d.maxTextureHeight, 4096u);
     EXPECT_EQ(DepthBits(d3d.get(), d.deviceGUID), (std::vector<std::uint32_t>{16, 32}));
   }
-  EXPECT_TRUE(FAILED(d3d->EnumZBufferFormats(IID_IDirect3DHALDevice,
-                                             [](const DDPIXELFORMAT&) { return true; })));
+  EXPECT_TRUE(FAILED(
+      d3d->EnumZBufferFormats(IID_IDirect3DHALDevice, [](const DDPIXELFORMAT&) { return true; })));
 
   gfxtest::TestDevice t;
   gfxtest::MakeTestDevice(&t, 16, 16, 16);
@@ -237,6 +238,22 @@ TEST(FakePlatform, HardwareDeviceWithoutDepthFormatStillRenders) {
   EXPECT_EQ(gfxtest::ReadPixels(back.get()).At(3, 3), 0xFF102030u);
   ASSERT_EQ(fake.counters().createdDeviceIds.size(), 1u);
   EXPECT_EQ(fake.counters().createdDeviceIds[0], IID_IDirect3DHALDevice);
+}
+
+TEST(FakePlatform, WorkingTnLHardwareHasTheSoftwareDepthFormats) {
+  SoftwareGfxPlatform real;
+  FakeGfxConfig c;
+  c.workingTnLHardware = true;
+  FakeGfxPlatform fake(real, c);
+  Ref<IDirectDraw7> dd;
+  Ref<IDirect3D7> d3d;
+  ASSERT_EQ(fake.DirectDrawCreateEx(nullptr, &dd), S_OK);
+  ASSERT_EQ(dd->QueryDirect3D(&d3d), S_OK);
+  const std::vector<D3DDEVICEDESC7> devices = Devices(d3d.get());
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0].deviceGUID, IID_IDirect3DTnLHalDevice);
+  EXPECT_TRUE(devices[0].devCaps & D3DDEVCAPS_HWRASTERIZATION);
+  EXPECT_EQ(DepthBits(d3d.get(), IID_IDirect3DTnLHalDevice), (std::vector<std::uint32_t>{16, 32}));
 }
 
 TEST(FakePlatform, InjectsSurfaceAndSceneFailures) {

@@ -65,7 +65,7 @@ std::uint32_t EncodeChannel(std::uint32_t value8, std::uint32_t mask) {
   int shift = 0;
   while (!((mask >> shift) & 1)) ++shift;
   int width = 0;
-  while ((mask >> (shift + width)) & 1) ++width;
+  while (shift + width < 32 && ((mask >> (shift + width)) & 1)) ++width;
   const std::uint32_t maxValue = (1u << width) - 1;
   return ((value8 * maxValue + 127) / 255) << shift;
 }
@@ -88,7 +88,8 @@ Ref<IDirectDrawSurface7> MakeSurface(IDirectDraw7* draw, int width, int height,
   EXPECT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT), S_OK);
   const int bytes = static_cast<int>(format.bitCount / 8);
   for (int y = 0; y < height; ++y) {
-    auto* row = static_cast<std::uint8_t*>(locked.surface) + static_cast<std::ptrdiff_t>(y) * locked.pitch;
+    auto* row =
+        static_cast<std::uint8_t*>(locked.surface) + static_cast<std::ptrdiff_t>(y) * locked.pitch;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = argb[static_cast<std::size_t>(y) * width + x];
       const std::uint32_t v = EncodeChannel(c >> 24, format.alphaBitMask) |
@@ -153,8 +154,8 @@ D3DMATRIX LookAt(const D3DVECTOR& eye, const D3DVECTOR& target, const D3DVECTOR&
 int ColorDistance(std::uint32_t a, std::uint32_t b) {
   int d = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                             static_cast<int>((b >> shift) & 0xFF)));
+    d = std::max(
+        d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
   }
   return d;
 }
@@ -183,8 +184,8 @@ void ExpectMatchesGolden(const ArgbImage& image, const std::string& name, int ch
     SavePng(image, name + "_actual.png");
   }
   EXPECT_LE(different, maxDifferentPixels)
-      << name << ": worst channel difference " << worst << "; actual image written to "
-      << name << "_actual.png in the test's folder";
+      << name << ": worst channel difference " << worst << "; actual image written to " << name
+      << "_actual.png in the test's folder";
 }
 
 }  // namespace tervalo::gfxtest

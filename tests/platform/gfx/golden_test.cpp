@@ -45,9 +45,9 @@ Mesh Sphere(float radius, int rings, int segments) {
     for (int s = 0; s < segments; ++s) {
       const auto a = static_cast<std::uint16_t>(r * (segments + 1) + s);
       const auto b = static_cast<std::uint16_t>(a + segments + 1);
-      m.indices.insert(m.indices.end(), {a, static_cast<std::uint16_t>(a + 1), b,
-                                         static_cast<std::uint16_t>(a + 1),
-                                         static_cast<std::uint16_t>(b + 1), b});
+      m.indices.insert(m.indices.end(),
+                       {a, static_cast<std::uint16_t>(a + 1), b, static_cast<std::uint16_t>(a + 1),
+                        static_cast<std::uint16_t>(b + 1), b});
     }
   }
   return m;
@@ -59,8 +59,9 @@ std::vector<std::uint32_t> Pattern(int n) {
     for (int x = 0; x < n; ++x) {
       const bool check = ((x / 4) + (y / 4)) & 1;
       p[static_cast<std::size_t>(y) * n + x] =
-          check ? 0xFFE0C040u : (0xFF000000u | static_cast<std::uint32_t>(x * 16) << 8 |
-                                 static_cast<std::uint32_t>(y * 16));
+          check ? 0xFFE0C040u
+                : (0xFF000000u | static_cast<std::uint32_t>(x * 16) << 8 |
+                   static_cast<std::uint32_t>(y * 16));
     }
   }
   return p;
@@ -108,8 +109,8 @@ class Golden : public ::testing::Test {
 };
 
 TEST_F(Golden, LitTexturedSphere) {
-  Ref<IDirectDrawSurface7> tex = gfxtest::MakeSurface(t_.draw.get(), 16, 16, gfxtest::Rgb565(),
-                                                      DDSCAPS_TEXTURE, Pattern(16));
+  Ref<IDirectDrawSurface7> tex =
+      gfxtest::MakeSurface(t_.draw.get(), 16, 16, gfxtest::Rgb565(), DDSCAPS_TEXTURE, Pattern(16));
   d_->SetTexture(0, tex.get());
   d_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
   d_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);

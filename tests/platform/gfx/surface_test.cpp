@@ -144,8 +144,8 @@ TEST_F(SurfaceTest, LockGivesTheRectanglesFirstPixelAndRefusesWhileBusy) {
 
 TEST_F(SurfaceTest, BltScalesAndConverts) {
   // 2 × 1 source onto a 4 × 2 565 surface: each source pixel becomes a 2 × 2 block.
-  Ref<IDirectDrawSurface7> src =
-      MakeSurface(dd_.get(), 2, 1, gfxtest::Argb8888(), DDSCAPS_TEXTURE, {0xFFFF0000u, 0xFF0000FFu});
+  Ref<IDirectDrawSurface7> src = MakeSurface(dd_.get(), 2, 1, gfxtest::Argb8888(), DDSCAPS_TEXTURE,
+                                             {0xFFFF0000u, 0xFF0000FFu});
   Ref<IDirectDrawSurface7> dst;
   const DDPIXELFORMAT f = gfxtest::Rgb565();
   ASSERT_EQ(Create(DDSCAPS_OFFSCREENPLAIN, 4, 2, &f, &dst), S_OK);
@@ -178,8 +178,8 @@ TEST_F(SurfaceTest, PrimaryBlitLandsInTheClippersWindowClipped) {
 
   std::vector<std::uint32_t> pixels(16);
   for (int i = 0; i < 16; ++i) pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
-  Ref<IDirectDrawSurface7> back = MakeSurface(dd_.get(), 4, 4, gfxtest::Argb8888(),
-                                              DDSCAPS_OFFSCREENPLAIN, pixels);
+  Ref<IDirectDrawSurface7> back =
+      MakeSurface(dd_.get(), 4, 4, gfxtest::Argb8888(), DDSCAPS_OFFSCREENPLAIN, pixels);
   // Without a clipper nothing is shown.
   const RECT screen{106, 204, 110, 208};
   ASSERT_EQ(front->Blt(&screen, back.get(), nullptr, DDBLT_WAIT), S_OK);

@@ -7,11 +7,12 @@
 #include "ase/ase_loader.h"
 #include "charfile/scene.h"
 #include "fuzz_support.h"
+#include "fuzz_targets.h"
 
-using namespace tervalo;
+namespace tervalo::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::QuietMessages();
+int FuzzAse(const std::uint8_t* data, std::size_t size) {
+  QuietMessages();
   Scene scene;
   AseLoadOptions options;
   options.writeDump = false;
@@ -19,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // Some refusals keep part of the file (a file cut inside "*SCENE"); the viewer goes on with
   // whatever the scene holds, so it is played either way.
-  LoadAseFromMemory(scene, bytes, fuzz::ScratchFolder() + "/input.ase", options, &reason);
-  fuzz::PlayAsViewer(scene);
-  fuzz::SaveAsViewer(scene);
+  LoadAseFromMemory(scene, bytes, ScratchFolder() + "/input.ase", options, &reason);
+  PlayAsViewer(scene);
+  SaveAsViewer(scene);
   return 0;
 }
+
+}  // namespace tervalo::fuzz

@@ -4,20 +4,23 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "fuzz_targets.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gfx.h"
 #include "render/textures.h"
 #include "texture_display.h"
 
-using namespace tervalo;
+namespace tervalo::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DisplayDevice& display = fuzz::TextureDisplay();
-  fuzz::QuietMessages();
-  const std::string path = fuzz::WriteScratchFile("input.bmp", data, size);
+int FuzzBmp(const std::uint8_t* data, std::size_t size) {
+  DisplayDevice& display = TextureDisplay();
+  QuietMessages();
+  const std::string path = WriteScratchFile("input.bmp", data, size);
   for (TextureRules rules : {TextureRules::kViewer, TextureRules::kMotionTool}) {
     Ref<IDirectDrawSurface7> surface;
     LoadBitmapTexture(display, path, rules, &surface);
   }
   return 0;
 }
+
+}  // namespace tervalo::fuzz

@@ -4,23 +4,26 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "fuzz_targets.h"
 #include "platform/gfx/gfx.h"
 #include "render/targa_image.h"
 #include "render/textures.h"
 #include "texture_display.h"
 
-using namespace tervalo;
+namespace tervalo::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DisplayDevice& display = fuzz::TextureDisplay();
-  fuzz::QuietMessages();
+int FuzzTga(const std::uint8_t* data, std::size_t size) {
+  DisplayDevice& display = TextureDisplay();
+  QuietMessages();
   {
     TargaImage image;
     std::string error;
     DecodeTarga(std::vector<std::uint8_t>(data, data + size), &image, &error);
   }
-  const std::string path = fuzz::WriteScratchFile("input.tga", data, size);
+  const std::string path = WriteScratchFile("input.tga", data, size);
   Ref<IDirectDrawSurface7> surface;
   LoadTargaTexture(display, path, &surface);
   return 0;
 }
+
+}  // namespace tervalo::fuzz

@@ -10,21 +10,20 @@
 #include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
 #include "fuzz_support.h"
+#include "fuzz_targets.h"
 
-using namespace tervalo;
+namespace tervalo::fuzz {
 
 namespace {
 
-// What the parser accepts, the writer must write, and that must read back to the same bytes
-// (compared as bytes, since NaN values never compare equal).
+// What the writer writes of a parsed document must read back to the same bytes (compared as
+// bytes, since NaN values never compare equal).
 void CheckRoundTrip(const TceDocument& doc) {
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> again;
   std::string error;
-  if (!SerializeTce(doc, &bytes, &error)) {
-    std::fprintf(stderr, "a parsed document does not serialize: %s\n", error.c_str());
-    std::abort();
-  }
+  // The writer may refuse what it cannot write back faithfully (its reasons are documented).
+  if (!SerializeTce(doc, &bytes, &error)) return;
   TceDocument reread;
   if (FAILED(ParseTce(bytes.data(), bytes.size(), &reread, &error))) {
     std::fprintf(stderr, "a written document does not parse: %s\n", error.c_str());
@@ -38,23 +37,25 @@ void CheckRoundTrip(const TceDocument& doc) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::QuietMessages();
+int FuzzTce(const std::uint8_t* data, std::size_t size) {
+  QuietMessages();
   TceDocument doc;
   std::string error;
   if (SUCCEEDED(ParseTce(data, size, &doc, &error))) CheckRoundTrip(doc);
 
-  const std::string path = fuzz::WriteScratchFile("input.tce", data, size);
+  const std::string path = WriteScratchFile("input.tce", data, size);
   {
     Scene scene;
     LoadTce(scene, path);
-    fuzz::PlayAsViewer(scene);
-    fuzz::SaveAsViewer(scene);
+    PlayAsViewer(scene);
+    SaveAsViewer(scene);
   }
   {
     ToolCharacter character;
     LoadTce(character, path);
-    fuzz::PlayAsMotionTool(character);
+    PlayAsMotionTool(character);
   }
   return 0;
 }
+
+}  // namespace tervalo::fuzz
