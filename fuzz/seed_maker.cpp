@@ -282,7 +282,7 @@ std::vector<std::uint8_t> Bitmap(int infoSize, int w, int h, int bits, std::uint
     Le32(out, static_cast<std::uint32_t>(pixels.size()));
     Le32(out, 2835);
     Le32(out, 2835);
-    Le32(out, 0);
+    Le32(out, static_cast<std::uint32_t>(palette.size() / 4));  // colours used
     Le32(out, 0);
   }
   out.insert(out.end(), palette.begin(), palette.end());

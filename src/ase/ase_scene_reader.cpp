@@ -64,6 +64,25 @@ class SceneReader {
   HRESULT ReadNormals(AseObject& object);
   HRESULT ReadAnimation(AseObject& object);
   HRESULT ReadBlendedAssignment(AseObject& object, std::int32_t vertex);
+  // Reads a block through the brace that closes it, nested braces counted, and hands every
+  // other token to handle; the first result other than S_OK ends the block with it. A block
+  // whose first token is no brace ends after that token.
+  template <typename Handle>
+  HRESULT ReadBlock(Handle handle) {
+    int depth = 0;
+    do {
+      AseToken token;
+      if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+      if (token == AseToken::kOpenBrace) {
+        ++depth;
+      } else if (token == AseToken::kCloseBrace) {
+        --depth;
+      } else if (HRESULT hr = handle(token); hr != S_OK) {
+        return hr;
+      }
+    } while (depth != 0);
+    return S_OK;
+  }
 
   // Reads the next word and classifies it; E_FAIL at the end of the text.
   HRESULT NextToken(AseToken* token);
@@ -275,18 +294,9 @@ HRESULT SceneReader::ReadMaterial() {
   if (status == Status::kEnd) return E_FAIL;
   if (status == Status::kOk) material.number = number;
 
-  int depth = 0;
-  do {
-    AseToken token;
-    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+  return ReadBlock([&](AseToken token) -> HRESULT {
     HRESULT hr = S_OK;
     switch (token) {
-      case AseToken::kOpenBrace:
-        ++depth;
-        break;
-      case AseToken::kCloseBrace:
-        --depth;
-        break;
       case AseToken::kMaterialName: {
         std::string_view word;
         hr = Word(&word);
@@ -329,9 +339,8 @@ HRESULT SceneReader::ReadMaterial() {
       default:
         break;
     }
-    if (hr != S_OK) return hr;
-  } while (depth != 0);
-  return S_OK;
+    return hr;
+  });
 }
 
 HRESULT SceneReader::ReadGeomObject() {
@@ -342,18 +351,9 @@ HRESULT SceneReader::ReadGeomObject() {
 
   // File rows 0..3 go to stored rows 0, 2, 1, 3 (y and z exchanged on both indices).
   static constexpr int kStoredRow[4] = {0, 2, 1, 3};
-  int depth = 0;
-  do {
-    AseToken token;
-    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+  return ReadBlock([&](AseToken token) -> HRESULT {
     HRESULT hr = S_OK;
     switch (token) {
-      case AseToken::kOpenBrace:
-        ++depth;
-        break;
-      case AseToken::kCloseBrace:
-        --depth;
-        break;
       case AseToken::kNodeName: {
         std::string name;
         hr = Name(stream_.ReadLine(), &name);
@@ -493,26 +493,16 @@ HRESULT SceneReader::ReadGeomObject() {
       default:
         break;
     }
-    if (hr != S_OK) return hr;
-  } while (depth != 0);
-  return S_OK;
+    return hr;
+  });
 }
 
 HRESULT SceneReader::ReadFaceList(AseObject& object) {
   if (HRESULT hr = Charge(object.faceCount); hr != S_OK) return hr;
   object.faces.assign(static_cast<std::size_t>(object.faceCount), {});
   std::int64_t current = -1;
-  int depth = 0;
-  do {
-    AseToken token;
-    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+  return ReadBlock([&](AseToken token) -> HRESULT {
     switch (token) {
-      case AseToken::kOpenBrace:
-        ++depth;
-        break;
-      case AseToken::kCloseBrace:
-        --depth;
-        break;
       case AseToken::kMeshFace: {
         ++current;
         // "*MESH_FACE 12: A: 0 B: 1 C: 2": the face number and each label are words.
@@ -551,8 +541,8 @@ HRESULT SceneReader::ReadFaceList(AseObject& object) {
       default:
         break;
     }
-  } while (depth != 0);
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SceneReader::ReadNormals(AseObject& object) {
@@ -584,18 +574,9 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
 HRESULT SceneReader::ReadAnimation(AseObject& object) {
   object.positionSamples.clear();
   object.rotationSamples.clear();
-  int depth = 0;
-  do {
-    AseToken token;
-    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+  return ReadBlock([&](AseToken token) -> HRESULT {
     HRESULT hr = S_OK;
     switch (token) {
-      case AseToken::kOpenBrace:
-        ++depth;
-        break;
-      case AseToken::kCloseBrace:
-        --depth;
-        break;
       case AseToken::kControlPosSample: {
         float time = 0.0f;
         Vector3 p;
@@ -623,24 +604,15 @@ HRESULT SceneReader::ReadAnimation(AseObject& object) {
       default:
         break;
     }
-  } while (depth != 0);
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SceneReader::ReadBlendedAssignment(AseObject& object, std::int32_t vertex) {
   std::vector<BoneWeight>& links = object.physique[static_cast<std::size_t>(vertex)].links;
-  int depth = 0;
-  do {
-    AseToken token;
-    if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+  return ReadBlock([&](AseToken token) -> HRESULT {
     HRESULT hr = S_OK;
     switch (token) {
-      case AseToken::kOpenBrace:
-        ++depth;
-        break;
-      case AseToken::kCloseBrace:
-        --depth;
-        break;
       case AseToken::kPhysiqueNumNode: {
         std::int32_t n = 0;
         if ((hr = Count(&n, INT32_MAX)) != S_OK) return hr;
@@ -667,8 +639,8 @@ HRESULT SceneReader::ReadBlendedAssignment(AseObject& object, std::int32_t verte
       default:
         break;
     }
-  } while (depth != 0);
-  return S_OK;
+    return S_OK;
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -92,11 +93,11 @@ class ByteWriter {
     const auto* p = static_cast<const std::uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + n);
   }
-  // int32 length and the bytes up to the terminator (no terminator written).
-  void WriteString(const char* text) {
-    const std::int32_t length = static_cast<std::int32_t>(std::strlen(text));
-    Write(length);
-    WriteBytes(text, static_cast<std::size_t>(length));
+  // A file string: int32 length, then the bytes (a C string's up to its terminator), no
+  // terminator written.
+  void WriteString(std::string_view text) {
+    Write(static_cast<std::int32_t>(text.size()));
+    WriteBytes(text.data(), text.size());
   }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 

@@ -98,11 +98,6 @@ std::int32_t TruncateToInt32(float value) {
   return static_cast<std::int32_t>(value);
 }
 
-void WriteName(ByteWriter& out, const std::string& name) {
-  out.Write(static_cast<std::int32_t>(name.size()));
-  out.WriteBytes(name.data(), name.size());
-}
-
 std::string NameOf(const char (&field)[kNameSize]) {
   return std::string(field, strnlen(field, kNameSize - 1));
 }
@@ -141,20 +136,11 @@ HRESULT ParseChs(const std::uint8_t* data, std::size_t size, ChsDocument* out, s
   in.Read(&doc.lastFrame, "lastFrame");
   in.Read(&doc.frameSpeed, "frameSpeed");
   in.Read(&doc.ticksPerFrame, "ticksPerFrame");
-  std::int32_t objectCount = 0;
-  if (in.Count(&objectCount, kMinRecordSize, "objectCount")) {
-    doc.objects.resize(static_cast<std::size_t>(objectCount));
-    for (std::int32_t i = 0; i < objectCount; ++i) {
-      if (!ParseObject(in, i, objectCount, doc.objects[static_cast<std::size_t>(i)])) break;
-    }
-  }
-  if (in.Failed()) {
-    *error = in.Error();
-    return E_FAIL;
-  }
-  doc.trailingBytes = in.Remaining();
-  *out = std::move(doc);
-  return S_OK;
+  in.Records(&doc.objects, kMinRecordSize, "objectCount",
+             [&](std::int32_t i, std::int32_t count, ChsObject& object) {
+               return ParseObject(in, i, count, object);
+             });
+  return FinishParse(in, doc, out, error);
 }
 
 bool CheckChsDocument(const ChsDocument& doc, std::string* error) {
@@ -220,13 +206,13 @@ bool SerializeChs(const ChsDocument& doc, std::vector<std::uint8_t>* bytes, std:
   out.Write(static_cast<std::int32_t>(doc.objects.size()));
   for (const ChsObject& o : doc.objects) {
     out.Write(o.id);
-    WriteName(out, o.name);
+    out.WriteString(o.name);
     out.Write(o.parentId);
-    WriteName(out, o.parentName);
+    out.WriteString(o.parentName);
     out.Write(o.bindWorld);
     out.Write(o.inverseBind);
     out.Write(o.material);
-    WriteName(out, o.textureName);
+    out.WriteString(o.textureName);
     if (!IsBipedName(o.name.c_str())) {
       WriteArray(out, o.vertices);
       WriteArray(out, o.indices);

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charfile/byte_reader.h"
 #include "charfile/records.h"
+#include "platform/hresult.h"
 
 namespace tervalo {
 
@@ -50,6 +52,21 @@ class FieldReader {
     return reader_.ReadArray(out->data(), count);
   }
 
+  // An int32 count of records of at least minRecordSize bytes each (as Count), then
+  // parse(index, count, record) for each record in order until one returns false. False once
+  // anything failed.
+  template <typename Record, typename Parse>
+  bool Records(std::vector<Record>* records, std::size_t minRecordSize, const char* what,
+               Parse parse) {
+    std::int32_t count = 0;
+    if (!Count(&count, minRecordSize, what)) return false;
+    records->resize(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (!parse(i, count, (*records)[static_cast<std::size_t>(i)])) return false;
+    }
+    return true;
+  }
+
   // Refuses with reason (about the current context) at the given offset.
   bool Fail(const std::string& reason, std::size_t at);
   bool Fail(const std::string& reason) { return Fail(reason, reader_.Offset()); }
@@ -67,6 +84,19 @@ class FieldReader {
   std::string error_;
   bool failed_ = false;
 };
+
+// A parser's end: E_FAIL with the first reason in *error once any read failed; else S_OK with
+// doc, its trailingBytes set to the bytes left, moved to *out.
+template <typename Document>
+HRESULT FinishParse(const FieldReader& in, Document& doc, Document* out, std::string* error) {
+  if (in.Failed()) {
+    *error = in.Error();
+    return E_FAIL;
+  }
+  doc.trailingBytes = in.Remaining();
+  *out = std::move(doc);
+  return S_OK;
+}
 
 // "object 3 \"name\"" with the name's bytes 0x80 and above and control bytes as \xNN, cut to
 // 40 characters so a message stays readable.

@@ -5,6 +5,7 @@
 
 #include "charfile/byte_reader.h"
 #include "charfile/field_reader.h"
+#include "charfile/file_header.h"
 #include "charfile/file_io.h"
 #include "platform/ui/report.h"
 
@@ -16,11 +17,13 @@ namespace {
 constexpr std::size_t kMinEntry21 = 4 + 4 + 4 + 4 + 64 + 4 + 4;
 constexpr std::size_t kMinEntry1 = kMinEntry21 + sizeof(D3DMATERIAL7);
 
-std::uint32_t FloatBits(float f) {
-  std::uint32_t v;
-  std::memcpy(&v, &f, sizeof v);
-  return v;
-}
+static_assert(kTaeVersion1 == kHeaderLayout1 && kTaeVersion21 == kHeaderLayout21 &&
+              kTaeHeaderSize == kHeaderBlockSize && kTaeTitleSize == kHeaderTitleSize &&
+              kTaeVersion == kHeaderBlockVersion);
+
+constexpr FileHeaderNames kHeaderNames = {
+    "TAE",       "version",     "identification text", "first frame", "last frame",
+    "frame speed", "frame speed", "ticks per frame"};
 
 bool ParseTrack(FieldReader& in, bool limited, const char* countName, const char* keysName,
                 std::vector<AnimKey>* keys) {
@@ -56,11 +59,6 @@ bool CheckText(const std::string& text, const char* what, std::size_t index, std
   return false;
 }
 
-void WriteText(ByteWriter& out, const std::string& text) {
-  out.Write(static_cast<std::int32_t>(text.size()));
-  out.WriteBytes(text.data(), text.size());
-}
-
 // The last object named name (the viewer's rule), or -1.
 std::int32_t FindLastObject(const SceneHeader& header, const std::string& name) {
   std::int32_t found = -1;
@@ -77,61 +75,30 @@ std::int32_t FindLastObject(const SceneHeader& header, const std::string& name) 
 std::string TaeTitle() { return FormatC("Tervalo Animation File V%1.1f QUILMAR R&D 3 Dept.", 2.1); }
 
 int TaeVersionOf(const std::uint8_t* data, std::size_t size) {
-  std::int32_t first = 0;
-  std::uint32_t bits = 0;
-  if (size >= 4) std::memcpy(&first, data, 4);
-  if (size >= 4 && first == 1) return kTaeVersion1;
-  if (size >= 132) std::memcpy(&bits, data + 128, 4);
-  if (size >= 132 && bits == FloatBits(kTaeVersion)) return kTaeVersion21;
-  return 0;
+  return HeaderLayoutOf(data, size);
 }
 
 HRESULT ParseTae(const std::uint8_t* data, std::size_t size, TaeDocument* out, std::string* error) {
   TaeDocument doc;
   doc.version = TaeVersionOf(data, size);
   if (doc.version == 0) {
-    *error = size < 132 ? FormatC("the data ends early: %zu bytes hold no TAE header", size)
-                        : "not a TAE file of version 1 or 2.1: unknown version (at byte 0)";
+    *error = UnknownLayoutReason(size, kHeaderNames);
     return E_FAIL;
   }
   const bool v21 = doc.version == kTaeVersion21;
   FieldReader in(data, size);
-  if (v21) {
-    char title[kTaeTitleSize];
-    float version = 0.0f;
-    in.Read(&title, "identification text");
-    in.Read(&version, "version");
-    in.Read(&doc.firstFrame, "first frame");
-    in.Read(&doc.lastFrame, "last frame");
-    in.Read(&doc.frameSpeed, "frame speed");
-    in.Read(&doc.ticksPerFrame, "ticks per frame");
-    in.Skip(kTaeHeaderSize - 148, "reserved header bytes");
-    title[kTaeTitleSize - 1] = '\0';
-    doc.title = title;
-  } else {
-    std::int32_t version = 0;
-    in.Read(&version, "version");
-    in.Read(&doc.firstFrame, "first frame");
-    in.Read(&doc.lastFrame, "last frame");
-    in.Read(&doc.frameSpeed, "frame speed");
-    in.Read(&doc.ticksPerFrame, "ticks per frame");
-    doc.title.clear();
-  }
-  std::int32_t count = 0;
-  in.Count(&count, v21 ? kMinEntry21 : kMinEntry1, "object count");
-  if (!in.Failed()) {
-    doc.objects.resize(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-      if (!ParseEntry(in, v21, i, doc.objects[static_cast<std::size_t>(i)])) break;
-    }
-  }
-  if (in.Failed()) {
-    *error = in.Error();
-    return E_FAIL;
-  }
-  doc.trailingBytes = in.Remaining();
-  *out = std::move(doc);
-  return S_OK;
+  FileHeader header;
+  ReadFileHeader(in, doc.version, kHeaderNames, &header);
+  doc.title = header.title;
+  doc.firstFrame = header.firstFrame;
+  doc.lastFrame = header.lastFrame;
+  doc.frameSpeed = header.frameSpeed;
+  doc.ticksPerFrame = header.ticksPerFrame;
+  in.Records(&doc.objects, v21 ? kMinEntry21 : kMinEntry1, "object count",
+             [&](std::int32_t i, std::int32_t, TaeObjectRecord& entry) {
+               return ParseEntry(in, v21, i, entry);
+             });
+  return FinishParse(in, doc, out, error);
 }
 
 bool SerializeTae(const TaeDocument& doc, std::vector<std::uint8_t>* bytes, std::string* error) {
@@ -141,34 +108,9 @@ bool SerializeTae(const TaeDocument& doc, std::vector<std::uint8_t>* bytes, std:
   }
   const bool v21 = doc.version == kTaeVersion21;
   ByteWriter out;
-  if (v21) {
-    if (doc.title.size() >= static_cast<std::size_t>(kTaeTitleSize) ||
-        std::memchr(doc.title.data(), 0, doc.title.size()) != nullptr) {
-      *error = "the identification text does not fit its 128-byte field";
-      return false;
-    }
-    // Its first four bytes are where version 1 keeps its version: the text "\x01" would read
-    // back as a version-1 file.
-    if (doc.title == "\x01") {
-      *error = "the identification text \"\\x01\" would read as version 1";
-      return false;
-    }
-    std::uint8_t header[kTaeHeaderSize] = {};
-    std::memcpy(header, doc.title.data(), doc.title.size());
-    const float version = kTaeVersion;
-    std::memcpy(header + 128, &version, 4);
-    std::memcpy(header + 132, &doc.firstFrame, 4);
-    std::memcpy(header + 136, &doc.lastFrame, 4);
-    std::memcpy(header + 140, &doc.frameSpeed, 4);
-    std::memcpy(header + 144, &doc.ticksPerFrame, 4);
-    out.WriteBytes(header, sizeof header);
-  } else {
-    out.Write(std::int32_t{1});
-    out.Write(doc.firstFrame);
-    out.Write(doc.lastFrame);
-    out.Write(doc.frameSpeed);
-    out.Write(doc.ticksPerFrame);
-  }
+  const FileHeader header{doc.title, doc.firstFrame, doc.lastFrame, doc.frameSpeed,
+                          doc.ticksPerFrame};
+  if (!WriteFileHeader(out, doc.version, header, kHeaderNames, error)) return false;
   constexpr auto kMaxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   if (doc.objects.size() > kMaxCount) {
     *error = "too many entries";
@@ -186,9 +128,9 @@ bool SerializeTae(const TaeDocument& doc, std::vector<std::uint8_t>* bytes, std:
       return false;
     }
     out.Write(e.id);
-    WriteText(out, e.name);
+    out.WriteString(e.name);
     out.Write(e.parentId);
-    WriteText(out, e.parentName);
+    out.WriteString(e.parentName);
     out.Write(e.matrix);
     if (!v21) out.Write(e.material);
     out.Write(static_cast<std::int32_t>(e.positionKeys.size()));
@@ -218,19 +160,10 @@ HRESULT LoadTae(Scene& scene, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
-  const std::string file = BareFileName(path);
-  if (bytes.size() < 4) {
-    ReportError("%s: the data ends early: %zu bytes hold no TAE header", file.c_str(),
-                bytes.size());
-    return E_FAIL;
-  }
-  if (TaeVersionOf(bytes.data(), bytes.size()) != kTaeVersion1) {
-    ReportNotice("%s", kFileVersionMessage);
-    return E_FAIL;
-  }
+  if (CheckFileLayout(path, bytes, kTaeVersion1, kHeaderNames) != LayoutCheck::kOk) return E_FAIL;
   TaeDocument doc;
   if (FAILED(ParseTae(bytes.data(), bytes.size(), &doc, &error))) {
-    ReportError("%s: %s", file.c_str(), error.c_str());
+    ReportError("%s: %s", BareFileName(path).c_str(), error.c_str());
     return E_FAIL;
   }
 

@@ -1,10 +1,10 @@
 #include "charfile/tce_file.h"
 
-#include <cstring>
 #include <limits>
 
 #include "charfile/byte_reader.h"
 #include "charfile/field_reader.h"
+#include "charfile/file_header.h"
 #include "charfile/file_io.h"
 #include "platform/ui/report.h"
 
@@ -16,23 +16,13 @@ namespace {
 constexpr std::size_t kMinObject21 = 4 + 4 + 4 + 4 + 64 + 4;
 constexpr std::size_t kMinObject1 = kMinObject21 + sizeof(D3DMATERIAL7) + 4;
 
-std::int32_t Int32At(const std::uint8_t* data, std::size_t offset) {
-  std::int32_t v;
-  std::memcpy(&v, data + offset, sizeof v);
-  return v;
-}
+static_assert(kTceRevision1 == kHeaderLayout1 && kTceRevision21 == kHeaderLayout21 &&
+              kTceHeaderSize == kHeaderBlockSize && kTceTitleSize == kHeaderTitleSize &&
+              kTceVersion == kHeaderBlockVersion);
 
-std::uint32_t BitsAt(const std::uint8_t* data, std::size_t offset) {
-  std::uint32_t v;
-  std::memcpy(&v, data + offset, sizeof v);
-  return v;
-}
-
-std::uint32_t FloatBits(float f) {
-  std::uint32_t v;
-  std::memcpy(&v, &f, sizeof v);
-  return v;
-}
+constexpr FileHeaderNames kHeaderNames = {
+    "TCE", "revision", "title", "firstFrame", "lastFrame", "frameRate", "frameSpeed",
+    "ticksPerFrame"};
 
 bool ParseWeights(FieldReader& in, std::int32_t objectCount, std::vector<VertexWeights>* weights) {
   std::int32_t weightCount = 0;
@@ -131,9 +121,7 @@ bool FitsInt32(std::size_t n) {
 std::string TceTitle() { return FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.", 2.1); }
 
 int TceRevisionOf(const std::uint8_t* data, std::size_t size) {
-  if (size >= 4 && Int32At(data, 0) == 1) return kTceRevision1;
-  if (size >= 132 && BitsAt(data, 128) == FloatBits(kTceVersion)) return kTceRevision21;
-  return 0;
+  return HeaderLayoutOf(data, size);
 }
 
 HRESULT ParseTce(const std::uint8_t* data, std::size_t size, TceDocument* out, std::string* error) {
@@ -141,48 +129,22 @@ HRESULT ParseTce(const std::uint8_t* data, std::size_t size, TceDocument* out, s
   doc.revision = TceRevisionOf(data, size);
   FieldReader in(data, size);
   if (doc.revision == 0) {
-    *error = size < 132 ? FormatC("the data ends early: %zu bytes hold no TCE header", size)
-                        : "not a TCE file of revision 1 or 2.1: unknown version (at byte 0)";
+    *error = UnknownLayoutReason(size, kHeaderNames);
     return E_FAIL;
   }
-  if (doc.revision == kTceRevision21) {
-    char title[kTceTitleSize];
-    float version = 0.0f;
-    in.Read(&title, "title");
-    in.Read(&version, "version");
-    in.Read(&doc.firstFrame, "firstFrame");
-    in.Read(&doc.lastFrame, "lastFrame");
-    in.Read(&doc.frameRate, "frameRate");
-    in.Read(&doc.ticksPerFrame, "ticksPerFrame");
-    in.Skip(kTceHeaderSize - 148, "reserved header bytes");
-    title[kTceTitleSize - 1] = '\0';
-    doc.title = title;
-  } else {
-    std::int32_t version = 0;
-    in.Read(&version, "version");
-    in.Read(&doc.firstFrame, "firstFrame");
-    in.Read(&doc.lastFrame, "lastFrame");
-    in.Read(&doc.frameSpeed, "frameSpeed");
-    in.Read(&doc.ticksPerFrame, "ticksPerFrame");
-    doc.title.clear();
-  }
-  std::int32_t objectCount = 0;
-  in.Count(&objectCount, doc.revision == kTceRevision21 ? kMinObject21 : kMinObject1,
-           "objectCount");
-  if (!in.Failed()) {
-    doc.objects.resize(static_cast<std::size_t>(objectCount));
-    for (std::int32_t i = 0; i < objectCount; ++i) {
-      if (!ParseObject(in, doc.revision, i, objectCount, doc.objects[static_cast<std::size_t>(i)]))
-        break;
-    }
-  }
-  if (in.Failed()) {
-    *error = in.Error();
-    return E_FAIL;
-  }
-  doc.trailingBytes = in.Remaining();
-  *out = std::move(doc);
-  return S_OK;
+  const bool r21 = doc.revision == kTceRevision21;
+  FileHeader header;
+  ReadFileHeader(in, doc.revision, kHeaderNames, &header);
+  doc.title = header.title;
+  doc.firstFrame = header.firstFrame;
+  doc.lastFrame = header.lastFrame;
+  (r21 ? doc.frameRate : doc.frameSpeed) = header.frameSpeed;
+  doc.ticksPerFrame = header.ticksPerFrame;
+  in.Records(&doc.objects, r21 ? kMinObject21 : kMinObject1, "objectCount",
+             [&](std::int32_t i, std::int32_t count, TceObjectRecord& object) {
+               return ParseObject(in, doc.revision, i, count, object);
+             });
+  return FinishParse(in, doc, out, error);
 }
 
 bool SerializeTce(const TceDocument& doc, std::vector<std::uint8_t>* bytes, std::string* error) {
@@ -192,34 +154,9 @@ bool SerializeTce(const TceDocument& doc, std::vector<std::uint8_t>* bytes, std:
   }
   const bool r21 = doc.revision == kTceRevision21;
   ByteWriter out;
-  if (r21) {
-    if (doc.title.size() >= static_cast<std::size_t>(kTceTitleSize) ||
-        std::memchr(doc.title.data(), 0, doc.title.size()) != nullptr) {
-      *error = "the title does not fit its 128-byte field";
-      return false;
-    }
-    // The title's first four bytes are where revision 1 keeps its version: the title "\x01"
-    // would read back as a revision-1 file.
-    if (doc.title == "\x01") {
-      *error = "the title \"\\x01\" would read as revision 1";
-      return false;
-    }
-    std::uint8_t header[kTceHeaderSize] = {};
-    std::memcpy(header, doc.title.data(), doc.title.size());
-    const float version = kTceVersion;
-    std::memcpy(header + 128, &version, 4);
-    std::memcpy(header + 132, &doc.firstFrame, 4);
-    std::memcpy(header + 136, &doc.lastFrame, 4);
-    std::memcpy(header + 140, &doc.frameRate, 4);
-    std::memcpy(header + 144, &doc.ticksPerFrame, 4);
-    out.WriteBytes(header, sizeof header);
-  } else {
-    out.Write(std::int32_t{1});
-    out.Write(doc.firstFrame);
-    out.Write(doc.lastFrame);
-    out.Write(doc.frameSpeed);
-    out.Write(doc.ticksPerFrame);
-  }
+  const FileHeader header{doc.title, doc.firstFrame, doc.lastFrame,
+                          r21 ? doc.frameRate : doc.frameSpeed, doc.ticksPerFrame};
+  if (!WriteFileHeader(out, doc.revision, header, kHeaderNames, error)) return false;
   if (!FitsInt32(doc.objects.size())) {
     *error = "too many objects";
     return false;
@@ -248,15 +185,12 @@ bool SerializeTce(const TceDocument& doc, std::vector<std::uint8_t>* bytes, std:
       return false;
     }
     out.Write(o.id);
-    out.Write(static_cast<std::int32_t>(o.name.size()));
-    out.WriteBytes(o.name.data(), o.name.size());
+    out.WriteString(o.name);
     out.Write(o.parentId);
-    out.Write(static_cast<std::int32_t>(o.parentName.size()));
-    out.WriteBytes(o.parentName.data(), o.parentName.size());
+    out.WriteString(o.parentName);
     out.Write(o.bindWorld);
     if (!r21) out.Write(o.material);
-    out.Write(static_cast<std::int32_t>(o.textureName.size()));
-    out.WriteBytes(o.textureName.data(), o.textureName.size());
+    out.WriteString(o.textureName);
     if (!biped) {
       out.Write(static_cast<std::int32_t>(o.vertices.size()));
       out.WriteBytes(o.vertices.data(), o.vertices.size() * sizeof(MeshVertex));
@@ -299,23 +233,17 @@ enum class TceRead { kOk, kOtherRevision, kMalformed };
 // Parses a loader's file of revision wanted, showing the version notice or the refusal.
 TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& bytes, int wanted,
                      TceDocument* doc) {
-  std::string error;
-  const std::string file = BareFileName(path);
-  const int revision = TceRevisionOf(bytes.data(), bytes.size());
-  if (revision != wanted) {
-    // Too short to hold the version field the loader reads: refused as damaged, not as another
-    // revision.
-    const std::size_t versionEnd = wanted == kTceRevision1 ? 4 : 132;
-    if (revision == 0 && bytes.size() < versionEnd) {
-      ReportError("%s: the data ends early: %zu bytes hold no TCE header", file.c_str(),
-                  bytes.size());
+  switch (CheckFileLayout(path, bytes, wanted, kHeaderNames)) {
+    case LayoutCheck::kOk:
+      break;
+    case LayoutCheck::kOtherLayout:
+      return TceRead::kOtherRevision;
+    case LayoutCheck::kTooShort:
       return TceRead::kMalformed;
-    }
-    ReportNotice("%s", kFileVersionMessage);
-    return TceRead::kOtherRevision;
   }
+  std::string error;
   if (FAILED(ParseTce(bytes.data(), bytes.size(), doc, &error))) {
-    ReportError("%s: %s", file.c_str(), error.c_str());
+    ReportError("%s: %s", BareFileName(path).c_str(), error.c_str());
     return TceRead::kMalformed;
   }
   return TceRead::kOk;

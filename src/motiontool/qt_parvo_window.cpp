@@ -1,17 +1,13 @@
 #include "motiontool/qt_parvo_window.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QScreen>
 
-#include <iterator>
+#include <map>
 
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
@@ -29,26 +25,6 @@ ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clo
   window_->setObjectName(QStringLiteral("ParvoViewer"));
   window_->SetMinimumClientSize(kToolMinimumClientWidth, kToolMinimumClientHeight);
   window_->setWindowFlag(Qt::WindowStaysOnTopHint);
-  // Every menu refreshes its check marks from the program's state as it opens.
-  for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>()) {
-    QObject::connect(menu, &QMenu::aboutToShow, window_.get(),
-                     [this] { shell_.OnInitMenuPopup(); });
-  }
-  // The three groups draw their marks as radio bullets. The program sets every mark itself, so
-  // the groups may be left with none checked in between.
-  for (const std::vector<int>& group :
-       {std::vector<int>(std::begin(kRenderModeCommands), std::end(kRenderModeCommands)),
-        std::vector<int>(std::begin(kAxisCommands), std::end(kAxisCommands)),
-        std::vector<int>(std::begin(kDragModeCommands), std::end(kDragModeCommands))}) {
-    auto* radio = new QActionGroup(window_.get());
-    radio->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (int command : group) {
-      if (QAction* action = window_->FindAction(command)) {
-        action->setCheckable(true);
-        radio->addAction(action);
-      }
-    }
-  }
   shell_.OnInitMenuPopup();
   display_.SetCloseWindowCallback([this] {
     // The display gives up from inside a handler or Create: close once that has returned.
@@ -73,6 +49,7 @@ bool ParvoWindow::Create() {
   }
   window_->show();
   window_->activateWindow();
+  window_->raise();
   display_.SetWindow(window_->view());
   return SUCCEEDED(shell_.Start());
 }
@@ -106,13 +83,7 @@ void ParvoWindow::OnMouse(const QMouseEvent& event) {
       if (event.button() == Qt::LeftButton) shell_.OnLButtonDown();
       break;
     case QEvent::MouseButtonRelease:
-      if (event.button() == Qt::LeftButton) {
-        shell_.OnLButtonUp();
-      } else if (event.button() == Qt::RightButton) {
-        // The context menu comes with the right button's release, at the pointer.
-        const QPoint screen = event.globalPosition().toPoint();
-        shell_.OnContextMenu(screen.x(), screen.y());
-      }
+      if (event.button() == Qt::LeftButton) shell_.OnLButtonUp();
       break;
     case QEvent::MouseMove:
       shell_.OnMouseMove(client.x(), client.y());
@@ -121,6 +92,18 @@ void ParvoWindow::OnMouse(const QMouseEvent& event) {
       break;
   }
 }
+
+void ParvoWindow::OnContextMenu(int x, int y, bool fromKeyboard) {
+  // WM_CONTEXTMENU carries the pointer in screen coordinates, or (-1, -1) from the keyboard.
+  if (fromKeyboard) {
+    shell_.OnContextMenu(-1, -1);
+    return;
+  }
+  const QPoint screen = window_->view()->mapToGlobal(QPoint(x, y));
+  shell_.OnContextMenu(screen.x(), screen.y());
+}
+
+void ParvoWindow::OnMenuOpening(QMenu&) { shell_.OnInitMenuPopup(); }
 
 void ParvoWindow::OnActivation(bool active) {
   if (active) {
@@ -151,12 +134,18 @@ void ParvoWindow::OnClose() {
 void ParvoWindow::SetMenuCheck(int command, bool checked) { window_->SetChecked(command, checked); }
 
 void ParvoWindow::ShowContextMenu(int x, int y, const ToolMenuChecks& checks) {
-  // The pop-up shows the marks the window keeps for each id; give it the ones asked for.
+  std::map<int, bool> marks;
   for (const int* group : {kRenderModeCommands, kAxisCommands}) {
-    for (int i = 0; i < 3; ++i) window_->SetChecked(group[i], checks.IsChecked(group[i]));
+    for (int i = 0; i < 3; ++i) marks[group[i]] = checks.IsChecked(group[i]);
   }
-  for (int command : kDragModeCommands) window_->SetChecked(command, checks.IsChecked(command));
-  window_->ShowContextMenu(ToolContextMenu().items, QPoint(x, y));
+  for (int command : kDragModeCommands) marks[command] = checks.IsChecked(command);
+  QPoint at(x, y);
+  if (x == -1 && y == -1) {
+    // Taken literally this would open the menu at the screen's corner, far from the window.
+    const QtFrameView& view = *window_->view();
+    at = view.mapToGlobal(QPoint(view.width() / 2, view.height() / 2));
+  }
+  window_->ShowContextMenu(ToolContextMenu().items, at, marks);
 }
 
 void ParvoWindow::DestroyWindow() { window_->close(); }

@@ -45,6 +45,8 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   void OnIdle() override;
   void OnKey(const QKeyEvent& event, bool pressed) override;
   void OnMouse(const QMouseEvent& event) override;
+  void OnContextMenu(int x, int y, bool fromKeyboard) override;
+  void OnMenuOpening(QMenu& menu) override;
   void OnActivation(bool active) override;
   void OnClientResized(int width, int height, bool minimized) override;
   void OnClientMoved(int x, int y) override;

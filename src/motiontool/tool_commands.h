@@ -33,5 +33,9 @@ inline constexpr int kContextMenuResource = 103;
 inline constexpr int kRenderModeCommands[] = {kCmdWireFrame, kCmdGouraudShade, kCmdFlatShade};
 inline constexpr int kAxisCommands[] = {kCmdAxisX, kCmdAxisY, kCmdAxisZ};
 inline constexpr int kDragModeCommands[] = {kCmdMove, kCmdRotate};
+// The radio groups of the menu tables, one per group above.
+inline constexpr int kRenderModeRadioGroup = 1;
+inline constexpr int kAxisRadioGroup = 2;
+inline constexpr int kDragModeRadioGroup = 3;
 
 }  // namespace tervalo

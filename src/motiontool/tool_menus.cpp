@@ -10,20 +10,23 @@ const std::vector<MenuEntry>& ToolMainMenu() {
                 {MenuCommand("&New File", kCmdNew), MenuSeparator(),
                  MenuCommand("T&CE Load", kCmdTceLoad), MenuCommand("T&AE Lode", kCmdTaeLoad),
                  MenuSeparator(), MenuCommand("E&xit", kCmdExit)}),
-      MenuPopup(
-          "&Edit",
-          {MenuCommand("&Move", kCmdMove), MenuCommand("&Rotate", kCmdRotate), MenuSeparator(),
-           MenuPopup("&Transform", {MenuCommand("X", kCmdAxisX), MenuCommand("Y", kCmdAxisY),
-                                    MenuCommand("Z", kCmdAxisZ)})}),
+      MenuPopup("&Edit",
+                {MenuRadioCommand("&Move", kCmdMove, kDragModeRadioGroup),
+                 MenuRadioCommand("&Rotate", kCmdRotate, kDragModeRadioGroup), MenuSeparator(),
+                 MenuPopup("&Transform", {MenuRadioCommand("X", kCmdAxisX, kAxisRadioGroup),
+                                          MenuRadioCommand("Y", kCmdAxisY, kAxisRadioGroup),
+                                          MenuRadioCommand("Z", kCmdAxisZ, kAxisRadioGroup)})}),
       MenuPopup("&Setting", {MenuPopup("&Camera", {MenuCommand("&Top View", kCmdTopView),
                                                    MenuCommand("&Left View", kCmdLeftView),
                                                    MenuCommand("&Front View", kCmdFrontView)}),
                              MenuCommand("&Motion", kCmdMotion),
                              MenuCommand("Motion &List...", kCmdMotionList)}),
-      MenuPopup("&Option",
-                {MenuPopup("&Rendering", {MenuCommand("&WireFrame", kCmdWireFrame),
-                                          MenuCommand("&Gouraud Shade", kCmdGouraudShade),
-                                          MenuCommand("&Flat Shade", kCmdFlatShade)})}),
+      MenuPopup(
+          "&Option",
+          {MenuPopup("&Rendering",
+                     {MenuRadioCommand("&WireFrame", kCmdWireFrame, kRenderModeRadioGroup),
+                      MenuRadioCommand("&Gouraud Shade", kCmdGouraudShade, kRenderModeRadioGroup),
+                      MenuRadioCommand("&Flat Shade", kCmdFlatShade, kRenderModeRadioGroup)})}),
   };
   return menu;
 }
@@ -32,17 +35,21 @@ const MenuEntry& ToolContextMenu() {
   static const MenuEntry popup = MenuPopup(
       "Popup",
       {MenuCommand("&New", kCmdNew), MenuSeparator(), MenuCommand("T&CE Load", kCmdTceLoad),
-       MenuCommand("T&AE Lode", kCmdTaeLoad), MenuSeparator(), MenuCommand("&Move", kCmdMove),
-       MenuCommand("&Rotate", kCmdRotate), MenuSeparator(),
-       MenuPopup("&Transform", {MenuCommand("&X", kCmdAxisX), MenuCommand("&Y", kCmdAxisY),
-                                MenuCommand("&Z", kCmdAxisZ)}),
+       MenuCommand("T&AE Lode", kCmdTaeLoad), MenuSeparator(),
+       MenuRadioCommand("&Move", kCmdMove, kDragModeRadioGroup),
+       MenuRadioCommand("&Rotate", kCmdRotate, kDragModeRadioGroup), MenuSeparator(),
+       MenuPopup("&Transform", {MenuRadioCommand("&X", kCmdAxisX, kAxisRadioGroup),
+                                MenuRadioCommand("&Y", kCmdAxisY, kAxisRadioGroup),
+                                MenuRadioCommand("&Z", kCmdAxisZ, kAxisRadioGroup)}),
        MenuPopup("&Setting", {MenuPopup("&Camera", {MenuCommand("&Top View", kCmdTopView),
                                                     MenuCommand("&Left View", kCmdLeftView),
                                                     MenuCommand("&Front View", kCmdFrontView)})}),
-       MenuPopup("&Option",
-                 {MenuPopup("&Rendering", {MenuCommand("&WireFrame", kCmdWireFrame),
-                                           MenuCommand("&Gouraud Shade", kCmdGouraudShade),
-                                           MenuCommand("&Flat Shade", kCmdFlatShade)})}),
+       MenuPopup(
+           "&Option",
+           {MenuPopup("&Rendering",
+                      {MenuRadioCommand("&WireFrame", kCmdWireFrame, kRenderModeRadioGroup),
+                       MenuRadioCommand("&Gouraud Shade", kCmdGouraudShade, kRenderModeRadioGroup),
+                       MenuRadioCommand("&Flat Shade", kCmdFlatShade, kRenderModeRadioGroup)})}),
        MenuSeparator(), MenuCommand("E&xit", kCmdExit)});
   return popup;
 }

@@ -27,7 +27,8 @@ class ToolWindowHost {
   // Sets or clears command's check mark in the main menu.
   virtual void SetMenuCheck(int command, bool checked) = 0;
   // Shows the context menu (ToolContextMenu) with these check marks at (x, y) in screen
-  // coordinates, owned by the window. A chosen item reaches the core as its command.
+  // coordinates, owned by the window; (-1, -1), as the keyboard asks for it, puts it over the
+  // window. A chosen item reaches the core as its command.
   virtual void ShowContextMenu(int x, int y, const ToolMenuChecks& checks) = 0;
   // Closes and destroys the window; the core's OnDestroy runs on the way.
   virtual void DestroyWindow() = 0;

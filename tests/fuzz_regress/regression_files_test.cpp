@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ struct InputFile {
   std::string reader;  // the fuzz target's short name, the folder's name
   std::string path;
 };
+
+void PrintTo(const InputFile& file, std::ostream* out) { *out << file.path; }
 
 // root/<reader>/<file> for every reader folder that has a fuzz target, sorted by path.
 std::vector<InputFile> FilesUnder(const std::string& root) {
@@ -250,9 +253,63 @@ INSTANTIATE_TEST_SUITE_P(Kept, RegressionFile,
                                                         "/regress")),
                          CaseName);
 
+// Whether the reader of the file's kind takes it whole: the program's loader of its revision
+// gives a character, the texture loaders a texture, the scene parser a scene.
+bool Accepted(const InputFile& file) {
+  ScopedRecordingUi ui;
+  const std::vector<std::uint8_t> bytes = Bytes(file.path);
+  if (file.reader == "tce") {
+    if (TceRevisionOf(bytes.data(), bytes.size()) == kTceRevision1) {
+      Scene scene;
+      return LoadTce(scene, file.path) == S_OK && scene.ObjectCount() > 0;
+    }
+    ToolCharacter character;
+    return LoadTce(character, file.path) == S_OK && character.ObjectCount() > 0;
+  }
+  if (file.reader == "tae") {
+    const fuzz::FixedCharacterFiles& characters = fuzz::FixedCharacters();
+    if (TaeVersionOf(bytes.data(), bytes.size()) == kTaeVersion1) {
+      Scene scene;
+      return LoadTce(scene, characters.viewer) == S_OK && LoadTae(scene, file.path) == S_OK;
+    }
+    ToolCharacter character;
+    return LoadTce(character, characters.tool) == S_OK &&
+           LoadTae(character, file.path, fuzz::ScratchFolder()) == S_OK;
+  }
+  if (file.reader == "chs") {
+    Scene scene;
+    return LoadChs(scene, file.path) == S_OK && scene.ObjectCount() > 0;
+  }
+  if (file.reader == "ase") {
+    Scene scene;
+    AseLoadOptions options;
+    options.writeDump = false;
+    std::string reason;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return LoadAseFromMemory(scene, text, file.path, options, &reason) == S_OK &&
+           scene.ObjectCount() > 0;
+  }
+  Ref<IDirectDrawSurface7> surface;
+  if (file.reader == "tga") return LoadTargaTexture(fuzz::TextureDisplay(), file.path, &surface);
+  if (file.reader == "bmp") {
+    return LoadBitmapTexture(fuzz::TextureDisplay(), file.path, TextureRules::kViewer, &surface);
+  }
+  std::string error;
+  return modelhost::ParseSceneText(
+             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error) !=
+         nullptr;
+}
+
 class SeedFile : public ::testing::TestWithParam<InputFile> {};
 
 TEST_P(SeedFile, RunsThroughItsFuzzTarget) { RunThroughFuzzTarget(GetParam()); }
+
+// Seeds are sound files (but those named "mismatch", which the loaders refuse by design), so
+// the fuzzer starts from inputs that reach past the readers' first checks.
+TEST_P(SeedFile, IsAcceptedByItsReaderUnlessMadeToBeRefused) {
+  const bool refusedByDesign = GetParam().path.find("mismatch") != std::string::npos;
+  EXPECT_EQ(Accepted(GetParam()), !refusedByDesign);
+}
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, SeedFile, ::testing::ValuesIn(FilesUnder(TERVALO_FUZZ_CORPUS)),
                          CaseName);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +19,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -368,6 +372,7 @@ class RecordingHandler final : public QtAppWindowHandler {
  public:
   void OnCommand(int command) override {
     commands.push_back(command);
+    if (duringCommand) duringCommand();
     if (pumpInCommand) {
       const int before = idles;
       ProcessEvents(20);
@@ -381,7 +386,22 @@ class RecordingHandler final : public QtAppWindowHandler {
     minimizedFlags.push_back(minimized);
   }
   void OnClose() override { ++closes; }
+  void OnContextMenu(int x, int y, bool fromKeyboard) override {
+    contextMenus.push_back({QPoint(x, y), fromKeyboard});
+  }
+  void OnMenuOpening(QMenu& menu) override {
+    menusOpened.push_back(menu.title().toStdString());
+    if (duringMenuOpening) duringMenuOpening();
+  }
 
+  struct ContextMenuCall {
+    QPoint at;
+    bool fromKeyboard = false;
+  };
+
+  std::vector<ContextMenuCall> contextMenus;
+  std::vector<std::string> menusOpened;
+  std::function<void()> duringMenuOpening;
   std::vector<int> commands;
   std::vector<bool> activations;
   std::vector<QSize> sizes;
@@ -390,6 +410,7 @@ class RecordingHandler final : public QtAppWindowHandler {
   int idlesDuringCommand = 0;
   int closes = 0;
   bool pumpInCommand = false;
+  std::function<void()> duringCommand;
 };
 
 std::vector<MenuEntry> SampleMenu() {
@@ -493,6 +514,195 @@ TEST(QtAppWindow, AFixedClientSizeCannotBeChanged) {
   window.resize(800, 800);
   ProcessEvents();
   EXPECT_EQ(window.view()->size(), QSize(320, 240));
+}
+
+// Runs act on the pop-up menu that opens during open, then closes it; false when none opened.
+bool WhilePopupOpen(const std::function<void()>& open, const std::function<void(QMenu&)>& act) {
+  bool seen = false;
+  QTimer::singleShot(20, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    seen = true;
+    act(*menu);
+    if (menu->isVisible()) menu->close();
+  });
+  open();
+  return seen;
+}
+
+TEST(QtAppWindow, ContextMenuRequestsReachTheHandlerInClientCoordinates) {
+  App();
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, SampleMenu(), &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QtFrameView& view = *window.view();
+  const QPoint centre = view.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  ASSERT_TRUE(view.rect().contains(centre));
+
+  QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(30, 40),
+                          view.mapToGlobal(QPoint(30, 40)), Qt::NoModifier);
+  QApplication::sendEvent(&view, &mouse);
+  // The Menu key reaches the widget as the platform's keyboard event.
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, view.mapToGlobal(centre),
+                            Qt::NoModifier);
+  QApplication::sendEvent(&view, &menuKey);
+  QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(handler.contextMenus.size(), 3u);
+  EXPECT_EQ(handler.contextMenus[0].at, QPoint(30, 40));
+  EXPECT_FALSE(handler.contextMenus[0].fromKeyboard);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(handler.contextMenus[i].at, centre) << i;
+    EXPECT_TRUE(handler.contextMenus[i].fromKeyboard) << i;
+  }
+
+  // Neither F10 alone, nor another modifier with it, nor the right button's own events ask.
+  QTest::keyClick(&view, Qt::Key_F10);
+  QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
+  QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(handler.contextMenus.size(), 3u);
+  window.SetHandler(nullptr);
+}
+
+TEST(QtAppWindow, RadioGroupsShowExclusiveMarksInTheMainAndContextMenus) {
+  App();
+  const std::vector<MenuEntry> entries = {
+      MenuRadioCommand("&Near", 1, 5), MenuRadioCommand("&Far", 2, 5), MenuSeparator(),
+      MenuPopup("&Size", {MenuRadioCommand("&Small", 3, 6), MenuRadioCommand("&Large", 4, 6)}),
+      MenuCommand("&Plain", 7)};
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, {MenuPopup("&View", entries)}, &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QActionGroup* near = window.FindAction(1)->actionGroup();
+  ASSERT_NE(near, nullptr);
+  EXPECT_TRUE(near->isExclusive());
+  EXPECT_EQ(window.FindAction(2)->actionGroup(), near);
+  ASSERT_NE(window.FindAction(3)->actionGroup(), nullptr);
+  EXPECT_NE(window.FindAction(3)->actionGroup(), near);
+  EXPECT_EQ(window.FindAction(7)->actionGroup(), nullptr);
+  EXPECT_FALSE(window.FindAction(7)->isCheckable());
+  for (int command : {1, 2, 3, 4}) EXPECT_FALSE(window.FindAction(command)->isChecked());
+
+  // Checking one entry of a group clears the others, in the window's record as on screen.
+  window.SetChecked(1, true);
+  window.SetChecked(3, true);
+  window.SetChecked(2, true);
+  const struct {
+    int command;
+    bool checked;
+  } after[] = {{1, false}, {2, true}, {3, true}, {4, false}};
+  for (const auto& row : after) {
+    EXPECT_EQ(window.FindAction(row.command)->isChecked(), row.checked) << row.command;
+    EXPECT_EQ(window.IsChecked(row.command), row.checked) << row.command;
+  }
+  // Choosing an entry leaves the marks to the program, which here ignores the command.
+  for (int chosen : {1, 2}) {
+    window.FindAction(chosen)->trigger();
+    EXPECT_FALSE(window.FindAction(1)->isChecked()) << chosen;
+    EXPECT_TRUE(window.FindAction(2)->isChecked()) << chosen;
+  }
+  EXPECT_EQ(handler.commands, (std::vector<int>{1, 2}));
+  window.SetChecked(2, false);
+  EXPECT_FALSE(window.FindAction(2)->isChecked());
+  window.SetChecked(2, true);
+
+  // A context menu from the same entries: its own exclusive groups, the main menu's marks or the
+  // marks given.
+  const auto marksOf = [](QMenu& menu) {
+    std::map<int, std::string> marks;
+    for (QAction* action : menu.findChildren<QAction*>()) {
+      const int command = action->data().toInt();
+      if (command == 0) continue;
+      const QActionGroup* group = action->actionGroup();
+      marks[command] = std::string(group != nullptr && group->isExclusive() ? "radio" : "plain") +
+                       (action->isChecked() ? " *" : "");
+    }
+    return marks;
+  };
+  std::map<int, std::string> shown;
+  const QPoint at = window.view()->mapToGlobal(QPoint(20, 20));
+  EXPECT_TRUE(WhilePopupOpen([&] { window.ShowContextMenu(entries, at); },
+                             [&](QMenu& menu) { shown = marksOf(menu); }));
+  EXPECT_EQ(shown, (std::map<int, std::string>{
+                       {1, "radio"}, {2, "radio *"}, {3, "radio *"}, {4, "radio"}, {7, "plain"}}));
+  EXPECT_TRUE(WhilePopupOpen(
+      [&] {
+        window.ShowContextMenu(entries, at, {{1, true}, {2, false}, {4, true}});
+      },
+      [&](QMenu& menu) { shown = marksOf(menu); }));
+  EXPECT_EQ(shown, (std::map<int, std::string>{
+                       {1, "radio *"}, {2, "radio"}, {3, "radio"}, {4, "radio *"}, {7, "plain"}}));
+  // The marks given are the menu's own: the main menu keeps its record.
+  EXPECT_TRUE(window.IsChecked(2));
+  EXPECT_FALSE(window.IsChecked(1));
+  window.SetHandler(nullptr);
+}
+
+TEST(QtAppWindow, EachOpeningMainMenuLetsTheHandlerSetItsMarks) {
+  App();
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, SampleMenu(), &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  bool two = true;
+  handler.duringMenuOpening = [&] { window.SetChecked(2, two); };
+  QMenu* mode = window.menuBar()->actions().at(0)->menu();
+  ASSERT_NE(mode, nullptr);
+  QMenu* more = mode->actions().at(3)->menu();
+  ASSERT_NE(more, nullptr);
+
+  const QPoint at = window.mapToGlobal(QPoint(10, 10));
+  EXPECT_TRUE(WhilePopupOpen([&] { mode->exec(at); },
+                             [&](QMenu& shown) {
+                               EXPECT_EQ(&shown, mode);
+                               EXPECT_TRUE(window.FindAction(2)->isChecked());
+                             }));
+  two = false;
+  EXPECT_TRUE(WhilePopupOpen([&] { more->exec(at); }, [](QMenu&) {}));
+  EXPECT_FALSE(window.FindAction(2)->isChecked());
+  EXPECT_EQ(handler.menusOpened, (std::vector<std::string>{"&Mode", "&More"}));
+
+  // Context menus get their marks when shown, not from this hook.
+  EXPECT_TRUE(
+      WhilePopupOpen([&] { window.ShowContextMenu(SampleMenu()[0].items, at); }, [](QMenu&) {}));
+  EXPECT_EQ(handler.menusOpened.size(), 2u);
+  window.SetHandler(nullptr);
+}
+
+TEST(QtAppWindow, AModalDialogRunByAHandlerGivesTheActivationBack) {
+  App();
+  RecordingHandler handler;
+  QtAppWindow window("Tool", 200, 150, SampleMenu(), &handler);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  bool dialogWasActive = false;
+  handler.duringCommand = [&] {
+    QDialog dialog(&window);
+    QTimer::singleShot(50, &dialog, [&] {
+      dialogWasActive = dialog.isActiveWindow();
+      dialog.accept();
+    });
+    dialog.exec();
+  };
+  window.DispatchCommand(1);
+  EXPECT_TRUE(dialogWasActive);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_TRUE(window.idleRunning());
+
+  // A window the handler leaves open keeps the activation.
+  QWidget other;
+  handler.duringCommand = [&] {
+    other.show();
+    other.activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(&other));
+  };
+  window.DispatchCommand(1);
+  ProcessEvents();
+  EXPECT_TRUE(other.isActiveWindow());
+  EXPECT_FALSE(window.idleRunning());
+  window.SetHandler(nullptr);
 }
 
 }  // namespace

@@ -1,12 +1,7 @@
 #include "exporters/anim/animation_exporter.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "charfile/tae_file.h"
 #include "exporters/common/clean_node_name.h"
-#include "exporters/common/plugin_definition.h"
-#include "exporters/common/string_table.h"
 #include "platform/modelhost/class_id.h"
 #include "platform/modelhost/host_globals.h"
 #include "platform/modelhost/object.h"
@@ -16,74 +11,30 @@ namespace {
 
 using namespace modelhost;
 
-DWORD NoProgress(void*) { return 0; }
-
 }  // namespace
 
 int AnimationExporter::DoExport(const TCHAR* name, ExpInterface*, Interface* host, BOOL,
                                 DWORD options) {
-  if (name == nullptr || host == nullptr) return 0;
-  selectedOnly_ = (options & SCENE_EXPORT_SELECTED) != 0;
-  host_ = host;
-  failure_.clear();
-  const std::string path = name;
-  const std::string dumpPath = DumpPath(path, "(TAE).txt");
-  if (!taeFile_.Open(path)) {
-    Fail("cannot create " + path + " (" + std::strerror(errno) + ")");
-    host_->LogMessage(failure_.c_str());
-    return 0;
-  }
-  if (!dumpFile_.Open(dumpPath)) {
-    taeFile_.Abandon();
-    Fail("cannot create " + dumpPath + " (" + std::strerror(errno) + ")");
-    host_->LogMessage(failure_.c_str());
-    return 0;
-  }
-  host_->ProgressStart(GetString(ThisPlugin().progressTitleString), TRUE, NoProgress, nullptr);
-  bool ok = Export();
-  host_->ProgressEnd();
+  const int result = RunExport(name, host, options, "(TAE).txt");
   records_.clear();
-  if (ok && !taeFile_.Commit()) ok = Fail("cannot write " + path);
-  if (ok && !dumpFile_.Commit()) ok = Fail("cannot write " + dumpPath);
-  if (!ok) {
-    taeFile_.Abandon();
-    dumpFile_.Abandon();
-    host_->LogMessage(failure_.c_str());
-    return 0;
-  }
-  return 1;
+  return result;
 }
 
-bool AnimationExporter::Fail(std::string reason) {
-  if (failure_.empty()) failure_ = std::move(reason);
-  return false;
-}
-
-bool AnimationExporter::Export() {
-  INode* root = host_->GetRootNode();
-  if (root == nullptr) return Fail("the scene has no root node");
+bool AnimationExporter::Export(INode* root) {
   const Interval range = host_->GetAnimRange();
   range_ = SampleRange{range.Start(), range.End(), GetTicksPerFrame()};
   nodesDone_ = 0;
-  recordsCounted_ = 0;
-  for (int i = 0; i < root->NumberOfChildren(); ++i) {
-    if (host_->GetCancel()) break;
-    CountBipedNodes(root->GetChildNode(i));
-  }
+  CountRecords(root);
   records_.clear();
   records_.reserve(static_cast<std::size_t>(recordsCounted_));
   nodesDone_ = 0;
-  for (int i = 0; i < root->NumberOfChildren(); ++i) {
-    if (host_->GetCancel()) break;
-    CollectBipedNodes(root->GetChildNode(i));
-    if (!failure_.empty()) return false;
-  }
+  if (!VisitTopNodes(root, [this](INode* node) { CollectBipedNodes(node); })) return false;
   WriteTae();
   WriteDump();
   return failure_.empty();
 }
 
-bool AnimationExporter::IsExportedBone(INode* node) {
+bool AnimationExporter::IsRecordNode(INode* node) {
   if (!IsBipedName(CleanNodeName(node->GetName()))) return false;
   const ObjectState os = node->EvalWorldState(0);
   Object* obj = os.obj;
@@ -98,21 +49,10 @@ bool AnimationExporter::IsExportedBone(INode* node) {
   return hasVertex;
 }
 
-// Both walks follow the same rules (selection stop, bone test), so the count is exactly the
-// number of records the second walk fills unless the user cancels in between.
-bool AnimationExporter::CountBipedNodes(INode* node) {
-  if (selectedOnly_ && !node->Selected()) return false;
-  if (IsExportedBone(node)) ++recordsCounted_;
-  for (int i = 0; i < node->NumberOfChildren(); ++i) {
-    if (!CountBipedNodes(node->GetChildNode(i))) return false;
-  }
-  return true;
-}
-
 bool AnimationExporter::CollectBipedNodes(INode* node) {
   if (selectedOnly_ && !node->Selected()) return false;
   if (host_->GetCancel()) return false;
-  if (IsExportedBone(node)) {
+  if (IsRecordNode(node)) {
     ++nodesDone_;
     const int percent = recordsCounted_ > 0 && nodesDone_ <= recordsCounted_
                             ? static_cast<int>(static_cast<float>(nodesDone_) /
@@ -127,13 +67,6 @@ bool AnimationExporter::CollectBipedNodes(INode* node) {
   return true;
 }
 
-bool AnimationExporter::NameFits(INode* node) {
-  const std::size_t length = std::strlen(node->GetName());
-  if (length < static_cast<std::size_t>(kCleanNameSize)) return true;
-  return Fail("the node name \"" + std::string(CleanNodeName(node->GetName())).substr(0, 40) +
-              "...\" is " + std::to_string(length) + " bytes long; names hold at most 255");
-}
-
 bool AnimationExporter::TrackFits(const BipedRecord& record, const std::vector<AnimKey>& keys,
                                   const char* kind) {
   if (keys.size() <= static_cast<std::size_t>(kTaeMaxTrackKeys)) return true;
@@ -143,17 +76,8 @@ bool AnimationExporter::TrackFits(const BipedRecord& record, const std::vector<A
 }
 
 bool AnimationExporter::FillBipedRecord(INode* node) {
-  if (!NameFits(node)) return false;
   BipedRecord record;
-  record.id = static_cast<std::int32_t>(records_.size());
-  record.parentId = -1;
-  CopyName(record.name, CleanNodeName(node->GetName()));
-  INode* parent = node->GetParentNode();
-  if (parent != nullptr && !parent->IsRootNode()) {
-    if (!NameFits(parent)) return false;
-    CopyName(record.parentName, CleanNodeName(parent->GetName()));
-    record.parentId = FindRecordId(record.parentName);
-  }
+  if (!NameRecord(node, records_, record)) return false;
   record.matrix = SystemMatrix(node->GetNodeTM(0));
   const AnimationChanges changes = DetectAnimation(node, range_);
   if (changes.position) {
@@ -166,13 +90,6 @@ bool AnimationExporter::FillBipedRecord(INode* node) {
   }
   records_.push_back(std::move(record));
   return true;
-}
-
-std::int32_t AnimationExporter::FindRecordId(const char* name) const {
-  for (const BipedRecord& r : records_) {
-    if (std::strcmp(r.name, name) == 0) return r.id;
-  }
-  return -1;
 }
 
 }  // namespace tervalo::exporters

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "charfile/file_io.h"
 #include "exporters/anim/biped_record.h"
 #include "exporters/anim/key_sampling.h"
-#include "exporters/common/frame_scene_export.h"
+#include "exporters/common/export_frame.h"
 #include "platform/modelhost/inode.h"
 #include "platform/modelhost/interface.h"
 
 namespace tervalo::exporters {
 
-class AnimationExporter final : public FrameSceneExport {
+class AnimationExporter final : public ExportFrame {
  public:
   // Writes name (the TAE file) and name minus its last four characters plus "(TAE).txt", each
   // through a temporary file renamed into place once complete. Returns 1 when both were
@@ -29,29 +28,19 @@ class AnimationExporter final : public FrameSceneExport {
                modelhost::DWORD options) override;
 
  private:
-  bool Export();
+  bool Export(modelhost::INode* root) override;
   // The bone test both walks share: a "Bip" name and geometry (not a target) whose triangle
   // mesh at time 0 has a vertex.
-  bool IsExportedBone(modelhost::INode* node);
-  bool CountBipedNodes(modelhost::INode* node);
+  bool IsRecordNode(modelhost::INode* node) override;
   bool CollectBipedNodes(modelhost::INode* node);
   bool FillBipedRecord(modelhost::INode* node);
-  bool NameFits(modelhost::INode* node);
   bool TrackFits(const BipedRecord& record, const std::vector<AnimKey>& keys, const char* kind);
-  std::int32_t FindRecordId(const char* name) const;
-  bool Fail(std::string reason);
   void WriteTae();
   void WriteDump();
 
-  bool selectedOnly_ = false;
-  modelhost::Interface* host_ = nullptr;
   SampleRange range_;
-  AtomicFile taeFile_;
-  AtomicFile dumpFile_;
   std::int32_t nodesDone_ = 0;
-  std::int32_t recordsCounted_ = 0;
   std::vector<BipedRecord> records_;  // records filled = records_.size()
-  std::string failure_;
 };
 
 }  // namespace tervalo::exporters

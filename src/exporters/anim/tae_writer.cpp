@@ -42,7 +42,7 @@ void AnimationExporter::WriteTae() {
     Fail("cannot write the animation file: " + error);
     return;
   }
-  if (!taeFile_.Write(bytes.data(), bytes.size())) Fail("cannot write the animation file");
+  if (!dataFile_.Write(bytes.data(), bytes.size())) Fail("cannot write the animation file");
 }
 
 void AnimationExporter::WriteDump() {

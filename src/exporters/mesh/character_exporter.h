@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "charfile/file_io.h"
-#include "exporters/common/frame_scene_export.h"
+#include "exporters/common/export_frame.h"
 #include "exporters/mesh/node_record.h"
 #include "platform/modelhost/inode.h"
 #include "platform/modelhost/interface.h"
@@ -22,7 +21,7 @@ inline constexpr int kTextureNameSize = 128;
 inline constexpr int kMaxMeshVertices = 65536;
 inline constexpr int kMaxTextureVerticesPerVertex = 20;
 
-class CharacterExporter final : public FrameSceneExport {
+class CharacterExporter final : public ExportFrame {
  public:
   // Writes name (the TCE file) and name minus its last four characters plus "(TCE).txt", each
   // through a temporary file renamed into place once complete. Returns 1 when both were
@@ -48,38 +47,27 @@ class CharacterExporter final : public FrameSceneExport {
   static void ConvertNodeMatrix(const modelhost::Matrix3& m, NodeRecord& record);
 
  private:
-  bool Export();
+  bool Export(modelhost::INode* root) override;
   void CollectMaterials(modelhost::INode* node);
-  bool CountGeometryNodes(modelhost::INode* node);
   bool CollectGeometryNodes(modelhost::INode* node);
-  bool IsRecordNode(modelhost::INode* node);
+  bool IsRecordNode(modelhost::INode* node) override;
   bool FillNodeRecord(modelhost::INode* node);
-  std::int32_t FindNodeId(const char* name) const;
   bool ReadMaterialTexture(modelhost::Mtl* material, int i);
   bool ExtractMesh(modelhost::INode* node, NodeRecord& record);
   modelhost::Modifier* FindPhysique(modelhost::INode* node);
   // skin empty and *skinned false when the node has no usable Physique.
   bool ReadSkinWeights(modelhost::INode* node, std::vector<VertexWeights>* skin, bool* skinned);
   bool BoneId(modelhost::INode* bone, std::uint16_t* id);
-  bool NameFits(modelhost::INode* node);
-  bool Fail(std::string reason);
   void WriteTceHeader();
   void WriteTceObjects();
   void FlushDump(bool force);
 
-  std::string basePath_;
-  bool selectedOnly_ = false;
-  modelhost::Interface* host_ = nullptr;
-  AtomicFile tceFile_;
-  AtomicFile dumpFile_;
   std::string dumpText_;
   std::int32_t nodesTotal_ = 0;
   std::int32_t nodesDone_ = 0;
-  std::int32_t recordsCounted_ = 0;
   std::vector<modelhost::Mtl*> materials_;
   std::vector<NodeRecord> records_;  // records made = records_.size()
   char textureNames_[kMaxMaterials][kTextureNameSize] = {};
-  std::string failure_;
 };
 
 }  // namespace tervalo::exporters

@@ -29,7 +29,7 @@ bool CharacterExporter::BoneId(INode* bone, std::uint16_t* id) {
   if (bone == nullptr) return true;
   char name[kCleanNameSize];
   std::strcpy(name, CleanNodeName(bone->GetName()));
-  const std::int32_t found = FindNodeId(name);
+  const std::int32_t found = FindRecordId(records_, name);
   if (found < 0) return true;
   if (found >= kNoBone) {
     return Fail("bone \"" + std::string(name) + "\" is object " + std::to_string(found) +

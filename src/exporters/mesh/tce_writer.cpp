@@ -39,23 +39,23 @@ void CharacterExporter::WriteTceHeader() {
   const std::int32_t frames[4] = {0, 0, modelhost::GetFrameRate(), modelhost::GetTicksPerFrame()};
   std::memcpy(header + 128, &version, sizeof version);
   std::memcpy(header + 132, frames, sizeof frames);
-  if (!tceFile_.Write(header, sizeof header)) Fail("cannot write the character file");
+  if (!dataFile_.Write(header, sizeof header)) Fail("cannot write the character file");
   dumpText_.clear();
   AppendFormatC(dumpText_, "%s\n\n", title.c_str());
 }
 
 void CharacterExporter::WriteTceObjects() {
   const std::int32_t count = static_cast<std::int32_t>(records_.size());
-  PutInt(tceFile_, count);
+  PutInt(dataFile_, count);
   AppendFormatC(dumpText_, "GeomObject Count : %d\n", count);
   for (std::size_t n = 0; n < records_.size(); ++n) {
     const NodeRecord& r = records_[n];
-    PutInt(tceFile_, r.id);
-    PutString(tceFile_, r.name);
-    PutInt(tceFile_, r.parentId);
-    PutString(tceFile_, r.parentName);
-    tceFile_.Write(r.matrix.Data(), sizeof r.matrix);
-    PutString(tceFile_, r.textureName);
+    PutInt(dataFile_, r.id);
+    PutString(dataFile_, r.name);
+    PutInt(dataFile_, r.parentId);
+    PutString(dataFile_, r.parentName);
+    dataFile_.Write(r.matrix.Data(), sizeof r.matrix);
+    PutString(dataFile_, r.textureName);
 
     AppendFormatC(dumpText_, "GeomObject Num : %d\n\n", static_cast<int>(n));
     AppendFormatC(dumpText_, "\t오브젝트 ID : %d (%s, size:%d)\n", r.id, r.name,
@@ -80,18 +80,18 @@ void CharacterExporter::WriteTceObjects() {
       continue;
     }
 
-    PutInt(tceFile_, static_cast<std::int32_t>(r.vertices.size()));
+    PutInt(dataFile_, static_cast<std::int32_t>(r.vertices.size()));
     if (!r.vertices.empty()) {
-      tceFile_.Write(r.vertices.data(), r.vertices.size() * sizeof(MeshVertex));
+      dataFile_.Write(r.vertices.data(), r.vertices.size() * sizeof(MeshVertex));
     }
-    PutInt(tceFile_, static_cast<std::int32_t>(r.indices.size()));
+    PutInt(dataFile_, static_cast<std::int32_t>(r.indices.size()));
     for (std::size_t t = 0; t + 2 < r.indices.size(); t += 3) {
-      tceFile_.Write(&r.indices[t], 3 * sizeof(std::uint16_t));
+      dataFile_.Write(&r.indices[t], 3 * sizeof(std::uint16_t));
     }
-    PutInt(tceFile_, static_cast<std::int32_t>(r.weights.size()));
+    PutInt(dataFile_, static_cast<std::int32_t>(r.weights.size()));
     for (const VertexWeights& w : r.weights) {
-      PutInt(tceFile_, static_cast<std::int32_t>(w.links.size()));
-      if (!w.links.empty()) tceFile_.Write(w.links.data(), w.links.size() * sizeof(BoneWeight));
+      PutInt(dataFile_, static_cast<std::int32_t>(w.links.size()));
+      if (!w.links.empty()) dataFile_.Write(w.links.data(), w.links.size() * sizeof(BoneWeight));
     }
 
     AppendFormatC(dumpText_, "\tVertex 개수 : %d\n", static_cast<int>(r.vertices.size()));
@@ -120,7 +120,7 @@ void CharacterExporter::WriteTceObjects() {
   }
   FlushDump(true);
   // AtomicFile keeps its first write error; a final empty write reports it.
-  if (!tceFile_.Write("", 0)) Fail("cannot write the character file");
+  if (!dataFile_.Write("", 0)) Fail("cannot write the character file");
 }
 
 }  // namespace tervalo::exporters

@@ -1,7 +1,10 @@
 #include "platform/ui/qt_app_window.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -76,10 +79,26 @@ void QtFrameView::resizeEvent(QResizeEvent*) {
   if (owner_ != nullptr) owner_->ReportClientSize(false);
 }
 
+void QtFrameView::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (owner_ == nullptr || owner_->handler_ == nullptr) return;
+  QtAppWindow::HandlerCall call(*owner_);
+  owner_->handler_->OnContextMenu(event->pos().x(), event->pos().y(),
+                                  event->reason() != QContextMenuEvent::Mouse);
+}
+
 void QtFrameView::keyPressEvent(QKeyEvent* event) {
   if (owner_ == nullptr || owner_->handler_ == nullptr) return;
   QtAppWindow::HandlerCall call(*owner_);
   owner_->handler_->OnKey(*event, true);
+  // The platforms turn the Menu key into a context-menu event themselves, but not Shift+F10.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier &&
+      !event->isAutoRepeat() && owner_ != nullptr && owner_->handler_ != nullptr) {
+    const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at),
+                                event->modifiers());
+    contextMenuEvent(&menuEvent);
+  }
 }
 
 void QtFrameView::keyReleaseEvent(QKeyEvent* event) {
@@ -112,7 +131,15 @@ QtAppWindow::QtAppWindow(const std::string& title, int clientWidth, int clientHe
   view_->SetPreferredSize(QSize(clientWidth, clientHeight));
   setCentralWidget(view_);
   setAcceptDrops(true);
-  AddEntries(nullptr, menu, true);
+  MenuBuild build;
+  build.mainMenu = true;
+  build.groupParent = this;
+  AddEntries(nullptr, menu, build);
+  for (const auto& [group, actions] : build.groups) {
+    std::vector<int> commands;
+    for (QAction* action : actions->actions()) commands.push_back(action->data().toInt());
+    for (int command : commands) radioPeers_[command] = commands;
+  }
   idleTimer_->setInterval(0);
   QObject::connect(idleTimer_, &QTimer::timeout, this, [this] { RunIdle(); });
   // The layout gives the client area its preferred size, whatever the menu bar's height.
@@ -137,20 +164,48 @@ void QtAppWindow::FixClientSize(int width, int height) {
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QAction* QtAppWindow::MakeAction(const MenuEntry& entry, QObject* parent, bool registerIds) {
+QAction* QtAppWindow::MakeAction(const MenuEntry& entry, QObject* parent, MenuBuild& build) {
   auto* action = new QAction(QString::fromStdString(entry.text), parent);
   const int command = entry.command;
   action->setData(command);
+  if (entry.radioGroup != kNoRadioGroup) {
+    QActionGroup*& group = build.groups[entry.radioGroup];
+    if (group == nullptr) {
+      group = new QActionGroup(build.groupParent);
+      // The program sets every mark itself, so a group may have none checked in between.
+      group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    }
+    action->setCheckable(true);
+    group->addAction(action);
+  }
   QObject::connect(action, &QAction::triggered, this, [this, action, command] {
-    // A checkable action flips itself when chosen; the check mark belongs to the program.
-    if (action->isCheckable()) action->setChecked(IsChecked(command));
+    // A checkable action flips itself when chosen (and its group clears the others); the marks
+    // belong to the program.
+    RestoreMarks(action);
     DispatchCommand(command);
   });
-  if (registerIds) actions_[command] = action;
+  if (build.mainMenu) actions_[command] = action;
   return action;
 }
 
-void QtAppWindow::AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries, bool registerIds) {
+void QtAppWindow::RestoreMarks(QAction* chosen) {
+  if (!chosen->isCheckable()) return;
+  QActionGroup* group = chosen->actionGroup();
+  if (group == nullptr) {
+    chosen->setChecked(IsChecked(chosen->data().toInt()));
+    return;
+  }
+  // Clear before setting: checking one entry of the group clears the others.
+  const QList<QAction*> members = group->actions();
+  for (QAction* member : members) {
+    if (!IsChecked(member->data().toInt())) member->setChecked(false);
+  }
+  for (QAction* member : members) {
+    if (IsChecked(member->data().toInt())) member->setChecked(true);
+  }
+}
+
+void QtAppWindow::AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries, MenuBuild& build) {
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MenuEntryKind::kSeparator:
@@ -162,12 +217,19 @@ void QtAppWindow::AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries,
       case MenuEntryKind::kPopup: {
         QMenu* popup = menu != nullptr ? menu->addMenu(QString::fromStdString(entry.text))
                                        : menuBar()->addMenu(QString::fromStdString(entry.text));
-        AddEntries(popup, entry.items, registerIds);
+        if (build.mainMenu) {
+          QObject::connect(popup, &QMenu::aboutToShow, this, [this, popup] {
+            if (handler_ == nullptr || closed_) return;
+            HandlerCall call(*this);
+            handler_->OnMenuOpening(*popup);
+          });
+        }
+        AddEntries(popup, entry.items, build);
         break;
       }
       case MenuEntryKind::kCommand: {
         QObject* parent = menu != nullptr ? static_cast<QObject*>(menu) : menuBar();
-        QAction* action = MakeAction(entry, parent, registerIds);
+        QAction* action = MakeAction(entry, parent, build);
         if (menu != nullptr)
           menu->addAction(action);
         else
@@ -184,9 +246,17 @@ QAction* QtAppWindow::FindAction(int command) const {
 }
 
 void QtAppWindow::SetChecked(int command, bool checked) {
+  if (checked) {
+    if (const auto peers = radioPeers_.find(command); peers != radioPeers_.end()) {
+      for (int peer : peers->second) {
+        if (peer != command) checked_[peer] = false;
+      }
+    }
+  }
   checked_[command] = checked;
   if (QAction* action = FindAction(command)) {
     action->setCheckable(true);
+    // A group clears its other entries itself when one is checked.
     action->setChecked(checked);
   }
 }
@@ -202,17 +272,49 @@ void QtAppWindow::SetEnabled(int command, bool enabled) {
 
 void QtAppWindow::ShowContextMenu(const std::vector<MenuEntry>& entries,
                                   const QPoint& globalPosition) {
+  ExecContextMenu(entries, globalPosition, nullptr);
+}
+
+void QtAppWindow::ShowContextMenu(const std::vector<MenuEntry>& entries,
+                                  const QPoint& globalPosition, const std::map<int, bool>& marks) {
+  ExecContextMenu(entries, globalPosition, &marks);
+}
+
+void QtAppWindow::ExecContextMenu(const std::vector<MenuEntry>& entries,
+                                  const QPoint& globalPosition, const std::map<int, bool>* marks) {
   QMenu menu(this);
-  AddEntries(&menu, entries, false);
-  // Entries that share an id with the main menu show its check marks.
-  for (QAction* action : menu.findChildren<QAction*>()) {
-    const int command = action->data().toInt();
-    if (checked_.count(command) != 0) {
-      action->setCheckable(true);
-      action->setChecked(IsChecked(command));
+  MenuBuild build;
+  build.groupParent = &menu;
+  AddEntries(&menu, entries, build);
+  const std::map<int, bool>& shown = marks != nullptr ? *marks : checked_;
+  // Unchecked entries first, so that checking one in a group is not undone by a later one.
+  const QList<QAction*> actions = menu.findChildren<QAction*>();
+  for (bool pass : {false, true}) {
+    for (QAction* action : actions) {
+      if (action->isSeparator() || action->menu() != nullptr) continue;
+      const auto mark = shown.find(action->data().toInt());
+      const bool checked = mark != shown.end() && mark->second;
+      if (checked != pass) continue;
+      if (mark != shown.end()) action->setCheckable(true);
+      if (action->isCheckable()) action->setChecked(checked);
     }
   }
   menu.exec(globalPosition);
+}
+
+void QtAppWindow::ReturnActivation() {
+  if (closed_ || !isVisible() || isMinimized()) return;
+  raise();
+  activateWindow();
+}
+
+void QtAppWindow::AfterHandlerCall() {
+  if (!activeAtCallStart_ || isActiveWindow()) return;
+  // Give the activation back only when it went to a window that has gone (a modal box or
+  // dialog the call ran); a window the call left open keeps it.
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active != this && active->isVisible()) return;
+  ReturnActivation();
 }
 
 bool QtAppWindow::idleRunning() const { return idleTimer_->isActive(); }

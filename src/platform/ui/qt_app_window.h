@@ -1,7 +1,8 @@
 // The programs' main window on Qt Widgets: a client area that shows the frames the display
-// blits to it, a menu built from a MenuEntry table (with check marks and context menus from the
-// same tables), the idle pass as a zero-interval timer that runs only while the window is active
-// and not minimised, and every window event handed to one handler. For the Qt fronts only.
+// blits to it, a menu built from a MenuEntry table (with check marks, radio groups and context
+// menus from the same tables), the idle pass as a zero-interval timer that runs only while the
+// window is active and not minimised, and every window event handed to one handler. For the Qt
+// fronts only.
 #pragma once
 
 #include <map>
@@ -16,6 +17,8 @@
 #include "platform/ui/menu_table.h"
 
 class QAction;
+class QActionGroup;
+class QContextMenuEvent;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
@@ -38,6 +41,13 @@ class QtAppWindowHandler {
   virtual void OnKey(const QKeyEvent& /*event*/, bool /*pressed*/) {}
   virtual void OnMouse(const QMouseEvent& /*event*/) {}
   virtual void OnWheel(const QWheelEvent& /*event*/) {}
+  // The user asked for a context menu in the client area (WM_CONTEXTMENU). With the right
+  // button (x, y) is the pointer; from the keyboard (the Menu key, Shift+F10) it is a point in
+  // the client area, its centre unless the platform picks another. Client pixels.
+  virtual void OnContextMenu(int /*x*/, int /*y*/, bool /*fromKeyboard*/) {}
+  // A menu of the menu bar or one of its submenus is about to open (WM_INITMENUPOPUP): the place
+  // to bring its marks up to date with SetChecked. Context menus get their marks when shown.
+  virtual void OnMenuOpening(QMenu& /*menu*/) {}
   // The window became the active window (it has the keyboard) or stopped being it.
   virtual void OnActivation(bool /*active*/) {}
   // The client area's size in pixels; minimized when the window was minimised (the size is
@@ -70,6 +80,7 @@ class QtFrameView final : public QWidget, public GfxWindow {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -107,13 +118,23 @@ class QtAppWindow final : public QMainWindow {
   void FixClientSize(int width, int height);
   // The menu's action for a command id, or null.
   QAction* FindAction(int command) const;
-  // Check marks: an entry shows one only after SetChecked; choosing it does not change it.
+  // Check marks: an entry shows one only after SetChecked (a radio group's entries always take
+  // one, as a bullet); choosing it does not change it. Checking an entry of a radio group clears
+  // the marks of the group's other entries.
   void SetChecked(int command, bool checked);
   bool IsChecked(int command) const;
   void SetEnabled(int command, bool enabled);
-  // A pop-up menu of entries at a screen position; a chosen entry goes to OnCommand. Blocks
-  // until the menu closes.
+  // A pop-up menu of entries (radio groups as in the main menu) at a screen position; a chosen
+  // entry goes to OnCommand. Blocks until the menu closes. Entries show the marks of the main
+  // menu's entries with their command ids, or, given marks, the marks listed there (a command
+  // not listed has none).
   void ShowContextMenu(const std::vector<MenuEntry>& entries, const QPoint& globalPosition);
+  void ShowContextMenu(const std::vector<MenuEntry>& entries, const QPoint& globalPosition,
+                       const std::map<int, bool>& marks);
+  // Raises and activates the window again when it is shown and not minimised. A modal box or
+  // dialog takes the activation, and without a window manager nothing gives it back; handler
+  // calls during which the window lost it to a window that has gone call this on their way out.
+  void ReturnActivation();
   // Whether the idle timer is running (the window is active and not minimised).
   bool idleRunning() const;
   // Sends command to the handler as if it had been chosen from the menu.
@@ -128,18 +149,35 @@ class QtAppWindow final : public QMainWindow {
 
  private:
   friend class QtFrameView;
-  // Counts handler calls in progress, so the idle pass never runs inside one.
+  // Counts handler calls in progress, so the idle pass never runs inside one, and notes whether
+  // the window was active when the outermost one began.
   class HandlerCall {
    public:
-    explicit HandlerCall(QtAppWindow& window) : window_(window) { ++window_.handlerDepth_; }
-    ~HandlerCall() { --window_.handlerDepth_; }
+    explicit HandlerCall(QtAppWindow& window) : window_(window) {
+      if (window_.handlerDepth_++ == 0) window_.activeAtCallStart_ = window_.isActiveWindow();
+    }
+    ~HandlerCall() {
+      if (--window_.handlerDepth_ == 0) window_.AfterHandlerCall();
+    }
 
    private:
     QtAppWindow& window_;
   };
 
-  void AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries, bool registerIds);
-  QAction* MakeAction(const MenuEntry& entry, QObject* parent, bool registerIds);
+  // What one build of a menu table collects: the main menu registers its ids and popups, a
+  // context menu keeps its radio groups to itself.
+  struct MenuBuild {
+    bool mainMenu = false;
+    QObject* groupParent = nullptr;
+    std::map<int, QActionGroup*> groups;
+  };
+
+  void AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries, MenuBuild& build);
+  QAction* MakeAction(const MenuEntry& entry, QObject* parent, MenuBuild& build);
+  void RestoreMarks(QAction* chosen);
+  void ExecContextMenu(const std::vector<MenuEntry>& entries, const QPoint& globalPosition,
+                       const std::map<int, bool>* marks);
+  void AfterHandlerCall();
   void UpdateIdleTimer();
   void RunIdle();
   void ReportClientSize(bool minimized);
@@ -149,7 +187,9 @@ class QtAppWindow final : public QMainWindow {
   QTimer* idleTimer_;
   std::map<int, QAction*> actions_;
   std::map<int, bool> checked_;
+  std::map<int, std::vector<int>> radioPeers_;  // a main menu radio entry's whole group
   int handlerDepth_ = 0;
+  bool activeAtCallStart_ = false;
   bool wasMinimized_ = false;
   bool closed_ = false;
 };

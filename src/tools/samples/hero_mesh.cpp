@@ -155,8 +155,8 @@ HeroMesh BuildMesh(const std::vector<SurfacePart>& parts, const Point3& origin) 
     const int last = rings - 1;
     const int capTexture = startCapTexture - firstTexture;
     for (int j = 0; j < segments; ++j) {
-      addFace(startCap - firstVertex, capTexture, vertex(0, j + 1), texture(0, j + 1),
-              vertex(0, j), texture(0, j));
+      addFace(startCap - firstVertex, capTexture, vertex(0, j + 1), texture(0, j + 1), vertex(0, j),
+              texture(0, j));
       addFace(endCap - firstVertex, capTexture + 1, vertex(last, j), texture(last, j),
               vertex(last, j + 1), texture(last, j + 1));
     }

@@ -164,8 +164,8 @@ struct Bones {
 SurfacePart Torso(const Bones& bone) {
   // z, half width, half depth, forward shift of the section centre.
   const Table profile({{0.86f, 0.120f, 0.082f, 0.005f},
-                       {0.90f, 0.158f, 0.100f, 0.005f},
-                       {0.97f, 0.166f, 0.106f, 0.004f},
+                       {0.90f, 0.166f, 0.102f, 0.005f},
+                       {0.97f, 0.170f, 0.106f, 0.004f},
                        {1.06f, 0.143f, 0.094f, 0.000f},
                        {1.16f, 0.149f, 0.100f, -0.006f},
                        {1.28f, 0.166f, 0.114f, -0.014f},
@@ -243,31 +243,31 @@ SurfacePart Neck(const Bones& bone) {
   part.rings = 6;
   part.segments = 16;
   part.surface = [](float u, float v) {
-    const float z = Mix(1.68f, 1.47f, v);
-    const float r = Mix(0.047f, 0.054f, v);
+    const float z = Mix(1.64f, 1.45f, v);
+    const float r = Mix(0.056f, 0.064f, v * v);
     float x = 0.0f;
     float y = 0.0f;
     SectionAt(u, 2.0f, &x, &y);
     return Point3(r * x, 0.004f + r * y, z);
   };
-  part.startCap = {0.0f, 0.004f, 1.69f};
-  part.endCap = {0.0f, 0.004f, 1.46f};
+  part.startCap = {0.0f, 0.004f, 1.65f};
+  part.endCap = {0.0f, 0.004f, 1.44f};
   part.weights = [bone](float, float, const Point3& p) {
-    if (p.z < 1.55f) {
-      return Blend(bone("Bip01 Spine1"), bone("Bip01 Neck"), Smooth(1.47f, 1.55f, p.z));
+    if (p.z < 1.52f) {
+      return Blend(bone("Bip01 Spine1"), bone("Bip01 Neck"), Smooth(1.45f, 1.52f, p.z));
     }
-    return Blend(bone("Bip01 Neck"), bone("Bip01 Head"), 0.5f * Smooth(1.60f, 1.68f, p.z));
+    return Blend(bone("Bip01 Neck"), bone("Bip01 Head"), 0.5f * Smooth(1.56f, 1.64f, p.z));
   };
   part.paint = [](float, float, const Point3& p) {
     // Shaded under the chin.
-    const float shade = p.y < 0.0f ? 0.18f * Smooth(1.60f, 1.68f, p.z) : 0.0f;
+    const float shade = p.y < 0.0f ? 0.18f * Smooth(1.56f, 1.64f, p.z) : 0.0f;
     return Scale(kSkin, 0.95f - shade);
   };
   return part;
 }
 
-constexpr Point3 kHeadCentre{0.0f, -0.01f, 1.745f};
-constexpr float kHeadX = 0.092f;
+constexpr Point3 kHeadCentre{0.0f, -0.012f, 1.715f};
+constexpr float kHeadX = 0.096f;
 constexpr float kHeadY = 0.108f;
 constexpr float kHeadZ = 0.125f;
 
@@ -348,7 +348,7 @@ SurfacePart Head(const Bones& bone) {
   part.startCap = kHeadCentre + Point3(0.0f, 0.0f, kHeadZ);
   part.endCap = kHeadCentre + Point3(0.0f, -0.01f, -kHeadZ);
   part.weights = [bone](float, float, const Point3& p) {
-    return Blend(bone("Bip01 Head"), bone("Bip01 Neck"), 0.5f * Smooth(1.69f, 1.62f, p.z));
+    return Blend(bone("Bip01 Head"), bone("Bip01 Neck"), 0.5f * Smooth(1.66f, 1.59f, p.z));
   };
   part.paint = [](float, float, const Point3& p) { return PaintHead(p); };
   return part;
@@ -469,7 +469,7 @@ SurfacePart HandPart(const Bones& bone, const HeroSkeleton& skeleton, const char
 SurfacePart Leg(const Bones& bone, const HeroSkeleton& skeleton, const char* side) {
   const HeroBone& thigh = skeleton.bones()[bone.Side(side, "Thigh")];
   const float x0 = thigh.head.x;
-  const Path path({{x0, 0.0f, 1.00f}, {x0, 0.0f, 0.07f}});
+  const Path path({{x0, 0.0f, 0.96f}, {x0, 0.0f, 0.07f}});
   // z, radius, backward shift of the section centre.
   const Table profile({{0.07f, 0.047f, 0.004f},
                        {0.10f, 0.047f, 0.004f},
@@ -480,22 +480,22 @@ SurfacePart Leg(const Bones& bone, const HeroSkeleton& skeleton, const char* sid
                        {0.52f, 0.055f, 0.002f},
                        {0.65f, 0.066f, 0.000f},
                        {0.80f, 0.080f, 0.000f},
-                       {0.94f, 0.088f, 0.004f},
-                       {1.00f, 0.085f, 0.004f}});
+                       {0.92f, 0.084f, 0.004f},
+                       {0.96f, 0.074f, 0.004f}});
   SurfacePart part;
   part.name = std::string(side) + " leg";
   part.rect = {176, 96, 256, 176};
   part.rings = 26;
   part.segments = 16;
   part.surface = [x0, profile](float u, float v) {
-    const float z = Mix(1.00f, 0.07f, v);
+    const float z = Mix(0.96f, 0.07f, v);
     float x = 0.0f;
     float y = 0.0f;
     SectionAt(u, 2.0f, &x, &y);
     const float r = profile.At(z, 1);
     return Point3(x0 + r * x, profile.At(z, 2) + r * y, z);
   };
-  part.startCap = {x0, 0.0f, 1.01f};
+  part.startCap = {x0, 0.004f, 0.97f};
   part.endCap = {x0, 0.004f, 0.06f};
   const int pelvis = bone("Bip01 Pelvis");
   const int thighBone = bone.Side(side, "Thigh");
@@ -503,7 +503,7 @@ SurfacePart Leg(const Bones& bone, const HeroSkeleton& skeleton, const char* sid
   const int foot = bone.Side(side, "Foot");
   part.weights = [=](float, float, const Point3& p) {
     const float z = p.z;
-    if (z > 0.75f) return Blend(thighBone, pelvis, 0.35f * Smooth(0.88f, 1.0f, z));
+    if (z > 0.75f) return Blend(thighBone, pelvis, 0.35f * Smooth(0.86f, 0.96f, z));
     if (z > 0.25f) return Blend(calf, thighBone, Smooth(0.47f, 0.55f, z));
     return Blend(calf, foot, 0.5f * Smooth(0.14f, 0.07f, z));
   };
@@ -617,22 +617,20 @@ std::vector<SurfacePart> HeroSwordParts(const HeroSkeleton& skeleton, Point3* gr
   const Point3 width = Normalize(CrossProd(blade, Point3(1.0f, 0.0f, 0.0f)));
   auto at = [&](float s) { return g + blade * s; };
   std::vector<SurfacePart> parts;
-  parts.push_back(SwordPiece("sword blade", {0, 216, 128, 256}, at(0.075f), at(0.66f),
-                             Table({{0.0f, 0.026f, 0.0065f},
-                                    {0.85f, 0.018f, 0.0055f},
-                                    {1.0f, 0.001f, 0.001f}}),
-                             width, 2.0f, 7, 4));
+  parts.push_back(
+      SwordPiece("sword blade", {0, 216, 128, 256}, at(0.075f), at(0.66f),
+                 Table({{0.0f, 0.026f, 0.0065f}, {0.85f, 0.018f, 0.0055f}, {1.0f, 0.001f, 0.001f}}),
+                 width, 2.0f, 7, 4));
   parts.push_back(SwordPiece("sword guard", {128, 216, 160, 256}, at(0.055f), at(0.077f),
                              Table({{0.0f, 0.075f, 0.016f}, {1.0f, 0.075f, 0.016f}}), width, 6.0f,
                              3, 12));
   parts.push_back(SwordPiece("sword grip", {160, 216, 192, 256}, at(-0.07f), at(0.056f),
                              Table({{0.0f, 0.0155f, 0.0155f}, {1.0f, 0.0145f, 0.0145f}}), width,
                              2.0f, 5, 8));
-  parts.push_back(SwordPiece("sword pommel", {192, 216, 224, 256}, at(-0.105f), at(-0.068f),
-                             Table({{0.0f, 0.006f, 0.006f},
-                                    {0.5f, 0.022f, 0.022f},
-                                    {1.0f, 0.012f, 0.012f}}),
-                             width, 2.0f, 5, 10));
+  parts.push_back(
+      SwordPiece("sword pommel", {192, 216, 224, 256}, at(-0.105f), at(-0.068f),
+                 Table({{0.0f, 0.006f, 0.006f}, {0.5f, 0.022f, 0.022f}, {1.0f, 0.012f, 0.012f}}),
+                 width, 2.0f, 5, 10));
   parts[0].paint = [](float u, float v, const Point3&) {
     // Bright edges, a darker fuller down the middle.
     const float edge = std::fabs(std::cos(kTwoPi * u));

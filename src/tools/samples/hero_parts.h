@@ -15,8 +15,8 @@
 
 namespace tervalo::samples {
 
-inline constexpr int kAtlasSize = 256;   // the texture is kAtlasSize x kAtlasSize pixels
-inline constexpr int kAtlasMargin = 2;   // pixels painted around each part's own area
+inline constexpr int kAtlasSize = 256;  // the texture is kAtlasSize x kAtlasSize pixels
+inline constexpr int kAtlasMargin = 2;  // pixels painted around each part's own area
 
 // A colour with components 0 to 1.
 struct Rgb {

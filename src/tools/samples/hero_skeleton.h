@@ -12,11 +12,11 @@
 namespace tervalo::samples {
 
 struct HeroBone {
-  std::string name;             // "Bip01", "Bip01 Pelvis", ... "Bip01 R Toe0"
-  int parent = -1;              // index of an earlier bone, -1 under the scene root
-  modelhost::Point3 head;       // the joint, world position at the bind pose
-  modelhost::Point3 tail;       // where the bone ends (its child's joint or its tip)
-  modelhost::Matrix3 bindWorld; // rotation rows: local x along the bone; translation = head
+  std::string name;              // "Bip01", "Bip01 Pelvis", ... "Bip01 R Toe0"
+  int parent = -1;               // index of an earlier bone, -1 under the scene root
+  modelhost::Point3 head;        // the joint, world position at the bind pose
+  modelhost::Point3 tail;        // where the bone ends (its child's joint or its tip)
+  modelhost::Matrix3 bindWorld;  // rotation rows: local x along the bone; translation = head
 };
 
 class HeroSkeleton {

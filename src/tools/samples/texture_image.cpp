@@ -21,9 +21,9 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 std::vector<std::uint8_t> EncodeTga(const RgbaImage& image) {
   std::vector<std::uint8_t> out;
   out.reserve(18 + image.rgba.size());
-  out.push_back(0);  // no image ID
-  out.push_back(0);  // no colour map
-  out.push_back(2);  // uncompressed true colour
+  out.push_back(0);                              // no image ID
+  out.push_back(0);                              // no colour map
+  out.push_back(2);                              // uncompressed true colour
   for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map specification
   Put16(out, 0);                                 // x origin
   Put16(out, 0);                                 // y origin

@@ -1,0 +1,135 @@
+// The 2.1 to revision-1 conversion and `tervalo convert --to`: what it refuses, and that the
+// command writes what the sample set holds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charfile/tae_file.h"
+#include "charfile/tce_file.h"
+#include "sample_fixture.h"
+#include "tools/samples/revision_one.h"
+
+namespace tervalo::samples {
+namespace {
+
+using testing::ReadBytes;
+using testing::SamplePath;
+using testing::Tervalo;
+
+TEST(RevisionOne, RefusesFilesThatAreNotRevisionTwoPointOne) {
+  std::string error;
+  TceDocument tce;
+  tce.revision = kTceRevision1;
+  TceDocument tceOut;
+  tceOut.firstFrame = 7;
+  EXPECT_FALSE(ConvertTceToRevision1(tce, &tceOut, &error));
+  EXPECT_NE(error.find("revision 2.1"), std::string::npos);
+  EXPECT_EQ(tceOut.firstFrame, 7);
+
+  TaeDocument tae;
+  tae.version = kTaeVersion1;
+  TaeDocument taeOut;
+  taeOut.firstFrame = 7;
+  EXPECT_FALSE(ConvertTaeToVersion1(tae, &taeOut, &error));
+  EXPECT_NE(error.find("version 2.1"), std::string::npos);
+  EXPECT_EQ(taeOut.firstFrame, 7);
+}
+
+// A bone whose track starts after frame 0 gets the frame-0 key the motion tool would put in
+// front of it, from its frame-0 matrix relative to its parent; later keys chain.
+TEST(RevisionOne, TracksThatStartLateGetTheirFrameZeroKey) {
+  TaeDocument doc;
+  doc.firstFrame = 0;
+  doc.lastFrame = 10;
+  doc.frameSpeed = 30;
+  doc.ticksPerFrame = 160;
+  TaeObjectRecord root;
+  root.name = "Bip01";
+  MatrixTranslation(root.matrix, 0.0f, 1.0f, 0.0f);
+  TaeObjectRecord child;
+  child.id = 1;
+  child.name = "Bip01 Spine";
+  child.parentId = 0;
+  child.parentName = "Bip01";
+  MatrixRotationAxis(child.matrix, 90.0f, Vector3{0.0f, 1.0f, 0.0f});
+  child.matrix.m42 = 1.5f;
+  AnimKey p;
+  p.time = 5.0f;
+  p.position = {0.0f, 0.7f, 0.0f};
+  child.positionKeys = {p};
+  AnimKey r1;
+  r1.time = 5.0f;
+  r1.rotation = {0.5f, 0.0f, 0.0f, 1.0f};  // angle 0.5 about z
+  AnimKey r2 = r1;
+  r2.time = 6.0f;
+  child.rotationKeys = {r1, r2};
+  doc.objects = {root, child};
+
+  TaeDocument out;
+  std::string error;
+  ASSERT_TRUE(ConvertTaeToVersion1(doc, &out, &error)) << error;
+  ASSERT_EQ(out.version, kTaeVersion1);
+  ASSERT_EQ(out.objects.size(), 2u);
+  const TaeObjectRecord& c = out.objects[1];
+  ASSERT_EQ(c.positionKeys.size(), 2u);
+  EXPECT_EQ(c.positionKeys[0].time, 0.0f);
+  EXPECT_NEAR(c.positionKeys[0].position.y, 0.5f, 1e-6f);  // 1.5 above a parent at 1.0
+  EXPECT_NEAR(c.positionKeys[1].position.y, 0.7f, 1e-6f);
+  ASSERT_EQ(c.rotationKeys.size(), 3u);
+  Quaternion bind;
+  Matrix4 local = child.matrix;
+  local.m42 = 0.0f;
+  QuaternionFromMatrix(bind, local);
+  EXPECT_NEAR(c.rotationKeys[0].rotation.w, bind.w, 1e-6f);
+  EXPECT_NEAR(c.rotationKeys[0].rotation.y, bind.y, 1e-6f);
+  // Key 1: the bind rotation times a turn of -0.5 about z; key 2 one more such turn.
+  Quaternion turn;
+  QuaternionFromAxisAngle(turn, Vector3{0.0f, 0.0f, 1.0f}, -0.5f);
+  Quaternion expected;
+  QuaternionMultiply(expected, bind, turn);
+  EXPECT_NEAR(c.rotationKeys[1].rotation.w, expected.w, 1e-6f);
+  EXPECT_NEAR(c.rotationKeys[1].rotation.z, expected.z, 1e-6f);
+  QuaternionMultiply(expected, expected, turn);
+  EXPECT_NEAR(c.rotationKeys[2].rotation.x, expected.x, 1e-6f);
+  EXPECT_NEAR(c.rotationKeys[2].rotation.z, expected.z, 1e-6f);
+  EXPECT_EQ(c.material, Revision1Material());
+}
+
+TEST(RevisionOne, ConvertToWritesTheViewersFiles) {
+  ASSERT_EQ(Tervalo({"convert", SamplePath("hero.tce"), "--to", "tce1", "-o", "to_hero.tce"}).status,
+            0);
+  EXPECT_TRUE(ReadBytes("to_hero.tce") == ReadBytes(SamplePath("hero_r1.tce")));
+  const testing::ToolRun tae =
+      Tervalo({"convert", SamplePath("walk.tae"), "--to", "tae1", "-o", "to_walk.tae"});
+  ASSERT_EQ(tae.status, 0) << tae.err;
+  EXPECT_NE(tae.out.find("to_walk.tae"), std::string::npos);
+  EXPECT_TRUE(ReadBytes("to_walk.tae") == ReadBytes(SamplePath("walk_r1.tae")));
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"convert", SamplePath("hero.tce"), "--to", "tce2", "-o", "x.tce"}, 2, "tce1 or tae1"},
+      {{"convert", SamplePath("hero.tce"), "--to"}, 2, "--to needs"},
+      {{"convert", SamplePath("walk.tae"), "--to", "tce1", "-o", "x.tce"}, 2, "needs a .tce"},
+      {{"convert", SamplePath("hero.tce"), SamplePath("walk.tae"), "--to", "tce1", "-o", "x.tce"},
+       2,
+       "one .tce"},
+      {{"convert", SamplePath("hero.tce"), "--to", "tce1"}, 2, "no output"},
+      {{"convert", SamplePath("hero.tce"), "--to", "tce1", "--to", "tce1", "-o", "x"}, 2, "once"},
+      {{"convert", SamplePath("hero_r1.tce"), "--to", "tce1", "-o", "x.tce"}, 1, "revision 2.1"},
+      {{"convert", SamplePath("walk_r1.tae"), "--to", "tae1", "-o", "x.tae"}, 1, "version 2.1"},
+      {{"convert", "no_such.tce", "--to", "tce1", "-o", "x.tce"}, 1, "no_such.tce"},
+      {{"convert", SamplePath("hero.tce"), "--to", "tce1", "-o", "no_folder/x.tce"}, 1, "x.tce"},
+  };
+  for (const auto& c : cases) {
+    const testing::ToolRun run = Tervalo(c.args);
+    EXPECT_EQ(run.status, c.status) << c.says << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace tervalo::samples
