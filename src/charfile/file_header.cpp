@@ -105,8 +105,8 @@ LayoutCheck CheckFileLayout(const std::string& path, const std::vector<std::uint
   // layout.
   const std::size_t versionEnd = wanted == kHeaderLayout1 ? 4 : kBlockFramesAt;
   if (layout == 0 && bytes.size() < versionEnd) {
-    ReportError("%s: the data ends early: %zu bytes hold no %s header",
-                BareFileName(path).c_str(), bytes.size(), names.format);
+    ReportError("%s: the data ends early: %zu bytes hold no %s header", BareFileName(path).c_str(),
+                bytes.size(), names.format);
     return LayoutCheck::kTooShort;
   }
   ReportNotice("%s", kFileVersionMessage);

@@ -22,8 +22,15 @@ static_assert(kTaeVersion1 == kHeaderLayout1 && kTaeVersion21 == kHeaderLayout21
               kTaeVersion == kHeaderBlockVersion);
 
 constexpr FileHeaderNames kHeaderNames = {
-    "TAE",       "version",     "identification text", "first frame", "last frame",
-    "frame speed", "frame speed", "ticks per frame"};
+    .format = "TAE",
+    .layout = "version",
+    .title = "identification text",
+    .firstFrame = "first frame",
+    .lastFrame = "last frame",
+    .frameSpeed21 = "frame speed",
+    .frameSpeed1 = "frame speed",
+    .ticksPerFrame = "ticks per frame",
+};
 
 bool ParseTrack(FieldReader& in, bool limited, const char* countName, const char* keysName,
                 std::vector<AnimKey>* keys) {
@@ -74,9 +81,7 @@ std::int32_t FindLastObject(const SceneHeader& header, const std::string& name) 
 
 std::string TaeTitle() { return FormatC("Tervalo Animation File V%1.1f QUILMAR R&D 3 Dept.", 2.1); }
 
-int TaeVersionOf(const std::uint8_t* data, std::size_t size) {
-  return HeaderLayoutOf(data, size);
-}
+int TaeVersionOf(const std::uint8_t* data, std::size_t size) { return HeaderLayoutOf(data, size); }
 
 HRESULT ParseTae(const std::uint8_t* data, std::size_t size, TaeDocument* out, std::string* error) {
   TaeDocument doc;

@@ -21,8 +21,15 @@ static_assert(kTceRevision1 == kHeaderLayout1 && kTceRevision21 == kHeaderLayout
               kTceVersion == kHeaderBlockVersion);
 
 constexpr FileHeaderNames kHeaderNames = {
-    "TCE", "revision", "title", "firstFrame", "lastFrame", "frameRate", "frameSpeed",
-    "ticksPerFrame"};
+    .format = "TCE",
+    .layout = "revision",
+    .title = "title",
+    .firstFrame = "firstFrame",
+    .lastFrame = "lastFrame",
+    .frameSpeed21 = "frameRate",
+    .frameSpeed1 = "frameSpeed",
+    .ticksPerFrame = "ticksPerFrame",
+};
 
 bool ParseWeights(FieldReader& in, std::int32_t objectCount, std::vector<VertexWeights>* weights) {
   std::int32_t weightCount = 0;
@@ -120,9 +127,7 @@ bool FitsInt32(std::size_t n) {
 
 std::string TceTitle() { return FormatC("Tervalo Character File V%1.1f QUILMAR R&D 3 Dept.", 2.1); }
 
-int TceRevisionOf(const std::uint8_t* data, std::size_t size) {
-  return HeaderLayoutOf(data, size);
-}
+int TceRevisionOf(const std::uint8_t* data, std::size_t size) { return HeaderLayoutOf(data, size); }
 
 HRESULT ParseTce(const std::uint8_t* data, std::size_t size, TceDocument* out, std::string* error) {
   TceDocument doc;

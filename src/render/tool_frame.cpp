@@ -4,6 +4,7 @@
 
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/surface.h"
+#include "render/object_mesh.h"
 #include "render/textures.h"
 
 namespace tervalo {
@@ -73,14 +74,7 @@ void DrawToolObjects(IDirect3DDevice7& device, ToolCharacter& character, Texture
     } else {
       device.SetTexture(0, nullptr);
     }
-    // Until something poses the object its deformed array is empty; drawing it would read
-    // past the array.
-    const bool useDeformed = deformed && object.deformedVertices.size() == object.vertices.size();
-    const std::vector<MeshVertex>& vertices =
-        useDeformed ? object.deformedVertices : object.vertices;
-    device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, vertices.data(),
-                                static_cast<std::uint32_t>(vertices.size()), object.indices.data(),
-                                static_cast<std::uint32_t>(object.indices.size()), 0);
+    DrawObjectMesh(device, object.vertices, object.deformedVertices, object.indices, deformed);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/vertex_formats.h"
+#include "render/object_mesh.h"
 #include "render/text_overlay.h"
 
 namespace tervalo {
@@ -22,14 +23,7 @@ void DrawViewerCharacter(IDirect3DDevice7& device, Scene& scene, bool deformed) 
     if (object.vertexCount() == 0) continue;
     device.SetMaterial(&object.material);
     scene.SelectTexture(object.textureName);
-    // Until something poses the object its deformed array is empty (or left from an earlier
-    // character of another size); drawing it would read past the array.
-    const bool useDeformed = deformed && object.deformedVertices.size() == object.vertices.size();
-    const std::vector<MeshVertex>& vertices =
-        useDeformed ? object.deformedVertices : object.vertices;
-    device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, vertices.data(),
-                                static_cast<std::uint32_t>(vertices.size()), object.indices.data(),
-                                static_cast<std::uint32_t>(object.indices.size()), 0);
+    DrawObjectMesh(device, object.vertices, object.deformedVertices, object.indices, deformed);
   }
 }
 

@@ -149,8 +149,7 @@ int RunConvert(const std::vector<std::string>& args) {
 }
 
 const Verb reg("convert",
-               "load a character (and TAE 1 animations) like the viewer, save CHS; or rewrite "
-               "a 2.1 file as revision 1",
+               "load a character like the viewer and save CHS, or rewrite a 2.1 file as revision 1",
                RunConvert);
 
 }  // namespace

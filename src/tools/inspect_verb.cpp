@@ -17,6 +17,7 @@
 #include "charfile/tce_file.h"
 #include "tools/json_writer.h"
 #include "tools/verb.h"
+#include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
 namespace {
@@ -90,6 +91,61 @@ const char* Extension(Kind kind) {
       return ".tae";
   }
   return "";
+}
+
+// What the header section and the object count show, whatever the format.
+struct HeaderView {
+  const std::string* title;  // 2.1 files only, else null
+  std::int32_t version;      // shown for the version-1 layouts
+  std::int32_t firstFrame;
+  std::int32_t lastFrame;
+  bool frameRate;  // TCE 2.1 calls the third field the frame rate, the others the frame speed
+  std::int32_t speed;
+  std::int32_t ticksPerFrame;
+  std::size_t objectCount;
+};
+
+HeaderView HeaderOf(const Parsed& p) {
+  switch (p.kind) {
+    case Kind::kChs:
+      return {
+          .title = nullptr,
+          .version = p.chs.version,
+          .firstFrame = p.chs.firstFrame,
+          .lastFrame = p.chs.lastFrame,
+          .frameRate = false,
+          .speed = p.chs.frameSpeed,
+          .ticksPerFrame = p.chs.ticksPerFrame,
+          .objectCount = p.chs.objects.size(),
+      };
+    case Kind::kTce1:
+    case Kind::kTce21: {
+      const bool r21 = p.kind == Kind::kTce21;
+      return {
+          .title = r21 ? &p.tce.title : nullptr,
+          .version = 1,
+          .firstFrame = p.tce.firstFrame,
+          .lastFrame = p.tce.lastFrame,
+          .frameRate = r21,
+          .speed = r21 ? p.tce.frameRate : p.tce.frameSpeed,
+          .ticksPerFrame = p.tce.ticksPerFrame,
+          .objectCount = p.tce.objects.size(),
+      };
+    }
+    case Kind::kTae1:
+    case Kind::kTae21:
+      break;
+  }
+  return {
+      .title = p.kind == Kind::kTae21 ? &p.tae.title : nullptr,
+      .version = 1,
+      .firstFrame = p.tae.firstFrame,
+      .lastFrame = p.tae.lastFrame,
+      .frameRate = false,
+      .speed = p.tae.frameSpeed,
+      .ticksPerFrame = p.tae.ticksPerFrame,
+      .objectCount = p.tae.objects.size(),
+  };
 }
 
 bool HasExtension(const std::string& path, const char* extension) {
@@ -285,9 +341,13 @@ void WriteCommon(JsonWriter& json, std::int32_t id, const std::string& name, std
   json.String(parentName);
 }
 
-void WriteHeaderInt(JsonWriter& json, const char* key, std::int64_t value) {
+void WriteInt(JsonWriter& json, const char* key, std::int64_t value) {
   json.Key(key);
   json.Int(value);
+}
+
+void WriteCount(JsonWriter& json, const char* key, std::size_t count) {
+  WriteInt(json, key, static_cast<std::int64_t>(count));
 }
 
 void WriteJson(const Parsed& p, const std::string& path, bool full, const std::vector<Kind>& also) {
@@ -305,65 +365,23 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
     for (const Kind k : also) json.String(std::string(FormatName(k)) + " " + VersionName(k));
     json.EndArray();
   }
+  const HeaderView h = HeaderOf(p);
   json.Key("header");
   json.BeginObject();
-  switch (p.kind) {
-    case Kind::kChs:
-      WriteHeaderInt(json, "version", p.chs.version);
-      WriteHeaderInt(json, "firstFrame", p.chs.firstFrame);
-      WriteHeaderInt(json, "lastFrame", p.chs.lastFrame);
-      WriteHeaderInt(json, "frameSpeed", p.chs.frameSpeed);
-      WriteHeaderInt(json, "ticksPerFrame", p.chs.ticksPerFrame);
-      break;
-    case Kind::kTce1:
-    case Kind::kTce21:
-      if (p.kind == Kind::kTce21) {
-        json.Key("title");
-        json.String(p.tce.title);
-      } else {
-        WriteHeaderInt(json, "version", 1);
-      }
-      WriteHeaderInt(json, "firstFrame", p.tce.firstFrame);
-      WriteHeaderInt(json, "lastFrame", p.tce.lastFrame);
-      if (p.kind == Kind::kTce21) {
-        WriteHeaderInt(json, "frameRate", p.tce.frameRate);
-      } else {
-        WriteHeaderInt(json, "frameSpeed", p.tce.frameSpeed);
-      }
-      WriteHeaderInt(json, "ticksPerFrame", p.tce.ticksPerFrame);
-      break;
-    case Kind::kTae1:
-    case Kind::kTae21:
-      if (p.kind == Kind::kTae21) {
-        json.Key("title");
-        json.String(p.tae.title);
-      } else {
-        WriteHeaderInt(json, "version", 1);
-      }
-      WriteHeaderInt(json, "firstFrame", p.tae.firstFrame);
-      WriteHeaderInt(json, "lastFrame", p.tae.lastFrame);
-      WriteHeaderInt(json, "frameSpeed", p.tae.frameSpeed);
-      WriteHeaderInt(json, "ticksPerFrame", p.tae.ticksPerFrame);
-      break;
+  if (h.title != nullptr) {
+    json.Key("title");
+    json.String(*h.title);
+  } else {
+    WriteInt(json, "version", h.version);
   }
+  WriteInt(json, "firstFrame", h.firstFrame);
+  WriteInt(json, "lastFrame", h.lastFrame);
+  WriteInt(json, h.frameRate ? "frameRate" : "frameSpeed", h.speed);
+  WriteInt(json, "ticksPerFrame", h.ticksPerFrame);
   json.EndObject();
 
-  json.Key("objectCount");
-  switch (p.kind) {
-    case Kind::kChs:
-      json.Int(static_cast<std::int64_t>(p.chs.objects.size()));
-      break;
-    case Kind::kTce1:
-    case Kind::kTce21:
-      json.Int(static_cast<std::int64_t>(p.tce.objects.size()));
-      break;
-    case Kind::kTae1:
-    case Kind::kTae21:
-      json.Int(static_cast<std::int64_t>(p.tae.objects.size()));
-      break;
-  }
-  json.Key("trailingBytes");
-  json.Int(static_cast<std::int64_t>(p.trailingBytes));
+  WriteCount(json, "objectCount", h.objectCount);
+  WriteCount(json, "trailingBytes", p.trailingBytes);
 
   json.Key("objects");
   json.BeginArray();
@@ -376,16 +394,11 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
       WriteMaterial(json, o.material);
       json.Key("textureName");
       json.String(o.textureName);
-      json.Key("vertexCount");
-      json.Int(static_cast<std::int64_t>(o.vertices.size()));
-      json.Key("indexCount");
-      json.Int(static_cast<std::int64_t>(o.indices.size()));
-      json.Key("positionKeyCount");
-      json.Int(static_cast<std::int64_t>(o.positionKeys.size()));
-      json.Key("rotationKeyCount");
-      json.Int(static_cast<std::int64_t>(o.rotationKeys.size()));
-      json.Key("weightCount");
-      json.Int(static_cast<std::int64_t>(o.weights.size()));
+      WriteCount(json, "vertexCount", o.vertices.size());
+      WriteCount(json, "indexCount", o.indices.size());
+      WriteCount(json, "positionKeyCount", o.positionKeys.size());
+      WriteCount(json, "rotationKeyCount", o.rotationKeys.size());
+      WriteCount(json, "weightCount", o.weights.size());
       if (full) {
         WriteVertices(json, o.vertices);
         WriteIndices(json, o.indices);
@@ -402,12 +415,9 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
       if (p.kind == Kind::kTce1) WriteMaterial(json, o.material);
       json.Key("textureName");
       json.String(o.textureName);
-      json.Key("vertexCount");
-      json.Int(static_cast<std::int64_t>(o.vertices.size()));
-      json.Key("indexCount");
-      json.Int(static_cast<std::int64_t>(o.indices.size()));
-      json.Key("weightCount");
-      json.Int(static_cast<std::int64_t>(o.weights.size()));
+      WriteCount(json, "vertexCount", o.vertices.size());
+      WriteCount(json, "indexCount", o.indices.size());
+      WriteCount(json, "weightCount", o.weights.size());
       if (full) {
         WriteVertices(json, o.vertices);
         WriteIndices(json, o.indices);
@@ -421,10 +431,8 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
       WriteCommon(json, o.id, o.name, o.parentId, o.parentName);
       WriteMatrix(json, "bindWorld", o.matrix);
       if (p.kind == Kind::kTae1) WriteMaterial(json, o.material);
-      json.Key("positionKeyCount");
-      json.Int(static_cast<std::int64_t>(o.positionKeys.size()));
-      json.Key("rotationKeyCount");
-      json.Int(static_cast<std::int64_t>(o.rotationKeys.size()));
+      WriteCount(json, "positionKeyCount", o.positionKeys.size());
+      WriteCount(json, "rotationKeyCount", o.rotationKeys.size());
       if (full) {
         WriteKeys(json, o.positionKeys, o.rotationKeys,
                   p.kind == Kind::kTae21 ? RotationForm::kAxisAngle : RotationForm::kQuaternion);
@@ -512,29 +520,11 @@ void PrintText(const Parsed& p, const std::string& path, bool full, const std::v
   }
   const bool mesh = p.kind != Kind::kTae1 && p.kind != Kind::kTae21;
   const bool keys = p.kind != Kind::kTce1 && p.kind != Kind::kTce21;
-  std::size_t count = 0;
-  switch (p.kind) {
-    case Kind::kChs:
-      std::printf("frames %d to %d, frame speed %d, ticks per frame %d\n", p.chs.firstFrame,
-                  p.chs.lastFrame, p.chs.frameSpeed, p.chs.ticksPerFrame);
-      count = p.chs.objects.size();
-      break;
-    case Kind::kTce1:
-    case Kind::kTce21:
-      if (p.kind == Kind::kTce21) std::printf("title: %s\n", Shown(p.tce.title).c_str());
-      std::printf("frames %d to %d, %s %d, ticks per frame %d\n", p.tce.firstFrame, p.tce.lastFrame,
-                  p.kind == Kind::kTce21 ? "frame rate" : "frame speed",
-                  p.kind == Kind::kTce21 ? p.tce.frameRate : p.tce.frameSpeed, p.tce.ticksPerFrame);
-      count = p.tce.objects.size();
-      break;
-    case Kind::kTae1:
-    case Kind::kTae21:
-      if (p.kind == Kind::kTae21) std::printf("title: %s\n", Shown(p.tae.title).c_str());
-      std::printf("frames %d to %d, frame speed %d, ticks per frame %d\n", p.tae.firstFrame,
-                  p.tae.lastFrame, p.tae.frameSpeed, p.tae.ticksPerFrame);
-      count = p.tae.objects.size();
-      break;
-  }
+  const HeaderView h = HeaderOf(p);
+  if (h.title != nullptr) std::printf("title: %s\n", Shown(*h.title).c_str());
+  std::printf("frames %d to %d, %s %d, ticks per frame %d\n", h.firstFrame, h.lastFrame,
+              h.frameRate ? "frame rate" : "frame speed", h.speed, h.ticksPerFrame);
+  const std::size_t count = h.objectCount;
   if (p.trailingBytes != 0) {
     std::printf("%zu bytes after the last object (ignored)\n", p.trailingBytes);
   }
@@ -661,16 +651,12 @@ int RunInspect(const std::vector<std::string>& args) {
     } else if (a == "--full") {
       full = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "tervalo inspect: unknown option %s\n\n%s", a.c_str(), kUsage);
-      return kExitUsage;
+      return UsageError("inspect", "unknown option " + a, kUsage);
     } else {
       files.push_back(a);
     }
   }
-  if (files.size() != 1) {
-    std::fprintf(stderr, "tervalo inspect: give exactly one FILE\n\n%s", kUsage);
-    return kExitUsage;
-  }
+  if (files.size() != 1) return UsageError("inspect", "give exactly one FILE", kUsage);
   const std::string& path = files[0];
   std::vector<std::uint8_t> bytes;
   std::string error;

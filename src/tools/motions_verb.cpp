@@ -9,6 +9,7 @@
 #include "charfile/tool_character.h"
 #include "tools/character_inputs.h"
 #include "tools/verb.h"
+#include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
 namespace {
@@ -25,10 +26,7 @@ constexpr char kUsage[] =
     "Exit status: 0 all loaded, 1 a file was refused or a load failed (the reason is on\n"
     "stderr), 2 usage.\n";
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "tervalo motions: %s\n\n%s", problem.c_str(), kUsage);
-  return kExitUsage;
-}
+int Usage(const std::string& problem) { return UsageError("motions", problem, kUsage); }
 
 int RunMotions(const std::vector<std::string>& args) {
   if (WantsHelp(args)) {

@@ -1,8 +1,6 @@
 // tervalo pose [--tool] [--motion M] --frame F IN... [--json]: loads a character as the viewer
 // (or the motion tool) does, poses and skins it once at frame F and prints the matrices and the
 // deformed vertices.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,9 +12,11 @@
 #include "charfile/file_io.h"
 #include "charfile/scene.h"
 #include "charfile/tool_character.h"
-#include "tools/json_writer.h"
 #include "tools/character_inputs.h"
+#include "tools/json_writer.h"
+#include "tools/pose_options.h"
 #include "tools/verb.h"
+#include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
 namespace {
@@ -50,60 +50,21 @@ constexpr char kUsage[] =
     "Exit status: 0 posed, 1 a file was refused or could not be loaded (the reason is on\n"
     "stderr), 2 usage (also a motion index that names no loaded motion).\n";
 
-struct Options {
-  bool tool = false;
+struct Options : PoseOptions {
   bool json = false;
-  bool haveFrame = false;
-  float frame = 0.0f;
-  bool haveMotion = false;
-  std::int32_t motion = 0;
-  bool haveDumpDir = false;
-  std::string dumpDir;
-  std::vector<std::string> inputs;
 };
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "tervalo pose: %s\n\n%s", problem.c_str(), kUsage);
-  return kExitUsage;
-}
-
-// The whole text must be the number; no locale is involved.
-bool ParseFloat(const std::string& text, float* out) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-  return ec == std::errc() && ptr == end && std::isfinite(*out);
-}
-
-bool ParseInt(const std::string& text, std::int32_t* out) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-  return ec == std::errc() && ptr == end;
-}
+int Usage(const std::string& problem) { return UsageError("pose", problem, kUsage); }
 
 // Returns 0 and fills options, or the exit status of a usage error.
 int ParseArguments(const std::vector<std::string>& args, Options* o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--tool") {
-      o->tool = true;
+    std::string problem;
+    if (TakePoseOption(args, &i, o, &problem)) {
+      if (!problem.empty()) return Usage(problem);
     } else if (a == "--json") {
       o->json = true;
-    } else if (a == "--frame") {
-      if (!hasValue) return Usage("--frame needs a number");
-      if (o->haveFrame) return Usage("give --frame once");
-      if (!ParseFloat(args[++i], &o->frame)) return Usage("--frame needs a number: " + args[i]);
-      o->haveFrame = true;
-    } else if (a == "--motion") {
-      if (!hasValue) return Usage("--motion needs an index");
-      if (o->haveMotion) return Usage("give --motion once");
-      if (!ParseInt(args[++i], &o->motion)) return Usage("--motion needs an index: " + args[i]);
-      o->haveMotion = true;
-    } else if (a == "--dump-dir") {
-      if (!hasValue) return Usage("--dump-dir needs a folder");
-      if (o->haveDumpDir) return Usage("give --dump-dir once");
-      o->dumpDir = args[++i];
-      o->haveDumpDir = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage("unknown option " + a);
     } else {
@@ -112,12 +73,7 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
   }
   if (!o->haveFrame) return Usage("no frame (--frame F)");
   if (o->inputs.empty()) return Usage("no character file");
-  if (!o->tool && o->haveMotion) return Usage("--motion is for tool mode (--tool)");
-  if (!o->tool && o->haveDumpDir) return Usage("--dump-dir is for tool mode (--tool)");
-  if (!o->tool) {
-    const std::string problem = CheckViewerInputs(o->inputs);
-    if (!problem.empty()) return Usage(problem);
-  }
+  if (const std::string problem = CheckPoseOptions(*o); !problem.empty()) return Usage(problem);
   return 0;
 }
 
@@ -207,8 +163,7 @@ int PoseAsTool(const Options& o) {
   ToolCharacter character;
   if (!LoadToolInputs("pose", o.inputs, character, o.dumpDir)) return kExitFailed;
   if (!PoseMotionFrame(character, o.motion, o.frame)) {
-    return Usage(FormatC("--motion %d names no loaded motion (%d loaded)", o.motion,
-                         character.motionTable.MotionCount()));
+    return Usage(NoSuchMotion(o.motion, character.motionTable.MotionCount()));
   }
   const std::vector<PosedObject> objects = Posed(character.objects);
   if (o.json) {

@@ -1,7 +1,6 @@
 // tervalo render IN... [--tool [--motion M]] [--frame F | --sheet N] [--size WxH]
 // [--camera front|top|left | --eye X,Y,Z --look X,Y,Z] [--wireframe | --flat] -o OUT.png:
 // draws a character as the viewer (or the motion tool) shows it, without a screen, into a PNG.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,7 +21,9 @@
 #include "render/tool_frame.h"
 #include "render/viewer_frame.h"
 #include "tools/character_inputs.h"
+#include "tools/pose_options.h"
 #include "tools/verb.h"
+#include "tools/verb_arguments.h"
 #include "viewer/camera_controller.h"
 #include "viewer/camera_device.h"
 #include "viewer/target_system.h"
@@ -76,12 +77,7 @@ constexpr int kMaxSheetCells = 100;
 
 enum class CameraChoice { kStart, kFront, kTop, kLeft, kEyeLook };
 
-struct Options {
-  bool tool = false;
-  bool haveMotion = false;
-  std::int32_t motion = 0;
-  bool haveFrame = false;
-  float frame = 0.0f;
+struct Options : PoseOptions {
   int sheet = 0;  // 0: one frame
   int width = 640;
   int height = 480;
@@ -92,33 +88,14 @@ struct Options {
   Vector3 look;
   bool wireframe = false;
   bool flat = false;
-  bool haveDumpDir = false;
-  std::string dumpDir;
   std::string output;
-  std::vector<std::string> inputs;
 };
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "tervalo render: %s\n\n%s", problem.c_str(), kUsage);
-  return kExitUsage;
-}
+int Usage(const std::string& problem) { return UsageError("render", problem, kUsage); }
 
 int Failed(const std::string& what, const char* why) {
   std::fprintf(stderr, "tervalo render: %s: %s\n", what.c_str(), why);
   return kExitFailed;
-}
-
-// The whole text must be the number; no locale is involved.
-bool ParseFloat(std::string_view text, float* out) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-  return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(*out);
-}
-
-bool ParseInt(std::string_view text, int* out) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-  return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 bool ParseSize(const std::string& text, int* width, int* height) {
@@ -145,18 +122,9 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--tool") {
-      o->tool = true;
-    } else if (a == "--motion") {
-      if (!hasValue) return Usage("--motion needs an index");
-      if (o->haveMotion) return Usage("give --motion once");
-      if (!ParseInt(args[++i], &o->motion)) return Usage("--motion needs an index: " + args[i]);
-      o->haveMotion = true;
-    } else if (a == "--frame") {
-      if (!hasValue) return Usage("--frame needs a number");
-      if (o->haveFrame) return Usage("give --frame once");
-      if (!ParseFloat(args[++i], &o->frame)) return Usage("--frame needs a number: " + args[i]);
-      o->haveFrame = true;
+    std::string problem;
+    if (TakePoseOption(args, &i, o, &problem)) {
+      if (!problem.empty()) return Usage(problem);
     } else if (a == "--sheet") {
       if (!hasValue) return Usage("--sheet needs a count");
       if (o->sheet != 0) return Usage("give --sheet once");
@@ -193,11 +161,6 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
       o->wireframe = true;
     } else if (a == "--flat") {
       o->flat = true;
-    } else if (a == "--dump-dir") {
-      if (!hasValue) return Usage("--dump-dir needs a folder");
-      if (o->haveDumpDir) return Usage("give --dump-dir once");
-      o->dumpDir = args[++i];
-      o->haveDumpDir = true;
     } else if (a == "-o" || a == "--output") {
       if (!hasValue) return Usage("-o needs a file name");
       if (!o->output.empty()) return Usage("give -o once");
@@ -219,12 +182,7 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
     if (o->eye == o->look) return Usage("--eye and --look must be different points");
     o->camera = CameraChoice::kEyeLook;
   }
-  if (!o->tool && o->haveMotion) return Usage("--motion is for tool mode (--tool)");
-  if (!o->tool && o->haveDumpDir) return Usage("--dump-dir is for tool mode (--tool)");
-  if (!o->tool) {
-    const std::string problem = CheckViewerInputs(o->inputs);
-    if (!problem.empty()) return Usage(problem);
-  }
+  if (const std::string problem = CheckPoseOptions(*o); !problem.empty()) return Usage(problem);
   return 0;
 }
 
@@ -361,8 +319,7 @@ int RenderAsTool(const Options& o) {
   const MotionTable& table = character.motionTable;
   const MotionRecord* motion = table.GetMotion(o.motion);
   if (motion == nullptr && !(o.motion == 0 && table.MotionCount() == 0)) {
-    return Usage(
-        FormatC("--motion %d names no loaded motion (%d loaded)", o.motion, table.MotionCount()));
+    return Usage(NoSuchMotion(o.motion, table.MotionCount()));
   }
 
   ToolSceneState state;

@@ -17,44 +17,12 @@
 
 #include "charfile/file_io.h"
 #include "platform/ui/ui_services.h"
+#include "test_support.h"
 
 namespace tervalo {
 namespace {
 
-// Little-endian bytes built by hand, independent of the writer under test.
-struct Bytes {
-  std::vector<std::uint8_t> b;
-  Bytes& I32(std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Bytes& U16(std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-    return *this;
-  }
-  Bytes& F32(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return I32(static_cast<std::int32_t>(u));
-  }
-  Bytes& Str(const std::string& s) {
-    I32(static_cast<std::int32_t>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
-  Bytes& Identity() {
-    for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) F32(r == c ? 1.0f : 0.0f);
-    }
-    return *this;
-  }
-  Bytes& Zeros(int n) {
-    b.insert(b.end(), static_cast<std::size_t>(n), 0);
-    return *this;
-  }
-};
+using test::LeBytes;
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
@@ -262,7 +230,8 @@ TEST(ChsFile, EmptyCharacterIsTheTwentyFourByteFile) {
   scene.header->frameSpeed = 30.7f;
   scene.header->ticksPerFrame = 160.0f;
   ASSERT_EQ(SaveChs(scene, "chs_empty.chs"), S_OK);
-  EXPECT_EQ(ReadFile("chs_empty.chs"), Bytes().I32(1).I32(-2).I32(30).I32(30).I32(160).I32(0).b);
+  EXPECT_EQ(ReadFile("chs_empty.chs"),
+            LeBytes().I32(1).I32(-2).I32(30).I32(30).I32(160).I32(0).data);
   EXPECT_EQ(ReadText("chs_empty.txt"),
             "------------------------- Header Export -------------------------\n\n"
             "Version    : 1\n"
@@ -319,7 +288,7 @@ TEST(ChsFile, RecordBytesArePinned) {
   std::string error;
   ASSERT_TRUE(SerializeChs(ChsDocumentFromScene(scene), &bytes, &error)) << error;
 
-  Bytes expected;
+  LeBytes expected;
   expected.I32(1).I32(0).I32(0).I32(0).I32(0).I32(2);
   // A bone: no vertex or index sections, but its keys and a physique count of 0; the empty
   // parent and texture names are their length fields alone.
@@ -331,10 +300,10 @@ TEST(ChsFile, RecordBytesArePinned) {
   expected.I32(3).U16(0).U16(0).U16(0);
   expected.I32(0).I32(0);
   expected.I32(1).I32(1).F32(1.0f).U16(0).U16(0);
-  EXPECT_EQ(bytes, expected.b);
+  EXPECT_EQ(bytes, expected.data);
 
   ChsDocument parsed;
-  ASSERT_EQ(ParseChs(expected.b.data(), expected.b.size(), &parsed, &error), S_OK) << error;
+  ASSERT_EQ(ParseChs(expected.data.data(), expected.data.size(), &parsed, &error), S_OK) << error;
   EXPECT_EQ(parsed, ChsDocumentFromScene(scene));
 }
 

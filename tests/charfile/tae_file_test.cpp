@@ -142,13 +142,7 @@ TEST(TaeFormat, DocumentsRoundTripThroughTheirFiles) {
       doc.objects.push_back(e);
     }
     const std::string path = (dir / ("v" + std::to_string(version) + ".tae")).string();
-    std::string error;
-    ASSERT_TRUE(WriteTae(path, doc, &error)) << error;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(path, &bytes, &error));
-    TaeDocument back;
-    ASSERT_EQ(Parse(bytes, &back, &error), S_OK) << error;
-    EXPECT_EQ(back, doc);
+    test::ExpectFileRoundTrip(path, doc, WriteTae, ParseTae);
   }
 }
 
@@ -156,13 +150,7 @@ TEST(TaeFormat, EveryTruncationIsRefused) {
   ShapeTae v1;
   v1.version1 = true;
   for (const auto& bytes : {BuildTae({}), BuildTae(v1)}) {
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-      std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
-      TaeDocument doc;
-      std::string error;
-      ASSERT_EQ(ParseTae(cut.data(), cut.size(), &doc, &error), E_FAIL) << "length " << n;
-      EXPECT_FALSE(error.empty());
-    }
+    test::ExpectEveryTruncationRefused(bytes, ParseTae);
   }
 }
 
@@ -188,14 +176,10 @@ TEST(TaeFormat, RandomByteChangesAreParsedOrRefusedSafely) {
   ASSERT_EQ(LoadTce(scene, tce1), S_OK);
 
   const std::string path = (dir / "mutant.tae").string();
-  std::uint32_t seed = 777;
-  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  test::ByteChanger changer(777);
   for (const auto& original : {BuildTae({}), BuildTae(ShapeTae{.version1 = true})}) {
     for (int round = 0; round < 300; ++round) {
-      std::vector<std::uint8_t> bytes = original;
-      for (int k = 0; k < 3; ++k) {
-        bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
-      }
+      const std::vector<std::uint8_t> bytes = changer.Changed(original, 3);
       TaeDocument doc;
       if (FAILED(Parse(bytes, &doc, &error))) {
         EXPECT_FALSE(error.empty());

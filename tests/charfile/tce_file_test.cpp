@@ -205,28 +205,14 @@ TEST(TceFormat, BothRevisionsRoundTripThroughTheirFiles) {
   const auto dir = test::ScratchDir();
   for (int revision : {kTceRevision21, kTceRevision1}) {
     SCOPED_TRACE(revision);
-    const TceDocument doc = SampleDocument(revision);
     const std::string path = (dir / ("r" + std::to_string(revision) + ".tce")).string();
-    std::string error;
-    ASSERT_TRUE(WriteTce(path, doc, &error)) << error;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(path, &bytes, &error));
-    TceDocument back;
-    ASSERT_EQ(Parse(bytes, &back, &error), S_OK) << error;
-    EXPECT_EQ(back, doc);
+    test::ExpectFileRoundTrip(path, SampleDocument(revision), WriteTce, ParseTce);
   }
 }
 
 TEST(TceFormat, EveryTruncationIsRefused) {
   for (const auto& bytes : {Build21({}), Build1()}) {
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-      // An exact-size copy, so a read past the end would leave the buffer.
-      std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
-      TceDocument doc;
-      std::string error;
-      ASSERT_EQ(ParseTce(cut.data(), cut.size(), &doc, &error), E_FAIL) << "length " << n;
-      EXPECT_FALSE(error.empty());
-    }
+    test::ExpectEveryTruncationRefused(bytes, ParseTce);
   }
   // A name that runs past the end of the data.
   LeBytes b;
@@ -242,15 +228,11 @@ TEST(TceFormat, EveryTruncationIsRefused) {
 TEST(TceFormat, RandomByteChangesAreParsedOrRefusedSafely) {
   const auto dir = test::ScratchDir();
   const std::string path = (dir / "mutant.tce").string();
-  std::uint32_t seed = 12345;
-  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  test::ByteChanger changer(12345);
   ScopedRecordingUi ui;
   for (const auto& original : {Build21({}), Build1()}) {
     for (int round = 0; round < 300; ++round) {
-      std::vector<std::uint8_t> bytes = original;
-      for (int k = 0; k < 3; ++k) {
-        bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
-      }
+      const std::vector<std::uint8_t> bytes = changer.Changed(original, 3);
       TceDocument doc;
       std::string error;
       if (FAILED(Parse(bytes, &doc, &error))) {

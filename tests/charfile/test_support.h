@@ -1,5 +1,6 @@
 // Helpers of the charfile tests: a hand encoder for pinned file bytes (independent of the
-// writers under test), fake texture services and per-test scratch folders.
+// writers under test), the checks every format's parser and writer go through, fake texture
+// services and per-test scratch folders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "charfile/file_io.h"
 #include "charfile/texture_source.h"
 #include "math/matrix4.h"
+#include "platform/hresult.h"
 
 namespace tervalo::test {
 
@@ -36,6 +39,13 @@ class LeBytes {
   // A file string: int32 length and the bytes.
   LeBytes& Str(const std::string& s) { return I32(static_cast<std::int32_t>(s.size())).Text(s); }
   LeBytes& Matrix(const Matrix4& m) { return Put(m.Data(), 64); }
+  // The identity matrix, float by float.
+  LeBytes& Identity() {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) F32(r == c ? 1.0f : 0.0f);
+    }
+    return *this;
+  }
   // A MeshVertex: position, normal, tu, tv.
   LeBytes& Vertex(float x, float y, float z, float nx, float ny, float nz, float tu, float tv) {
     return F32(x).F32(y).F32(z).F32(nx).F32(ny).F32(nz).F32(tu).F32(tv);
@@ -62,6 +72,61 @@ class LeBytes {
     data.insert(data.end(), b, b + n);
     return *this;
   }
+};
+
+// A format's parser and writer, as the checks below call them.
+template <typename Document>
+using ParseFunction = HRESULT (*)(const std::uint8_t* data, std::size_t size, Document* out,
+                                  std::string* error);
+template <typename Document>
+using WriteFunction = bool (*)(const std::string& path, const Document& doc, std::string* error);
+
+// Every proper prefix of bytes, copied to a buffer of its exact size so that a read past its end
+// leaves the buffer, is refused with a reason.
+template <typename Document>
+void ExpectEveryTruncationRefused(const std::vector<std::uint8_t>& bytes,
+                                  ParseFunction<Document> parse) {
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+    Document doc;
+    std::string error;
+    ASSERT_EQ(parse(cut.data(), cut.size(), &doc, &error), E_FAIL) << "length " << n;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// doc written to path and parsed back from the file comes back equal.
+template <typename Document>
+void ExpectFileRoundTrip(const std::string& path, const Document& doc,
+                         WriteFunction<Document> write, ParseFunction<Document> parse) {
+  std::string error;
+  ASSERT_TRUE(write(path, doc, &error)) << error;
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(path, &bytes, &error));
+  Document back;
+  ASSERT_EQ(parse(bytes.data(), bytes.size(), &back, &error), S_OK) << error;
+  EXPECT_EQ(back, doc);
+}
+
+// Copies of a file with a few bytes changed at places and to values drawn from a fixed seed, the
+// same on every run.
+class ByteChanger {
+ public:
+  explicit ByteChanger(std::uint32_t seed) : seed_(seed) {}
+  std::vector<std::uint8_t> Changed(const std::vector<std::uint8_t>& original, int changes) {
+    std::vector<std::uint8_t> bytes = original;
+    for (int k = 0; k < changes; ++k) {
+      bytes[Next() % bytes.size()] = static_cast<std::uint8_t>(Next());
+    }
+    return bytes;
+  }
+
+ private:
+  std::uint32_t Next() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return seed_ >> 8;
+  }
+  std::uint32_t seed_;
 };
 
 // A scratch folder under the test's working directory, emptied for each test.

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,32 +32,13 @@ namespace tervalo::exporters {
 namespace {
 
 using namespace modelhost;
+using testing::Gaitwright;
+using testing::kGaitwrightPath;
 using testing::SceneFrom;
+using testing::TemporaryFilesHere;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegree = kPi / 180.0f;
-
-const std::string kGaitwrightPath = std::string(TERVALO_BIN_DIR) + "/gaitwright.dle";
-
-ExportPlugin& Gaitwright() {
-  static ExportPlugin plugin;
-  if (!plugin.IsLoaded()) {
-    std::string error;
-    EXPECT_TRUE(plugin.Load(kGaitwrightPath, &error)) << error;
-  }
-  return plugin;
-}
-
-std::vector<std::string> TemporaryFilesHere() {
-  std::vector<std::string> found;
-  if (DIR* dir = opendir(".")) {
-    while (dirent* e = readdir(dir)) {
-      if (std::strstr(e->d_name, ".tmp") != nullptr) found.emplace_back(e->d_name);
-    }
-    closedir(dir);
-  }
-  return found;
-}
 
 std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
@@ -67,11 +47,7 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-struct AnimExport {
-  int result = 0;
-  std::vector<std::string> log;
-  std::vector<int> progress;
-  std::string progressTitle;
+struct AnimExport : testing::PluginRun {
   std::vector<std::uint8_t> bytes;  // the TAE file
   std::string dump;                 // the "(TAE).txt" file
   TaeDocument doc;                  // bytes parsed back
@@ -83,20 +59,10 @@ AnimExport ExportAnimation(MemoryScene& scene, const std::string& fileName, DWOR
                            std::function<bool()> cancel = {}) {
   AnimExport out;
   const std::string dumpPath = DumpPath(fileName, "(TAE).txt");
-  std::remove(fileName.c_str());
-  std::remove(dumpPath.c_str());
-  MemoryInterface host(scene);
-  if (cancel) host.SetCancelQuery(std::move(cancel));
-  std::string error;
-  out.result = RunPluginExport(Gaitwright(), host, fileName, options, &error);
-  EXPECT_TRUE(error.empty()) << error;
-  out.log = host.log;
-  out.progress = host.progressPercents;
-  out.progressTitle = host.progressTitle;
-  EXPECT_EQ(host.progressStarts, host.progressEnds);
-  EXPECT_EQ(scene.outstanding, 0) << "host resources not handed back";
-  EXPECT_EQ(scene.foreignDeletes, 0) << "the plug-in deleted objects it does not own";
+  testing::RunThroughPlugin(Gaitwright(), scene, fileName, dumpPath, options, std::move(cancel),
+                            &out);
   EXPECT_TRUE(TemporaryFilesHere().empty());
+  std::string error;
   if (out.result == 0) return out;
   EXPECT_TRUE(out.log.empty());
   EXPECT_TRUE(ReadWholeFile(fileName, &out.bytes, &error)) << error;
@@ -220,21 +186,9 @@ TEST(GaitwrightFrame, SceneExportMethods) {
   ASSERT_NE(desc, nullptr);
   std::unique_ptr<SceneExport> exporter(static_cast<SceneExport*>(desc->Create()));
   ASSERT_TRUE(exporter);
-  EXPECT_EQ(exporter->ExtCount(), 1);
-  EXPECT_STREQ(exporter->Ext(0), "tae");
-  ASSERT_NE(exporter->Ext(1), nullptr);
-  EXPECT_STREQ(exporter->Ext(1), "");
-  EXPECT_STREQ(exporter->LongDesc(), "3D Studio MAX Tervalo Animation Export-Plugin");
-  EXPECT_STREQ(exporter->ShortDesc(), "Tervalo Animation Export-Plugin");
-  ASSERT_NE(exporter->CopyrightMessage(), nullptr);
-  EXPECT_STRNE(exporter->CopyrightMessage(), "");
-  ASSERT_NE(exporter->AuthorName(), nullptr);
-  EXPECT_STRNE(exporter->AuthorName(), "");
-  EXPECT_STREQ(exporter->OtherMessage1(), "");
-  EXPECT_STREQ(exporter->OtherMessage2(), "");
-  EXPECT_EQ(exporter->Version(), 210u);
-  exporter->ShowAbout(nullptr);
-  EXPECT_EQ(exporter->SupportsOptions(0, SCENE_EXPORT_SELECTED), FALSE);
+  testing::ExpectSceneExportMethods(*exporter, "tae",
+                                    "3D Studio MAX Tervalo Animation Export-Plugin",
+                                    "Tervalo Animation Export-Plugin");
   // One shared string buffer: the second look-up overwrites the first.
   const char* longDesc = exporter->LongDesc();
   const char* shortDesc = exporter->ShortDesc();

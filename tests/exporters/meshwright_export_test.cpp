@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +21,7 @@ using namespace modelhost;
 using testing::Exported;
 using testing::ExportScene;
 using testing::SceneFrom;
+using testing::TemporaryFilesHere;
 
 // A triangle in the host's z = 0 plane, counter-clockwise seen from +z.
 constexpr const char* kTriangle =
@@ -42,17 +42,6 @@ void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tolerance);
   EXPECT_NEAR(a.y, b.y, tolerance);
   EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-std::vector<std::string> TemporaryFilesHere() {
-  std::vector<std::string> found;
-  if (DIR* dir = opendir(".")) {
-    while (dirent* e = readdir(dir)) {
-      if (std::strstr(e->d_name, ".tmp") != nullptr) found.emplace_back(e->d_name);
-    }
-    closedir(dir);
-  }
-  return found;
 }
 
 // A cube of the given half size: 8 vertices, 12 faces (one smoothing group per side) and, per

@@ -98,23 +98,9 @@ TEST(PluginFrame, SceneExportMethods) {
   ASSERT_NE(desc, nullptr);
   std::unique_ptr<SceneExport> exporter(static_cast<SceneExport*>(desc->Create()));
   ASSERT_TRUE(exporter);
-  EXPECT_EQ(exporter->ExtCount(), 1);
-  EXPECT_STREQ(exporter->Ext(0), "tce");
-  ASSERT_NE(exporter->Ext(1), nullptr);
-  EXPECT_STREQ(exporter->Ext(1), "");
-  EXPECT_STREQ(exporter->LongDesc(), "3D Studio MAX R3.1 Tervalo Character Export-Plugin");
-  EXPECT_STREQ(exporter->ShortDesc(), "Tervalo Character Export-Plugin");
-  ASSERT_NE(exporter->AuthorName(), nullptr);
-  EXPECT_STRNE(exporter->AuthorName(), "");
-  ASSERT_NE(exporter->CopyrightMessage(), nullptr);
-  EXPECT_STRNE(exporter->CopyrightMessage(), "");
-  EXPECT_STREQ(exporter->OtherMessage1(), "");
-  EXPECT_STREQ(exporter->OtherMessage2(), "");
-  EXPECT_EQ(exporter->Version(), 210u);
-  exporter->ShowAbout(nullptr);
-  for (const DWORD options : {DWORD{0}, SCENE_EXPORT_SELECTED, DWORD{0xFFFFFFFF}}) {
-    EXPECT_EQ(exporter->SupportsOptions(0, options), FALSE);
-  }
+  testing::ExpectSceneExportMethods(*exporter, "tce",
+                                    "3D Studio MAX R3.1 Tervalo Character Export-Plugin",
+                                    "Tervalo Character Export-Plugin");
 }
 
 TEST(PluginFrame, StringLookupsShareOneBuffer) {

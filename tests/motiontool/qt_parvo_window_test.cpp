@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -19,8 +20,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,30 @@ void Flatten(const QList<QAction*>& actions, const std::string& path,
     }
   }
 }
+
+// The exclusive groups among a menu's items, each as its commands in order, sorted.
+std::vector<std::vector<int>> RadioGroups(const QWidget& menu) {
+  std::map<const QActionGroup*, std::vector<int>> groups;
+  for (const QAction* action : menu.findChildren<QAction*>()) {
+    const QActionGroup* group = action->actionGroup();
+    if (group != nullptr && group->isExclusive() && action->isCheckable()) {
+      groups[group].push_back(action->data().toInt());
+    }
+  }
+  std::vector<std::vector<int>> out;
+  for (auto& [group, commands] : groups) {
+    std::sort(commands.begin(), commands.end());
+    out.push_back(commands);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const std::vector<std::vector<int>> kDocumentedRadioGroups = {
+    {kCmdWireFrame, kCmdGouraudShade, kCmdFlatShade},
+    {kCmdAxisX, kCmdAxisY, kCmdAxisZ},
+    {kCmdMove, kCmdRotate},
+};
 
 void EnsureApplication() {
   if (QApplication::instance() != nullptr) return;
@@ -83,6 +110,13 @@ class ParvoWindowTest : public ::testing::Test {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, QPointF(at), QPointF(view().mapToGlobal(at)), button,
                       type == QEvent::MouseMove ? held : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(&view(), &event);
+  }
+
+  // A context-menu request as the platform sends it: the right button at a client point, or the
+  // Menu key (the point is then the view's centre).
+  void SendContextMenu(QContextMenuEvent::Reason reason, QPoint at) {
+    QContextMenuEvent event(reason, at, view().mapToGlobal(at), Qt::NoModifier);
     QApplication::sendEvent(&view(), &event);
   }
 
@@ -157,6 +191,7 @@ TEST_F(ParvoWindowTest, MainMenuAsDocumentedWithItsCheckMarks) {
     ASSERT_NE(action->actionGroup(), nullptr);
     EXPECT_TRUE(action->actionGroup()->isExclusive());
   }
+  EXPECT_EQ(RadioGroups(*parvo.window().menuBar()), kDocumentedRadioGroups);
 }
 
 TEST_F(ParvoWindowTest, ChosenItemsMoveTheCheckMarksAndNewResetsThem) {
@@ -188,11 +223,13 @@ TEST_F(ParvoWindowTest, ChosenItemsMoveTheCheckMarksAndNewResetsThem) {
 TEST_F(ParvoWindowTest, ContextMenuAsDocumentedAtTheRightButton) {
   parvo.OnCommand(kCmdAxisZ);
   std::vector<std::string> lines;
-  WhileOpen([&] { SendMouse(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(300, 200)); },
+  std::vector<std::vector<int>> groups;
+  WhileOpen([&] { SendContextMenu(QContextMenuEvent::Mouse, QPoint(300, 200)); },
             [&](QWidget* shown) {
               auto* menu = qobject_cast<QMenu*>(shown);
               ASSERT_NE(menu, nullptr);
               Flatten(menu->actions(), "", &lines);
+              groups = RadioGroups(*menu);
               EXPECT_EQ(menu->pos(), view().mapToGlobal(QPoint(300, 200)));
             });
   const std::vector<std::string> expected = {
@@ -217,10 +254,71 @@ TEST_F(ParvoWindowTest, ContextMenuAsDocumentedAtTheRightButton) {
       "E&xit = 40001",
   };
   EXPECT_EQ(lines, expected);
+  // The three groups' marks are bullets, as in the main menu.
+  EXPECT_EQ(groups, kDocumentedRadioGroups);
+  // The menu's marks are its own: the main menu's stay as they were set.
+  EXPECT_TRUE(parvo.window().FindAction(kCmdAxisZ)->isChecked());
+  EXPECT_FALSE(parvo.window().FindAction(kCmdAxisY)->isChecked());
+}
+
+TEST_F(ParvoWindowTest, KeyboardContextMenusOpenOverTheWindow) {
+  const QPoint centre = view().mapToGlobal(QPoint(320, 240));
+  const std::function<void()> requests[] = {
+      [&] { SendContextMenu(QContextMenuEvent::Keyboard, QPoint(320, 239)); },
+      [&] { QTest::keyClick(&view(), Qt::Key_F10, Qt::ShiftModifier); },
+  };
+  for (const auto& request : requests) {
+    WhileOpen(request, [&](QWidget* shown) {
+      auto* menu = qobject_cast<QMenu*>(shown);
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->actions().size(), 13);
+      // Kept on the screen, so it may have moved up, but not to the screen's corner.
+      EXPECT_EQ(menu->pos().x(), centre.x());
+      EXPECT_TRUE(menu->geometry().contains(centre));
+    });
+  }
+}
+
+TEST_F(ParvoWindowTest, TheRightButtonsOwnEventsOpenNoMenu) {
+  // The platform turns the click into a context-menu request; the button events do nothing.
+  SendMouse(QEvent::MouseButtonPress, Qt::RightButton, QPoint(100, 100));
+  SendMouse(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(100, 100));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(parvo.shell().state().button, 0);
+}
+
+TEST_F(ParvoWindowTest, OpeningAMenuSetsItsMarksFromTheState) {
+  QtAppWindow& window = parvo.window();
+  QMenu* edit = nullptr;
+  for (QAction* top : window.menuBar()->actions()) {
+    if (top->text() == QStringLiteral("&Edit")) edit = top->menu();
+  }
+  ASSERT_NE(edit, nullptr);
+  QMenu* transform = edit->actions().at(3)->menu();
+  ASSERT_NE(transform, nullptr);
+  for (QMenu* menu : {edit, transform}) {
+    // Marks that disagree with the state (axis Y, rotate, Gouraud).
+    window.SetChecked(kCmdAxisZ, true);
+    window.SetChecked(kCmdMove, true);
+    window.SetChecked(kCmdWireFrame, true);
+    WhileOpen([&] { menu->exec(window.mapToGlobal(QPoint(20, 20))); }, [](QWidget*) {});
+    const struct {
+      int command;
+      bool checked;
+    } rows[] = {
+        {kCmdAxisX, false},     {kCmdAxisY, true},        {kCmdAxisZ, false},
+        {kCmdMove, false},      {kCmdRotate, true},       {kCmdWireFrame, false},
+        {kCmdFlatShade, false}, {kCmdGouraudShade, true},
+    };
+    for (const auto& row : rows) {
+      EXPECT_EQ(window.FindAction(row.command)->isChecked(), row.checked)
+          << menu->title().toStdString() << " " << row.command;
+    }
+  }
 }
 
 TEST_F(ParvoWindowTest, AContextMenuChoiceRunsItsCommand) {
-  WhileOpen([&] { SendMouse(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(10, 10)); },
+  WhileOpen([&] { SendContextMenu(QContextMenuEvent::Mouse, QPoint(10, 10)); },
             [&](QWidget* shown) {
               for (QAction* action : shown->actions()) {
                 if (action->data().toInt() == kCmdMove) action->trigger();
@@ -325,6 +423,7 @@ TEST_F(ParvoWindowTest, DroppedFilesLoadAsTheCommandsWould) {
 
 TEST_F(ParvoWindowTest, MotionListChoosesTheMotionToPlay) {
   ASSERT_TRUE(parvo.LoadFiles({"hero.tce", "walk.tae", "run.tae"}, nullptr, nullptr));
+  const bool wasActive = parvo.window().isActiveWindow();
   WhileOpen([&] { parvo.window().FindAction(kCmdMotionList)->trigger(); },
             [&](QWidget* shown) {
               auto* dialog = dynamic_cast<QtMotionListDialog*>(shown);
@@ -342,6 +441,12 @@ TEST_F(ParvoWindowTest, MotionListChoosesTheMotionToPlay) {
             });
   EXPECT_EQ(parvo.shell().character().playback.currentMotion, 1);
   EXPECT_EQ(parvo.shell().character().playback.transitioning, 1);
+  if (wasActive) {
+    // The dialog took the activation; the frames go on once it has closed.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&parvo.window()));
+    EXPECT_TRUE(parvo.shell().WantsFrames());
+    EXPECT_TRUE(parvo.window().idleRunning());
+  }
 }
 
 TEST_F(ParvoWindowTest, ExitClosesTheWindowAndEndsTheLoop) {

@@ -97,8 +97,8 @@ TEST(RevisionOne, TracksThatStartLateGetTheirFrameZeroKey) {
 }
 
 TEST(RevisionOne, ConvertToWritesTheViewersFiles) {
-  ASSERT_EQ(Tervalo({"convert", SamplePath("hero.tce"), "--to", "tce1", "-o", "to_hero.tce"}).status,
-            0);
+  ASSERT_EQ(
+      Tervalo({"convert", SamplePath("hero.tce"), "--to", "tce1", "-o", "to_hero.tce"}).status, 0);
   EXPECT_TRUE(ReadBytes("to_hero.tce") == ReadBytes(SamplePath("hero_r1.tce")));
   const testing::ToolRun tae =
       Tervalo({"convert", SamplePath("walk.tae"), "--to", "tae1", "-o", "to_walk.tae"});

@@ -16,9 +16,8 @@ const std::string& SampleFolder() {
   static const std::string folder = [] {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name =
-        std::string("set_") + (info != nullptr ? info->test_suite_name() + std::string("_") +
-                                                     info->name()
-                                               : "shared");
+        std::string("set_") +
+        (info != nullptr ? info->test_suite_name() + std::string("_") + info->name() : "shared");
     std::string error;
     EXPECT_TRUE(MakeSampleSet(name, kBinDir, nullptr, &error)) << error;
     return name;

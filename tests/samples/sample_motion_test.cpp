@@ -39,9 +39,10 @@ using testing::TranslationGap;
 constexpr const char* kMotions[] = {"walk", "run", "idle"};
 
 // Bone matrices may differ by the exporters' rounding (four decimals in the TCE bind matrices,
-// 0.001 in the key sampling), compounded down a limb.
-constexpr float kBoneTolerance = 2.5e-3f;
-constexpr float kVertexTolerance = 4e-3f;
+// positions left out while they move less than 0.001) and the ASE text's four decimals; the
+// sample stays near 1e-4.
+constexpr float kBoneTolerance = 1e-3f;
+constexpr float kVertexTolerance = 2e-3f;
 
 // The motion tool's character with all three motions (motion i is kMotions[i]).
 void LoadTool(ToolCharacter& tool) {
@@ -67,8 +68,8 @@ void ExpectSamePose(const Scene& viewer, const ToolCharacter& tool, float tolera
     ASSERT_EQ(v.deformedVertices.size(), t.deformedVertices.size()) << what << " " << t.name;
     float worst = 0.0f;
     for (std::size_t k = 0; k < t.deformedVertices.size(); ++k) {
-      worst = std::max(worst, VectorLength(v.deformedVertices[k].position -
-                                           t.deformedVertices[k].position));
+      worst = std::max(
+          worst, VectorLength(v.deformedVertices[k].position - t.deformedVertices[k].position));
     }
     ASSERT_LT(worst, vertexTolerance) << what << " " << t.name;
   }
@@ -199,8 +200,8 @@ TEST(SampleMotions, SceneRotationsRoundTripThroughAxisAndAngle) {
   const struct {
     modelhost::Point3 axis;
     float angle;
-  } cases[] = {{{0, 0, 1}, 0.0f},      {{1, 0, 0}, 0.5f},          {{0, 1, 0}, -1.2f},
-               {{0, 0, 1}, pi},        {{0.6f, 0.0f, 0.8f}, 3.1f},  {{1, 1, 1}, 2.0f},
+  } cases[] = {{{0, 0, 1}, 0.0f},       {{1, 0, 0}, 0.5f},           {{0, 1, 0}, -1.2f},
+               {{0, 0, 1}, pi},         {{0.6f, 0.0f, 0.8f}, 3.1f},  {{1, 1, 1}, 2.0f},
                {{0, 1, 0}, pi - 1e-4f}, {{0.3f, -0.9f, 0.3f}, 1e-3f}};
   for (const auto& c : cases) {
     const modelhost::Matrix3 m =

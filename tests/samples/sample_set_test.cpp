@@ -78,8 +78,8 @@ TEST(SampleSet, EveryFileIsWrittenAndLoadsInItsProgram) {
   EXPECT_EQ(chs.ObjectCount(), tool.ObjectCount());
   EXPECT_EQ(recording.ui.messages.size(), 0u) << Messages(recording.ui);
 
-  for (const char* scene : {"hero.scene.json", "walk.scene.json", "run.scene.json",
-                            "idle.scene.json"}) {
+  for (const char* scene :
+       {"hero.scene.json", "walk.scene.json", "run.scene.json", "idle.scene.json"}) {
     std::string error;
     EXPECT_TRUE(modelhost::LoadSceneFile(SamplePath(scene), &error)) << error;
   }
@@ -120,10 +120,11 @@ TEST(SampleSet, TheHeroIsABipedWithABlendedSkinAndARigidProp) {
   }
   EXPECT_GE(bones.size(), 20u);
   for (const char* name :
-       {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Spine1", "Bip01 Neck", "Bip01 Head",
-        "Bip01 L Clavicle", "Bip01 L UpperArm", "Bip01 L Forearm", "Bip01 L Hand",
-        "Bip01 L Thigh", "Bip01 L Calf", "Bip01 L Foot", "Bip01 R Clavicle", "Bip01 R UpperArm",
-        "Bip01 R Forearm", "Bip01 R Hand", "Bip01 R Thigh", "Bip01 R Calf", "Bip01 R Foot"}) {
+       {"Bip01",           "Bip01 Pelvis",     "Bip01 Spine",      "Bip01 Spine1",
+        "Bip01 Neck",      "Bip01 Head",       "Bip01 L Clavicle", "Bip01 L UpperArm",
+        "Bip01 L Forearm", "Bip01 L Hand",     "Bip01 L Thigh",    "Bip01 L Calf",
+        "Bip01 L Foot",    "Bip01 R Clavicle", "Bip01 R UpperArm", "Bip01 R Forearm",
+        "Bip01 R Hand",    "Bip01 R Thigh",    "Bip01 R Calf",     "Bip01 R Foot"}) {
     EXPECT_EQ(bones.count(name), 1u) << name;
   }
   for (const ToolObject& o : hero.objects) {

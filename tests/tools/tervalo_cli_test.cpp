@@ -2,7 +2,6 @@
 // and the files it writes. Fixtures are written per test with the file writers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,21 +16,13 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "platform/ui/ui_services.h"
+#include "tervalo_run.h"
 
 namespace tervalo {
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::RunTervalo;
+using test::ToolRun;
 
 std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
@@ -43,22 +34,6 @@ std::string ReadText(const std::string& path) {
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// Runs tervalo with args; stdout and stderr go through files named after the test, so tests
-// that CTest runs side by side in one folder never share them.
-ToolRun Tervalo(const std::vector<std::string>& args) {
-  const std::string base =
-      std::string("cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::string command = Quote(std::string(TERVALO_BIN_DIR) + "/tervalo");
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null >" + Quote(base + ".out") + " 2>" + Quote(base + ".err");
-  const int rc = std::system(command.c_str());
-  ToolRun run;
-  run.status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  run.out = ReadText(base + ".out");
-  run.err = ReadText(base + ".err");
-  return run;
 }
 
 MeshVertex Vertex(float x, float y, float z) {
@@ -167,12 +142,12 @@ void WriteChsCharacter(const std::string& path) {
 TEST(TervaloCli, EveryVerbHasHelp) {
   for (const char* verb : {"inspect", "convert", "motions"}) {
     SCOPED_TRACE(verb);
-    const ToolRun run = Tervalo({verb, "--help"});
+    const ToolRun run = RunTervalo({verb, "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind(std::string("usage: tervalo ") + verb, 0), 0u) << run.out;
     EXPECT_NE(run.out.find("Exit status"), std::string::npos);
   }
-  const ToolRun list = Tervalo({"--help"});
+  const ToolRun list = RunTervalo({"--help"});
   EXPECT_EQ(list.status, 0);
   for (const char* verb : {"inspect", "convert", "motions"}) {
     EXPECT_NE(list.out.find(std::string("  ") + verb), std::string::npos) << list.out;
@@ -201,7 +176,7 @@ TEST(TervaloCli, UsageErrorsExitWithTwo) {
     std::string shown;
     for (const std::string& a : args) shown += a + " ";
     SCOPED_TRACE(shown);
-    const ToolRun run = Tervalo(args);
+    const ToolRun run = RunTervalo(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("usage: tervalo"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
@@ -255,11 +230,11 @@ TEST(TervaloCli, InspectTellsTheFormatsApartByContent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const ToolRun text = Tervalo({"inspect", c.file});
+    const ToolRun text = RunTervalo({"inspect", c.file});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.rfind(std::string(c.file) + ": " + c.summary + "\n", 0), 0u) << text.out;
 
-    const ToolRun run = Tervalo({"inspect", c.file, "--json"});
+    const ToolRun run = RunTervalo({"inspect", c.file, "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json j = nlohmann::json::parse(run.out);
     EXPECT_EQ(j["format"], c.format);
@@ -283,7 +258,7 @@ TEST(TervaloCli, InspectTellsTheFormatsApartByContent) {
 
 TEST(TervaloCli, InspectFullWritesExactFloatsAndEscapesNameBytes) {
   WriteCharacter("full.tce", Character(kTceRevision21, "B\xB0\xC7" "dy"));
-  const ToolRun run = Tervalo({"inspect", "full.tce", "--json", "--full"});
+  const ToolRun run = RunTervalo({"inspect", "full.tce", "--json", "--full"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"name\": \"B\\u00B0\\u00C7dy\""), std::string::npos) << run.out;
   const nlohmann::json j = nlohmann::json::parse(run.out);
@@ -296,7 +271,7 @@ TEST(TervaloCli, InspectFullWritesExactFloatsAndEscapesNameBytes) {
   EXPECT_EQ(mesh["weights"][0][0]["weight"], 1.0);
 
   WriteMotion("full.tae", Motion(kTaeVersion21, 100, 30));
-  const ToolRun motion = Tervalo({"inspect", "full.tae", "--json", "--full"});
+  const ToolRun motion = RunTervalo({"inspect", "full.tae", "--json", "--full"});
   ASSERT_EQ(motion.status, 0) << motion.err;
   const nlohmann::json m = nlohmann::json::parse(motion.out);
   const nlohmann::json& key = m["objects"][0]["rotationKeys"][1];
@@ -311,7 +286,7 @@ TEST(TervaloCli, InspectOfAnEmptyVersionOneFileSaysItIsAmbiguous) {
     scene.header = std::make_unique<SceneHeader>();
     ASSERT_EQ(SaveChs(scene, "empty.chs"), S_OK);
   }
-  const ToolRun run = Tervalo({"inspect", "empty.chs", "--json"});
+  const ToolRun run = RunTervalo({"inspect", "empty.chs", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json j = nlohmann::json::parse(run.out);
   EXPECT_EQ(j["format"], "CHS");  // the extension breaks the tie
@@ -368,7 +343,7 @@ TEST(TervaloCli, RefusedFilesExitWithOneAndSayWhy) {
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
-    const ToolRun run = Tervalo(c.args);
+    const ToolRun run = RunTervalo(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
@@ -378,7 +353,7 @@ TEST(TervaloCli, RefusedFilesExitWithOneAndSayWhy) {
 TEST(TervaloCli, ConvertWritesTheChsFileAndItsDump) {
   WriteCharacter("conv.tce", Character(kTceRevision1));
   WriteMotion("conv_walk.tae", Motion(kTaeVersion1, 100, 25));
-  const ToolRun run = Tervalo({"convert", "conv.tce", "conv_walk.tae", "-o", "conv_out.chs"});
+  const ToolRun run = RunTervalo({"convert", "conv.tce", "conv_walk.tae", "-o", "conv_out.chs"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "conv_out.chs: 3 objects, dump conv_out.txt\n");
   EXPECT_TRUE(run.err.empty()) << run.err;
@@ -405,14 +380,14 @@ TEST(TervaloCli, ConvertWritesTheChsFileAndItsDump) {
   EXPECT_EQ(ReadText("conv_out.txt"), ChsDumpText(doc));
 
   // A CHS file converts to itself (its matrices carry no scale to remove).
-  const ToolRun again = Tervalo({"convert", "conv_out.chs", "-o", "conv_again.chs"});
+  const ToolRun again = RunTervalo({"convert", "conv_out.chs", "-o", "conv_again.chs"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(ReadText("conv_again.chs"), ReadText("conv_out.chs"));
   EXPECT_EQ(ReadText("conv_again.txt"), ReadText("conv_out.txt"));
 
   // Extensions are compared ignoring case.
   ASSERT_TRUE(WriteFileAtomically("conv_upper.CHS", bytes.data(), bytes.size()));
-  EXPECT_EQ(Tervalo({"convert", "conv_upper.CHS", "-o", "conv_upper_out.chs"}).status, 0);
+  EXPECT_EQ(RunTervalo({"convert", "conv_upper.CHS", "-o", "conv_upper_out.chs"}).status, 0);
 }
 
 // An ASE scene converts as the viewer loads it: the CHS holds what the ASE reader built, and the
@@ -423,7 +398,7 @@ TEST(TervaloCli, ConvertAndInspectReadAseScenes) {
   ASSERT_TRUE(ReadWholeFile(std::string(TERVALO_TEST_DATA) + "/ase/rig.ase", &text, &error));
   ASSERT_TRUE(WriteFileAtomically("rig.ase", text.data(), text.size()));
   std::remove("rigani.txt");
-  const ToolRun run = Tervalo({"convert", "rig.ase", "-o", "rig_out.chs"});
+  const ToolRun run = RunTervalo({"convert", "rig.ase", "-o", "rig_out.chs"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Exists("rigani.txt"));
 
@@ -438,7 +413,7 @@ TEST(TervaloCli, ConvertAndInspectReadAseScenes) {
     EXPECT_EQ(fromChs.header->objects[i].rotationKeys, fromAse.header->objects[i].rotationKeys);
   }
 
-  const ToolRun inspect = Tervalo({"inspect", "rig.ase", "--json"});
+  const ToolRun inspect = RunTervalo({"inspect", "rig.ase", "--json"});
   ASSERT_EQ(inspect.status, 0) << inspect.err;
   EXPECT_NE(inspect.out.find("\"format\": \"ASE\""), std::string::npos) << inspect.out;
   EXPECT_NE(inspect.out.find(FormatC("\"objectCount\": %d", fromAse.ObjectCount())),
@@ -453,7 +428,7 @@ TEST(TervaloCli, MotionsPrintsTheTableAndWritesTheDumps) {
   WriteMotion("mot_run.tae", Motion(kTaeVersion21, 40, 33));
   std::remove("mot_dumps/mot_walk.tae.txt");
   const ToolRun run =
-      Tervalo({"motions", "mot.tce", "mot_walk.tae", "mot_run.tae", "--dump-dir", "mot_dumps"});
+      RunTervalo({"motions", "mot.tce", "mot_walk.tae", "mot_run.tae", "--dump-dir", "mot_dumps"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "0\tmot_walk.tae\t4\t96\t0\t100\t30\n"
@@ -464,12 +439,12 @@ TEST(TervaloCli, MotionsPrintsTheTableAndWritesTheDumps) {
 
   // Without --dump-dir the dump goes into the current directory, as in the motion tool.
   std::remove("mot_walk.tae.txt");
-  const ToolRun here = Tervalo({"motions", "mot.tce", "mot_walk.tae"});
+  const ToolRun here = RunTervalo({"motions", "mot.tce", "mot_walk.tae"});
   ASSERT_EQ(here.status, 0) << here.err;
   EXPECT_EQ(ReadText("mot_walk.tae.txt"), dump);
 
   // The character alone has an empty table.
-  const ToolRun none = Tervalo({"motions", "mot.tce"});
+  const ToolRun none = RunTervalo({"motions", "mot.tce"});
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(none.out, "");
 }

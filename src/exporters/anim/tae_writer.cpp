@@ -1,10 +1,10 @@
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "exporters/anim/animation_exporter.h"
+#include "exporters/common/dump_text.h"
 #include "platform/modelhost/host_globals.h"
 
 namespace tervalo::exporters {
@@ -56,19 +56,7 @@ void AnimationExporter::WriteDump() {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const BipedRecord& r = records_[i];
     AppendFormatC(text, "Biped Num : %d\n\n", static_cast<int>(i));
-    AppendFormatC(text, "\t오브젝트 ID : %d (%s, size:%d)\n", r.id, r.name,
-                  static_cast<int>(std::strlen(r.name)));
-    if (r.parentId == -1) {
-      AppendFormatC(text, "\n");
-    } else {
-      AppendFormatC(text, "\tParent 오브젝트 ID : %d (%s, size:%d)\n\n", r.parentId, r.parentName,
-                    static_cast<int>(std::strlen(r.parentName)));
-    }
-    AppendFormatC(text, "\tMatrix Data\n");
-    for (int row = 0; row < 4; ++row) {
-      AppendFormatC(text, "\t\t%4.4f  \t%4.4f  \t%4.4f  \t%4.4f \n", D(r.matrix.At(row, 0)),
-                    D(r.matrix.At(row, 1)), D(r.matrix.At(row, 2)), D(r.matrix.At(row, 3)));
-    }
+    AppendDumpRecordHead(text, r.id, r.name, r.parentId, r.parentName, r.matrix);
     AppendFormatC(text, "\n");
     AppendFormatC(text, "\tPos Animation Data Count : %d\n",
                   static_cast<int>(r.positionKeys.size()));

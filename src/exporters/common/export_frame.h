@@ -24,8 +24,8 @@ class ExportFrame : public FrameSceneExport {
   // through a temporary renamed into place once both are complete. 1 when both were written, 0
   // when name or host is null, a file cannot be created or written, the scene has no root or
   // Export fails; then the reason is in the host's log and neither target is touched.
-  int RunExport(const modelhost::TCHAR* name, modelhost::Interface* host,
-                modelhost::DWORD options, const char* dumpSuffix);
+  int RunExport(const modelhost::TCHAR* name, modelhost::Interface* host, modelhost::DWORD options,
+                const char* dumpSuffix);
 
   // The plug-in's walk from the scene root, writing dataFile_ and dumpFile_; false after Fail.
   virtual bool Export(modelhost::INode* root) = 0;

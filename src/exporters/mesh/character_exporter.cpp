@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "charfile/file_io.h"
 #include "platform/modelhost/class_id.h"
 
 namespace tervalo::exporters {

@@ -3,6 +3,7 @@
 
 #include "charfile/file_io.h"
 #include "charfile/records.h"
+#include "exporters/common/dump_text.h"
 #include "exporters/mesh/character_exporter.h"
 #include "platform/modelhost/host_globals.h"
 
@@ -58,21 +59,7 @@ void CharacterExporter::WriteTceObjects() {
     PutString(dataFile_, r.textureName);
 
     AppendFormatC(dumpText_, "GeomObject Num : %d\n\n", static_cast<int>(n));
-    AppendFormatC(dumpText_, "\t오브젝트 ID : %d (%s, size:%d)\n", r.id, r.name,
-                  static_cast<int>(std::strlen(r.name)));
-    if (r.parentId == -1) {
-      AppendFormatC(dumpText_, "\n");
-    } else {
-      AppendFormatC(dumpText_, "\tParent 오브젝트 ID : %d (%s, size:%d)\n\n", r.parentId,
-                    r.parentName, static_cast<int>(std::strlen(r.parentName)));
-    }
-    AppendFormatC(dumpText_, "\tMatrix Data\n");
-    for (int row = 0; row < 4; ++row) {
-      AppendFormatC(
-          dumpText_, "\t\t%4.4f  \t%4.4f  \t%4.4f  \t%4.4f \n",
-          static_cast<double>(r.matrix.At(row, 0)), static_cast<double>(r.matrix.At(row, 1)),
-          static_cast<double>(r.matrix.At(row, 2)), static_cast<double>(r.matrix.At(row, 3)));
-    }
+    AppendDumpRecordHead(dumpText_, r.id, r.name, r.parentId, r.parentName, r.matrix);
     AppendFormatC(dumpText_, "\tTexture Name : %s, size:%d\n\n", r.textureName,
                   static_cast<int>(std::strlen(r.textureName)));
     if (IsBipedName(r.name)) {

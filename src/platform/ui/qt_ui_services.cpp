@@ -28,7 +28,9 @@ std::string ToFileSystemPath(const QString& path) { return QFile::encodeName(pat
 // A box or dialog takes the activation; without a window manager nobody gives it back to the
 // owner when it closes, and an inactive program window draws no frames.
 void ReturnActivation(QWidget* owner) {
-  if (owner != nullptr && owner->isVisible() && !owner->isMinimized()) owner->activateWindow();
+  if (owner == nullptr || !owner->isVisible() || owner->isMinimized()) return;
+  owner->raise();
+  owner->activateWindow();
 }
 
 }  // namespace

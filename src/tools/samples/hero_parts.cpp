@@ -243,30 +243,30 @@ SurfacePart Neck(const Bones& bone) {
   part.rings = 6;
   part.segments = 16;
   part.surface = [](float u, float v) {
-    const float z = Mix(1.64f, 1.45f, v);
-    const float r = Mix(0.056f, 0.064f, v * v);
+    const float z = Mix(1.62f, 1.45f, v);
+    const float r = Mix(0.058f, 0.068f, v * v);
     float x = 0.0f;
     float y = 0.0f;
     SectionAt(u, 2.0f, &x, &y);
     return Point3(r * x, 0.004f + r * y, z);
   };
-  part.startCap = {0.0f, 0.004f, 1.65f};
+  part.startCap = {0.0f, 0.004f, 1.63f};
   part.endCap = {0.0f, 0.004f, 1.44f};
   part.weights = [bone](float, float, const Point3& p) {
     if (p.z < 1.52f) {
       return Blend(bone("Bip01 Spine1"), bone("Bip01 Neck"), Smooth(1.45f, 1.52f, p.z));
     }
-    return Blend(bone("Bip01 Neck"), bone("Bip01 Head"), 0.5f * Smooth(1.56f, 1.64f, p.z));
+    return Blend(bone("Bip01 Neck"), bone("Bip01 Head"), 0.5f * Smooth(1.55f, 1.62f, p.z));
   };
   part.paint = [](float, float, const Point3& p) {
     // Shaded under the chin.
-    const float shade = p.y < 0.0f ? 0.18f * Smooth(1.56f, 1.64f, p.z) : 0.0f;
+    const float shade = p.y < 0.0f ? 0.18f * Smooth(1.55f, 1.62f, p.z) : 0.0f;
     return Scale(kSkin, 0.95f - shade);
   };
   return part;
 }
 
-constexpr Point3 kHeadCentre{0.0f, -0.012f, 1.715f};
+constexpr Point3 kHeadCentre{0.0f, -0.014f, 1.70f};
 constexpr float kHeadX = 0.096f;
 constexpr float kHeadY = 0.108f;
 constexpr float kHeadZ = 0.125f;
@@ -348,7 +348,7 @@ SurfacePart Head(const Bones& bone) {
   part.startCap = kHeadCentre + Point3(0.0f, 0.0f, kHeadZ);
   part.endCap = kHeadCentre + Point3(0.0f, -0.01f, -kHeadZ);
   part.weights = [bone](float, float, const Point3& p) {
-    return Blend(bone("Bip01 Head"), bone("Bip01 Neck"), 0.5f * Smooth(1.66f, 1.59f, p.z));
+    return Blend(bone("Bip01 Head"), bone("Bip01 Neck"), 0.5f * Smooth(1.65f, 1.58f, p.z));
   };
   part.paint = [](float, float, const Point3& p) { return PaintHead(p); };
   return part;
@@ -363,9 +363,9 @@ SurfacePart Arm(const Bones& bone, const HeroSkeleton& skeleton, const char* sid
   const Path path({inside, shoulder, fore.head, fore.tail + direction * 0.01f});
   const float start = (shoulder - inside).Length();
   // Arc length from the shoulder joint, radius.
-  const Table radius({{-0.035f, 0.050f},
-                      {0.0f, 0.056f},
-                      {0.10f, 0.050f},
+  const Table radius({{-0.035f, 0.046f},
+                      {0.0f, 0.052f},
+                      {0.10f, 0.049f},
                       {0.22f, 0.043f},
                       {0.29f, 0.038f},
                       {0.36f, 0.041f},

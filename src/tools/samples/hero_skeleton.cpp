@@ -55,8 +55,8 @@ HeroSkeleton::HeroSkeleton() {
       {"Bip01 Pelvis", "Bip01", {0, 0, 1.0f}, {0, 0, 1.08f}, kForward},
       {"Bip01 Spine", "Bip01 Pelvis", {0, 0, 1.08f}, {0, 0, 1.28f}, kForward},
       {"Bip01 Spine1", "Bip01 Spine", {0, 0, 1.28f}, {0, 0, 1.48f}, kForward},
-      {"Bip01 Neck", "Bip01 Spine1", {0, 0, 1.48f}, {0, 0, 1.60f}, kForward},
-      {"Bip01 Head", "Bip01 Neck", {0, 0, 1.60f}, {0, 0, 1.84f}, kForward},
+      {"Bip01 Neck", "Bip01 Spine1", {0, 0, 1.48f}, {0, 0, 1.59f}, kForward},
+      {"Bip01 Head", "Bip01 Neck", {0, 0, 1.59f}, {0, 0, 1.83f}, kForward},
   };
   for (const char* side : {"L", "R"}) {
     const bool left = side[0] == 'L';

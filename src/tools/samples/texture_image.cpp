@@ -24,7 +24,7 @@ std::vector<std::uint8_t> EncodeTga(const RgbaImage& image) {
   out.push_back(0);                              // no image ID
   out.push_back(0);                              // no colour map
   out.push_back(2);                              // uncompressed true colour
-  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map specification
+  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map fields
   Put16(out, 0);                                 // x origin
   Put16(out, 0);                                 // y origin
   Put16(out, static_cast<std::uint32_t>(image.width));

@@ -1,4 +1,5 @@
-// Runs the built `tervalo render` the way a user does, with its output captured per test.
+// Runs the built tervalo program the way a user does, with its output captured per test. Shared
+// by the test programs that run the tool (tools, render).
 #pragma once
 
 #include <gtest/gtest.h>
