@@ -45,6 +45,28 @@ struct FileHeaderNames {
   const char* ticksPerFrame;
 };
 
+// The TCE and TAE formats' words.
+inline constexpr FileHeaderNames kTceHeaderNames = {
+    .format = "TCE",
+    .layout = "revision",
+    .title = "title",
+    .firstFrame = "firstFrame",
+    .lastFrame = "lastFrame",
+    .frameSpeed21 = "frameRate",
+    .frameSpeed1 = "frameSpeed",
+    .ticksPerFrame = "ticksPerFrame",
+};
+inline constexpr FileHeaderNames kTaeHeaderNames = {
+    .format = "TAE",
+    .layout = "version",
+    .title = "identification text",
+    .firstFrame = "first frame",
+    .lastFrame = "last frame",
+    .frameSpeed21 = "frame speed",
+    .frameSpeed1 = "frame speed",
+    .ticksPerFrame = "ticks per frame",
+};
+
 // Reads the header of layout (kHeaderLayout1 or kHeaderLayout21) into *header; its version field
 // is read, not checked. A short header fails in as every FieldReader read does.
 void ReadFileHeader(FieldReader& in, int layout, const FileHeaderNames& names, FileHeader* header);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "charfile/file_header.h"
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "platform/ui/report.h"
@@ -123,14 +124,7 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
   const std::string file = BareFileName(path);
-  const int version = TaeVersionOf(bytes.data(), bytes.size());
-  if (version != kTaeVersion21) {
-    if (version == 0 && bytes.size() < 132) {
-      ReportError("%s: the data ends early: %zu bytes hold no TAE header", file.c_str(),
-                  bytes.size());
-    } else {
-      ReportNotice("%s", kFileVersionMessage);
-    }
+  if (CheckFileLayout(path, bytes, kTaeVersion21, kTaeHeaderNames) != LayoutCheck::kOk) {
     return E_FAIL;
   }
   TaeDocument doc;

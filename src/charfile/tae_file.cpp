@@ -21,17 +21,6 @@ static_assert(kTaeVersion1 == kHeaderLayout1 && kTaeVersion21 == kHeaderLayout21
               kTaeHeaderSize == kHeaderBlockSize && kTaeTitleSize == kHeaderTitleSize &&
               kTaeVersion == kHeaderBlockVersion);
 
-constexpr FileHeaderNames kHeaderNames = {
-    .format = "TAE",
-    .layout = "version",
-    .title = "identification text",
-    .firstFrame = "first frame",
-    .lastFrame = "last frame",
-    .frameSpeed21 = "frame speed",
-    .frameSpeed1 = "frame speed",
-    .ticksPerFrame = "ticks per frame",
-};
-
 bool ParseTrack(FieldReader& in, bool limited, const char* countName, const char* keysName,
                 std::vector<AnimKey>* keys) {
   std::int32_t count = 0;
@@ -87,13 +76,13 @@ HRESULT ParseTae(const std::uint8_t* data, std::size_t size, TaeDocument* out, s
   TaeDocument doc;
   doc.version = TaeVersionOf(data, size);
   if (doc.version == 0) {
-    *error = UnknownLayoutReason(size, kHeaderNames);
+    *error = UnknownLayoutReason(size, kTaeHeaderNames);
     return E_FAIL;
   }
   const bool v21 = doc.version == kTaeVersion21;
   FieldReader in(data, size);
   FileHeader header;
-  ReadFileHeader(in, doc.version, kHeaderNames, &header);
+  ReadFileHeader(in, doc.version, kTaeHeaderNames, &header);
   doc.title = header.title;
   doc.firstFrame = header.firstFrame;
   doc.lastFrame = header.lastFrame;
@@ -115,7 +104,7 @@ bool SerializeTae(const TaeDocument& doc, std::vector<std::uint8_t>* bytes, std:
   ByteWriter out;
   const FileHeader header{doc.title, doc.firstFrame, doc.lastFrame, doc.frameSpeed,
                           doc.ticksPerFrame};
-  if (!WriteFileHeader(out, doc.version, header, kHeaderNames, error)) return false;
+  if (!WriteFileHeader(out, doc.version, header, kTaeHeaderNames, error)) return false;
   constexpr auto kMaxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   if (doc.objects.size() > kMaxCount) {
     *error = "too many entries";
@@ -165,7 +154,9 @@ HRESULT LoadTae(Scene& scene, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
-  if (CheckFileLayout(path, bytes, kTaeVersion1, kHeaderNames) != LayoutCheck::kOk) return E_FAIL;
+  if (CheckFileLayout(path, bytes, kTaeVersion1, kTaeHeaderNames) != LayoutCheck::kOk) {
+    return E_FAIL;
+  }
   TaeDocument doc;
   if (FAILED(ParseTae(bytes.data(), bytes.size(), &doc, &error))) {
     ReportError("%s: %s", BareFileName(path).c_str(), error.c_str());

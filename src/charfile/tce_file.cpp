@@ -20,17 +20,6 @@ static_assert(kTceRevision1 == kHeaderLayout1 && kTceRevision21 == kHeaderLayout
               kTceHeaderSize == kHeaderBlockSize && kTceTitleSize == kHeaderTitleSize &&
               kTceVersion == kHeaderBlockVersion);
 
-constexpr FileHeaderNames kHeaderNames = {
-    .format = "TCE",
-    .layout = "revision",
-    .title = "title",
-    .firstFrame = "firstFrame",
-    .lastFrame = "lastFrame",
-    .frameSpeed21 = "frameRate",
-    .frameSpeed1 = "frameSpeed",
-    .ticksPerFrame = "ticksPerFrame",
-};
-
 bool ParseWeights(FieldReader& in, std::int32_t objectCount, std::vector<VertexWeights>* weights) {
   std::int32_t weightCount = 0;
   if (!in.Count(&weightCount, 4, "weightCount")) return false;
@@ -134,12 +123,12 @@ HRESULT ParseTce(const std::uint8_t* data, std::size_t size, TceDocument* out, s
   doc.revision = TceRevisionOf(data, size);
   FieldReader in(data, size);
   if (doc.revision == 0) {
-    *error = UnknownLayoutReason(size, kHeaderNames);
+    *error = UnknownLayoutReason(size, kTceHeaderNames);
     return E_FAIL;
   }
   const bool r21 = doc.revision == kTceRevision21;
   FileHeader header;
-  ReadFileHeader(in, doc.revision, kHeaderNames, &header);
+  ReadFileHeader(in, doc.revision, kTceHeaderNames, &header);
   doc.title = header.title;
   doc.firstFrame = header.firstFrame;
   doc.lastFrame = header.lastFrame;
@@ -161,7 +150,7 @@ bool SerializeTce(const TceDocument& doc, std::vector<std::uint8_t>* bytes, std:
   ByteWriter out;
   const FileHeader header{doc.title, doc.firstFrame, doc.lastFrame,
                           r21 ? doc.frameRate : doc.frameSpeed, doc.ticksPerFrame};
-  if (!WriteFileHeader(out, doc.revision, header, kHeaderNames, error)) return false;
+  if (!WriteFileHeader(out, doc.revision, header, kTceHeaderNames, error)) return false;
   if (!FitsInt32(doc.objects.size())) {
     *error = "too many objects";
     return false;
@@ -238,7 +227,7 @@ enum class TceRead { kOk, kOtherRevision, kMalformed };
 // Parses a loader's file of revision wanted, showing the version notice or the refusal.
 TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& bytes, int wanted,
                      TceDocument* doc) {
-  switch (CheckFileLayout(path, bytes, wanted, kHeaderNames)) {
+  switch (CheckFileLayout(path, bytes, wanted, kTceHeaderNames)) {
     case LayoutCheck::kOk:
       break;
     case LayoutCheck::kOtherLayout:

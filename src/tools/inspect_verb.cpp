@@ -45,53 +45,23 @@ struct Parsed {
   std::size_t trailingBytes = 0;
 };
 
-const char* FormatName(Kind kind) {
-  switch (kind) {
-    case Kind::kChs:
-      return "CHS";
-    case Kind::kTce1:
-    case Kind::kTce21:
-      return "TCE";
-    case Kind::kTae1:
-    case Kind::kTae21:
-      return "TAE";
-  }
-  return "";
-}
+// How each kind is named and which extension it usually has, in the order of Kind.
+struct KindInfo {
+  const char* format;   // "CHS", "TCE", "TAE"
+  const char* version;  // "1" or "2.1"
+  const char* longName;
+  const char* extension;
+};
 
-const char* VersionName(Kind kind) {
-  return kind == Kind::kTce21 || kind == Kind::kTae21 ? "2.1" : "1";
-}
+constexpr KindInfo kKindInfo[] = {
+    {"CHS", "1", "CHS character file, version 1", ".chs"},
+    {"TCE", "1", "TCE character file, revision 1", ".tce"},
+    {"TCE", "2.1", "TCE character file, revision 2.1", ".tce"},
+    {"TAE", "1", "TAE animation file, version 1", ".tae"},
+    {"TAE", "2.1", "TAE animation file, version 2.1", ".tae"},
+};
 
-const char* LongName(Kind kind) {
-  switch (kind) {
-    case Kind::kChs:
-      return "CHS character file, version 1";
-    case Kind::kTce1:
-      return "TCE character file, revision 1";
-    case Kind::kTce21:
-      return "TCE character file, revision 2.1";
-    case Kind::kTae1:
-      return "TAE animation file, version 1";
-    case Kind::kTae21:
-      return "TAE animation file, version 2.1";
-  }
-  return "";
-}
-
-const char* Extension(Kind kind) {
-  switch (kind) {
-    case Kind::kChs:
-      return ".chs";
-    case Kind::kTce1:
-    case Kind::kTce21:
-      return ".tce";
-    case Kind::kTae1:
-    case Kind::kTae21:
-      return ".tae";
-  }
-  return "";
-}
+const KindInfo& Info(Kind kind) { return kKindInfo[static_cast<int>(kind)]; }
 
 // What the header section and the object count show, whatever the format.
 struct HeaderView {
@@ -199,7 +169,7 @@ std::vector<Kind> Candidates(const std::vector<std::uint8_t>& bytes) {
 int Choose(const std::vector<Parsed>& fits, const std::string& path) {
   int best = -1;
   auto rank = [&](const Parsed& p) {
-    return (p.trailingBytes == 0 ? 2 : 0) + (HasExtension(path, Extension(p.kind)) ? 1 : 0);
+    return (p.trailingBytes == 0 ? 2 : 0) + (HasExtension(path, Info(p.kind).extension) ? 1 : 0);
   };
   for (int i = 0; i < static_cast<int>(fits.size()); ++i) {
     if (best < 0 || rank(fits[i]) > rank(fits[best])) best = i;
@@ -356,13 +326,13 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
   json.Key("file");
   json.String(path);
   json.Key("format");
-  json.String(FormatName(p.kind));
+  json.String(Info(p.kind).format);
   json.Key("version");
-  json.String(VersionName(p.kind));
+  json.String(Info(p.kind).version);
   if (!also.empty()) {
     json.Key("alsoReadsAs");
     json.BeginArray(true);
-    for (const Kind k : also) json.String(std::string(FormatName(k)) + " " + VersionName(k));
+    for (const Kind k : also) json.String(std::string(Info(k).format) + " " + Info(k).version);
     json.EndArray();
   }
   const HeaderView h = HeaderOf(p);
@@ -512,10 +482,10 @@ void PrintRow(const Row& r, bool mesh, bool keys) {
 }
 
 void PrintText(const Parsed& p, const std::string& path, bool full, const std::vector<Kind>& also) {
-  std::printf("%s: %s\n", path.c_str(), LongName(p.kind));
+  std::printf("%s: %s\n", path.c_str(), Info(p.kind).longName);
   if (!also.empty()) {
     std::string list;
-    for (const Kind k : also) list += std::string(list.empty() ? "" : ", ") + LongName(k);
+    for (const Kind k : also) list += std::string(list.empty() ? "" : ", ") + Info(k).longName;
     std::printf("  (it reads as a %s just as well)\n", list.c_str());
   }
   const bool mesh = p.kind != Kind::kTae1 && p.kind != Kind::kTae21;
@@ -681,7 +651,7 @@ int RunInspect(const std::vector<std::string>& args) {
     if (TryParse(kind, bytes, &parsed, &why)) {
       fits.push_back(std::move(parsed));
     } else {
-      reasons += FormatC("  as a %s: %s\n", LongName(kind), why.c_str());
+      reasons += FormatC("  as a %s: %s\n", Info(kind).longName, why.c_str());
     }
   }
   if (fits.empty()) {

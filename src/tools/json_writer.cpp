@@ -53,36 +53,29 @@ void JsonWriter::BeforeValue() {
   level.empty = false;
 }
 
-void JsonWriter::BeginObject(bool oneLine) {
+void JsonWriter::Open(char bracket, bool array, bool oneLine) {
   BeforeValue();
-  out_ += '{';
-  const bool inherit = !levels_.empty() && levels_.back().oneLine;
-  levels_.push_back({false, oneLine || inherit, true});
-}
-
-void JsonWriter::EndObject() {
-  const Level level = levels_.back();
-  levels_.pop_back();
-  if (!level.empty && !level.oneLine) Newline();
-  out_ += '}';
-  if (levels_.empty()) out_ += '\n';
-}
-
-void JsonWriter::BeginArray(bool oneLine) {
-  BeforeValue();
-  out_ += '[';
+  out_ += bracket;
   // Whatever opens inside a one-line container stays on that line too.
   const bool inherit = !levels_.empty() && levels_.back().oneLine;
-  levels_.push_back({true, oneLine || inherit, true});
+  levels_.push_back({array, oneLine || inherit, true});
 }
 
-void JsonWriter::EndArray() {
+void JsonWriter::Close(char bracket) {
   const Level level = levels_.back();
   levels_.pop_back();
   if (!level.empty && !level.oneLine) Newline();
-  out_ += ']';
+  out_ += bracket;
   if (levels_.empty()) out_ += '\n';
 }
+
+void JsonWriter::BeginObject(bool oneLine) { Open('{', false, oneLine); }
+
+void JsonWriter::EndObject() { Close('}'); }
+
+void JsonWriter::BeginArray(bool oneLine) { Open('[', true, oneLine); }
+
+void JsonWriter::EndArray() { Close(']'); }
 
 void JsonWriter::Key(std::string_view name) {
   BeforeValue();

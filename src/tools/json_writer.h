@@ -38,6 +38,8 @@ class JsonWriter {
   };
   void BeforeValue();
   void Newline();
+  void Open(char bracket, bool array, bool oneLine);
+  void Close(char bracket);
 
   std::string out_;
   std::vector<Level> levels_;

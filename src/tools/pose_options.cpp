@@ -5,38 +5,40 @@
 #include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
-namespace {
-
-bool Refuse(std::string* problem, std::string text) {
-  *problem = std::move(text);
-  return true;
-}
-
-}  // namespace
 
 bool TakePoseOption(const std::vector<std::string>& args, std::size_t* i, PoseOptions* o,
                     std::string* problem) {
   const std::string& a = args[*i];
-  const bool hasValue = *i + 1 < args.size();
   problem->clear();
+  // The option's value (moving *i on to it), or null with *problem set when there is none or the
+  // option was given before.
+  const auto value = [&](bool given, const char* needs) -> const std::string* {
+    if (*i + 1 >= args.size()) {
+      *problem = a + " needs " + needs;
+      return nullptr;
+    }
+    if (given) {
+      *problem = "give " + a + " once";
+      return nullptr;
+    }
+    return &args[++*i];
+  };
   if (a == "--tool") {
     o->tool = true;
   } else if (a == "--frame") {
-    if (!hasValue) return Refuse(problem, "--frame needs a number");
-    if (o->haveFrame) return Refuse(problem, "give --frame once");
-    const std::string& value = args[++*i];
-    if (!ParseFloat(value, &o->frame)) return Refuse(problem, "--frame needs a number: " + value);
+    const std::string* frame = value(o->haveFrame, "a number");
+    if (frame == nullptr) return true;
+    if (!ParseFloat(*frame, &o->frame)) *problem = "--frame needs a number: " + *frame;
     o->haveFrame = true;
   } else if (a == "--motion") {
-    if (!hasValue) return Refuse(problem, "--motion needs an index");
-    if (o->haveMotion) return Refuse(problem, "give --motion once");
-    const std::string& value = args[++*i];
-    if (!ParseInt(value, &o->motion)) return Refuse(problem, "--motion needs an index: " + value);
+    const std::string* motion = value(o->haveMotion, "an index");
+    if (motion == nullptr) return true;
+    if (!ParseInt(*motion, &o->motion)) *problem = "--motion needs an index: " + *motion;
     o->haveMotion = true;
   } else if (a == "--dump-dir") {
-    if (!hasValue) return Refuse(problem, "--dump-dir needs a folder");
-    if (o->haveDumpDir) return Refuse(problem, "give --dump-dir once");
-    o->dumpDir = args[++*i];
+    const std::string* folder = value(o->haveDumpDir, "a folder");
+    if (folder == nullptr) return true;
+    o->dumpDir = *folder;
     o->haveDumpDir = true;
   } else {
     return false;

@@ -22,7 +22,8 @@ struct PoseOptions {
 };
 
 // Takes args[*i] into *o when it is one of these options, moving *i on to its value. False when
-// it is not; otherwise true, with *problem the usage error to print ("" when there is none).
+// it is not; otherwise true, with *problem the usage error to print ("" when there is none; after
+// one, *o is only partly filled).
 bool TakePoseOption(const std::vector<std::string>& args, std::size_t* i, PoseOptions* o,
                     std::string* problem);
 

@@ -97,45 +97,31 @@ TaeObjectRecord AnimatedBone(const TceObjectRecord& bone, bool quaternions) {
   return entry;
 }
 
-void WriteViewerFiles() {
+// The character and an animation of it over frames 0 to 20: revision 1 and quaternion keys for
+// the viewer, revision 2.1 and axis-angle keys for the motion tool.
+void WriteCharacterFiles(bool tool, const std::string& tceName, const std::string& taeName) {
   TceDocument tce;
-  tce.revision = kTceRevision1;
+  tce.revision = tool ? kTceRevision21 : kTceRevision1;
   tce.firstFrame = 0;
   tce.lastFrame = 20;
-  tce.frameSpeed = 30;
+  (tool ? tce.frameRate : tce.frameSpeed) = 30;
   tce.ticksPerFrame = 160;
   tce.objects = CharacterRecords();
   std::string error;
-  ASSERT_TRUE(WriteTce("viewer.tce", tce, &error)) << error;
+  ASSERT_TRUE(WriteTce(tceName, tce, &error)) << error;
   TaeDocument tae;
-  tae.version = kTaeVersion1;
+  tae.version = tool ? kTaeVersion21 : kTaeVersion1;
   tae.firstFrame = 0;
   tae.lastFrame = 20;
   tae.frameSpeed = 30;
   tae.ticksPerFrame = 160;
-  tae.objects = {AnimatedBone(tce.objects[0], true), AnimatedBone(tce.objects[1], true)};
-  ASSERT_TRUE(WriteTae("viewer.tae", tae, &error)) << error;
+  tae.objects = {AnimatedBone(tce.objects[0], !tool), AnimatedBone(tce.objects[1], !tool)};
+  ASSERT_TRUE(WriteTae(taeName, tae, &error)) << error;
 }
 
-void WriteToolFiles() {
-  TceDocument tce;
-  tce.revision = kTceRevision21;
-  tce.firstFrame = 0;
-  tce.lastFrame = 20;
-  tce.frameRate = 30;
-  tce.ticksPerFrame = 160;
-  tce.objects = CharacterRecords();
-  std::string error;
-  ASSERT_TRUE(WriteTce("tool.tce", tce, &error)) << error;
-  TaeDocument tae;
-  tae.version = kTaeVersion21;
-  tae.firstFrame = 0;
-  tae.lastFrame = 20;
-  tae.frameSpeed = 30;
-  tae.ticksPerFrame = 160;
-  tae.objects = {AnimatedBone(tce.objects[0], false), AnimatedBone(tce.objects[1], false)};
-  ASSERT_TRUE(WriteTae("walk.tae", tae, &error)) << error;
-}
+void WriteViewerFiles() { WriteCharacterFiles(false, "viewer.tce", "viewer.tae"); }
+
+void WriteToolFiles() { WriteCharacterFiles(true, "tool.tce", "walk.tae"); }
 
 // The printed name's bytes: each \u00XX escape stands for one byte, which the JSON reader hands
 // back as the UTF-8 of code point XX.

@@ -33,15 +33,31 @@ TEST(AseStreamWords, WordsLongerThan255BytesArriveWhole) {
   EXPECT_EQ(w, "y");
 }
 
-struct IntCase {
+template <typename T>
+struct NumberCase {
   const char* text;
   Status status;
-  std::int32_t value;
+  T value;
   const char* rest;  // the next word after the read
 };
 
+// Each case's text read with read: its status, the value when one was read, and the next word.
+template <typename T, std::size_t N>
+void ExpectNumberReads(const NumberCase<T> (&cases)[N], Status (AseStream::*read)(T*)) {
+  for (const NumberCase<T>& c : cases) {
+    AseStream s(c.text);
+    T value = 0;
+    EXPECT_EQ((s.*read)(&value), c.status) << c.text;
+    if (c.status == Status::kOk) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+    std::string_view next;
+    EXPECT_EQ(s.ReadWord(&next) ? std::string(next) : std::string(), c.rest) << c.text;
+  }
+}
+
 TEST(AseStreamNumbers, IntegersReadTheDigitsOnly) {
-  const IntCase cases[] = {
+  const NumberCase<std::int32_t> cases[] = {
       {" 42 x", Status::kOk, 42, "x"},
       {"\t-7\n", Status::kOk, -7, ""},
       {"+5 x", Status::kOk, 5, "x"},
@@ -55,28 +71,12 @@ TEST(AseStreamNumbers, IntegersReadTheDigitsOnly) {
       {"- 1", Status::kNotANumber, 0, "-"},
       {"   ", Status::kEnd, 0, ""},
   };
-  for (const IntCase& c : cases) {
-    AseStream s(c.text);
-    std::int32_t value = 0;
-    EXPECT_EQ(s.ReadInt(&value), c.status) << c.text;
-    if (c.status == Status::kOk) {
-      EXPECT_EQ(value, c.value) << c.text;
-    }
-    std::string_view next;
-    EXPECT_EQ(s.ReadWord(&next) ? std::string(next) : std::string(), c.rest) << c.text;
-  }
+  ExpectNumberReads(cases, &AseStream::ReadInt);
 }
-
-struct FloatCase {
-  const char* text;
-  Status status;
-  float value;
-  const char* rest;
-};
 
 TEST(AseStreamNumbers, FloatsTakeTheLongestNumericPrefix) {
   const float inf = std::numeric_limits<float>::infinity();
-  const FloatCase cases[] = {
+  const NumberCase<float> cases[] = {
       {"0.5000", Status::kOk, 0.5f, ""},
       {" -1.25e2 x", Status::kOk, -125.0f, "x"},
       {"+3.", Status::kOk, 3.0f, ""},
@@ -91,16 +91,7 @@ TEST(AseStreamNumbers, FloatsTakeTheLongestNumericPrefix) {
       {"+-1", Status::kNotANumber, 0.0f, "+-1"},
       {"", Status::kEnd, 0.0f, ""},
   };
-  for (const FloatCase& c : cases) {
-    AseStream s(c.text);
-    float value = 0.0f;
-    EXPECT_EQ(s.ReadFloat(&value), c.status) << c.text;
-    if (c.status == Status::kOk) {
-      EXPECT_EQ(value, c.value) << c.text;
-    }
-    std::string_view next;
-    EXPECT_EQ(s.ReadWord(&next) ? std::string(next) : std::string(), c.rest) << c.text;
-  }
+  ExpectNumberReads(cases, &AseStream::ReadFloat);
 }
 
 TEST(AseStreamNumbers, ParsingIgnoresTheProcessLocale) {

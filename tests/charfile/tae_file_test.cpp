@@ -236,18 +236,7 @@ TEST(TaeFormat, EachCorruptionIsRefusedWithItsReason) {
     SCOPED_TRACE(row.label);
     ShapeTae shape;
     row.change(shape);
-    TaeDocument doc;
-    doc.lastFrame = 4321;
-    std::string error;
-    const HRESULT hr = Parse(BuildTae(shape), &doc, &error);
-    if (row.reason[0] == '\0') {
-      EXPECT_EQ(hr, S_OK) << error;
-      continue;
-    }
-    EXPECT_EQ(hr, E_FAIL);
-    EXPECT_NE(error.find(row.reason), std::string::npos) << error;
-    EXPECT_NE(error.find("(at byte "), std::string::npos) << error;
-    EXPECT_EQ(doc.lastFrame, 4321);
+    test::ExpectParsedOrRefused(BuildTae(shape), row.reason, ParseTae);
   }
 }
 

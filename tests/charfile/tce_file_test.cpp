@@ -307,19 +307,7 @@ TEST(TceFormat, EachCorruptionIsRefusedWithItsReason) {
     SCOPED_TRACE(row.label);
     Shape21 shape;
     row.change(shape);
-    const std::vector<std::uint8_t> bytes = Build21(shape);
-    TceDocument doc;
-    doc.firstFrame = 12345;
-    std::string error;
-    const HRESULT hr = Parse(bytes, &doc, &error);
-    if (row.reason[0] == '\0') {
-      EXPECT_EQ(hr, S_OK) << error;
-      continue;
-    }
-    EXPECT_EQ(hr, E_FAIL);
-    EXPECT_NE(error.find(row.reason), std::string::npos) << error;
-    EXPECT_NE(error.find("(at byte "), std::string::npos) << error;
-    EXPECT_EQ(doc.firstFrame, 12345) << "the document is only written on success";
+    test::ExpectParsedOrRefused(Build21(shape), row.reason, ParseTce);
   }
 }
 

@@ -95,6 +95,26 @@ void ExpectEveryTruncationRefused(const std::vector<std::uint8_t>& bytes,
   }
 }
 
+// What a corruption table row expects of bytes: accepted when reason is "", else refused with a
+// reason that holds reason and names the byte offset, the document given left as it was.
+template <typename Document>
+void ExpectParsedOrRefused(const std::vector<std::uint8_t>& bytes, const char* reason,
+                           ParseFunction<Document> parse) {
+  Document doc;
+  doc.firstFrame = 12345;
+  const Document before = doc;
+  std::string error;
+  const HRESULT hr = parse(bytes.data(), bytes.size(), &doc, &error);
+  if (reason[0] == '\0') {
+    EXPECT_EQ(hr, S_OK) << error;
+    return;
+  }
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_NE(error.find(reason), std::string::npos) << error;
+  EXPECT_NE(error.find("(at byte "), std::string::npos) << error;
+  EXPECT_TRUE(doc == before) << "the document is only written on success";
+}
+
 // doc written to path and parsed back from the file comes back equal.
 template <typename Document>
 void ExpectFileRoundTrip(const std::string& path, const Document& doc,

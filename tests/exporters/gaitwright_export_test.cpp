@@ -164,12 +164,9 @@ TEST(GaitwrightFrame, EntryFunctionsAndClassDescriptor) {
   }
   ClassDesc* desc = plugin.ClassDescAt(0);
   ASSERT_NE(desc, nullptr);
-  EXPECT_EQ(desc->IsPublic(), 1);
-  EXPECT_STREQ(desc->ClassName(), "Tervalo Animation Export-Plugin");
-  EXPECT_EQ(desc->SuperClassID(), 0xA20u);
-  EXPECT_EQ(desc->ClassID(), Class_ID(0x67157325, 0x2D0A4CC9));
-  EXPECT_STREQ(desc->Category(), "Tervalo Animation Export-Plugin");
-  EXPECT_STREQ(desc->InternalName(), "Gaitwright");
+  testing::ExpectClassDescriptor(*desc, "Tervalo Animation Export-Plugin",
+                                 Class_ID(0x67157325, 0x2D0A4CC9),
+                                 "Tervalo Animation Export-Plugin", "Gaitwright");
   Dl_info info{};
   ASSERT_NE(dladdr(dlsym(plugin.Handle(), "LibVersion"), &info), 0);
   EXPECT_EQ(desc->HInstance(), info.dli_fbase);

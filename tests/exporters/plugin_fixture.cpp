@@ -100,6 +100,17 @@ Exported ExportScene(modelhost::MemoryScene& scene, const std::string& fileName,
   return out;
 }
 
+void ExpectClassDescriptor(modelhost::ClassDesc& desc, const char* className,
+                           modelhost::Class_ID classId, const char* category,
+                           const char* internalName) {
+  EXPECT_EQ(desc.IsPublic(), 1);
+  EXPECT_STREQ(desc.ClassName(), className);
+  EXPECT_EQ(desc.SuperClassID(), 0xA20u);
+  EXPECT_EQ(desc.ClassID(), classId);
+  EXPECT_STREQ(desc.Category(), category);
+  EXPECT_STREQ(desc.InternalName(), internalName);
+}
+
 void ExpectSceneExportMethods(modelhost::SceneExport& exporter, const char* extension,
                               const char* longDesc, const char* shortDesc) {
   EXPECT_EQ(exporter.ExtCount(), 1);

@@ -60,6 +60,11 @@ bool FileExists(const std::string& path);
 // The temporary files (".tmp" in their names) in the current folder.
 std::vector<std::string> TemporaryFilesHere();
 
+// The class descriptor of the frame both plug-ins share, with the plug-in's own names and id.
+void ExpectClassDescriptor(modelhost::ClassDesc& desc, const char* className,
+                           modelhost::Class_ID classId, const char* category,
+                           const char* internalName);
+
 // The scene-export methods of the frame both plug-ins share, with the plug-in's own extension
 // and descriptions.
 void ExpectSceneExportMethods(modelhost::SceneExport& exporter, const char* extension,

@@ -85,12 +85,9 @@ TEST(PluginFrame, LoadingSetsUpTheControlsOnceWithTheModuleHandle) {
 TEST(PluginFrame, ClassDescriptor) {
   ClassDesc* desc = Meshwright().ClassDescAt(0);
   ASSERT_NE(desc, nullptr);
-  EXPECT_EQ(desc->IsPublic(), 1);
-  EXPECT_STREQ(desc->ClassName(), "Tervalo Character Export-Plugin");
-  EXPECT_EQ(desc->SuperClassID(), 0xA20u);
-  EXPECT_EQ(desc->ClassID(), Class_ID(0x77A22BD4, 0x30EB3091));
-  EXPECT_STREQ(desc->Category(), "Tervalo Character Export-Plugin");
-  EXPECT_STREQ(desc->InternalName(), "Tervalo Character Export-Plugin");
+  testing::ExpectClassDescriptor(
+      *desc, "Tervalo Character Export-Plugin", Class_ID(0x77A22BD4, 0x30EB3091),
+      "Tervalo Character Export-Plugin", "Tervalo Character Export-Plugin");
 }
 
 TEST(PluginFrame, SceneExportMethods) {

@@ -152,6 +152,18 @@ inline TceDocument FigureDocument(int revision, float s) {
     r.material = FigureMaterial();
     return r;
   };
+  const auto mesh = [](std::int32_t id, const char* name, const char* textureName,
+                       const MeshBuilder& built) {
+    TceObjectRecord r;
+    r.id = id;
+    r.name = name;
+    r.material = FigureMaterial();
+    r.textureName = textureName;
+    r.vertices = built.vertices;
+    r.indices = built.indices;
+    r.weights = built.weights;
+    return r;
+  };
   doc.objects.push_back(bone(0, "Bip01", -1, "", 0.0f, 1.0f, 0.0f));
   doc.objects.push_back(bone(1, "Bip01 Spine", 0, "Bip01", 0.0f, 1.4f, 0.0f));
   doc.objects.push_back(bone(2, "Bip01 R UpperArm", 1, "Bip01 Spine", 0.52f, 1.95f, 0.0f));
@@ -161,27 +173,11 @@ inline TceDocument FigureDocument(int revision, float s) {
   body.Box({0.05f * s, 0.0f, -0.15f * s}, {0.35f * s, 1.0f * s, 0.15f * s}, kRootBone);
   body.Box({-0.4f * s, 1.0f * s, -0.2f * s}, {0.4f * s, 2.0f * s, 0.2f * s}, kSpineBone);
   body.Box({-0.18f * s, 2.05f * s, -0.18f * s}, {0.18f * s, 2.45f * s, 0.18f * s}, kSpineBone);
-  TceObjectRecord bodyRecord;
-  bodyRecord.id = 3;
-  bodyRecord.name = "Body";
-  bodyRecord.material = FigureMaterial();
-  bodyRecord.textureName = "skin.bmp";
-  bodyRecord.vertices = body.vertices;
-  bodyRecord.indices = body.indices;
-  bodyRecord.weights = body.weights;
-  doc.objects.push_back(bodyRecord);
+  doc.objects.push_back(mesh(3, "Body", "skin.bmp", body));
 
   MeshBuilder arm;
   arm.Box({0.42f * s, 1.1f * s, -0.1f * s}, {0.62f * s, 1.95f * s, 0.1f * s}, kArmBone);
-  TceObjectRecord armRecord;
-  armRecord.id = 4;
-  armRecord.name = "Arm";
-  armRecord.material = FigureMaterial();
-  armRecord.textureName = "cloth.bmp";
-  armRecord.vertices = arm.vertices;
-  armRecord.indices = arm.indices;
-  armRecord.weights = arm.weights;
-  doc.objects.push_back(armRecord);
+  doc.objects.push_back(mesh(4, "Arm", "cloth.bmp", arm));
   return doc;
 }
 
