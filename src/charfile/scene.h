@@ -22,7 +22,7 @@ struct TextureEntry {
 };
 
 // One node of the viewer's character. A new object has parentId -1, no arrays and identity
-// matrices; the loaders fill the rest. Array sizes are the documents' counts:
+// matrices; the loaders fill the rest. Array sizes are the counts the file formats store:
 // vertexCount = vertices.size(), indexCount = indices.size() (a multiple of 3),
 // weightCount = weights.size() (vertexCount when skinned, else 0), the key counts likewise.
 struct CharacterObject {

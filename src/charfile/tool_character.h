@@ -13,7 +13,7 @@
 
 namespace tervalo {
 
-// One node of the tool's character. Array sizes are the documents' counts (vertexCount =
+// One node of the tool's character. Array sizes are the counts the file formats store (vertexCount =
 // vertices.size(), positionKeyCount[m] = positionKeys[m].size(), ...).
 struct ToolObject {
   std::int32_t id = 0;

@@ -51,7 +51,7 @@ Matrix4 ViewerProjection();
 // farPlane. E_INVALIDARG, m untouched, when |far - near| < 0.01 or |sin(fov / 2)| < 0.01.
 HRESULT BuildProjection(Matrix4& m, float fov, float aspect, float nearPlane, float farPlane);
 
-// The viewer's set-up, in the device's documented order: white diffuse and ambient material,
+// The viewer's set-up, in the order the device is set up: white diffuse and ambient material,
 // identity world, the start camera (written into state and set as the view), the fixed
 // projection, the point light at state.lightPosition (after resetting it to (0, 10, 0)) with
 // attenuation 1, then the render and stage states (depth on, texture modulated by the diffuse

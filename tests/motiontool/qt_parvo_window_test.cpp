@@ -70,7 +70,7 @@ std::vector<std::vector<int>> RadioGroups(const QWidget& menu) {
   return out;
 }
 
-const std::vector<std::vector<int>> kDocumentedRadioGroups = {
+const std::vector<std::vector<int>> kToolRadioGroups = {
     {kCmdWireFrame, kCmdGouraudShade, kCmdFlatShade},
     {kCmdAxisX, kCmdAxisY, kCmdAxisZ},
     {kCmdMove, kCmdRotate},
@@ -160,7 +160,7 @@ TEST_F(ParvoWindowTest, WindowIsTheParvoViewerWithItsClientArea) {
   EXPECT_EQ(parvo.shell().state().ready, 1);
 }
 
-TEST_F(ParvoWindowTest, MainMenuAsDocumentedWithItsCheckMarks) {
+TEST_F(ParvoWindowTest, MainMenuHasItsItemsAndCheckMarks) {
   const std::vector<std::string> expected = {
       "&File > &New File = 40003",
       "&File > -",
@@ -191,7 +191,7 @@ TEST_F(ParvoWindowTest, MainMenuAsDocumentedWithItsCheckMarks) {
     ASSERT_NE(action->actionGroup(), nullptr);
     EXPECT_TRUE(action->actionGroup()->isExclusive());
   }
-  EXPECT_EQ(RadioGroups(*parvo.window().menuBar()), kDocumentedRadioGroups);
+  EXPECT_EQ(RadioGroups(*parvo.window().menuBar()), kToolRadioGroups);
 }
 
 TEST_F(ParvoWindowTest, ChosenItemsMoveTheCheckMarksAndNewResetsThem) {
@@ -220,7 +220,7 @@ TEST_F(ParvoWindowTest, ChosenItemsMoveTheCheckMarksAndNewResetsThem) {
   }
 }
 
-TEST_F(ParvoWindowTest, ContextMenuAsDocumentedAtTheRightButton) {
+TEST_F(ParvoWindowTest, ContextMenuOpensAtTheRightButton) {
   parvo.OnCommand(kCmdAxisZ);
   std::vector<std::string> lines;
   std::vector<std::vector<int>> groups;
@@ -255,7 +255,7 @@ TEST_F(ParvoWindowTest, ContextMenuAsDocumentedAtTheRightButton) {
   };
   EXPECT_EQ(lines, expected);
   // The three groups' marks are bullets, as in the main menu.
-  EXPECT_EQ(groups, kDocumentedRadioGroups);
+  EXPECT_EQ(groups, kToolRadioGroups);
   // The menu's marks are its own: the main menu's stay as they were set.
   EXPECT_TRUE(parvo.window().FindAction(kCmdAxisZ)->isChecked());
   EXPECT_FALSE(parvo.window().FindAction(kCmdAxisY)->isChecked());

@@ -555,7 +555,7 @@ TEST_F(ToolShellTest, MotionListChoosesAMotion) {
   shell.OnCommand(kCmdMotionList);  // nothing chosen
   EXPECT_EQ(host.listCurrentMotions[1], 1);
   EXPECT_EQ(shell.character().playback.transitioning, 0);
-  shell.OnCommand(kCmdMotion);  // the documents' Motion command does nothing
+  shell.OnCommand(kCmdMotion);  // the menu's Motion command does nothing
   EXPECT_EQ(host.motionLists.size(), 2u);
 }
 

@@ -453,7 +453,7 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
   }
 }
 
-TEST(ViewerShellLoad, TheDialogsAskForTheDocumentedFiles) {
+TEST(ViewerShellLoad, TheDialogsAskForTheViewersFileKinds) {
   Viewer v;
   v.StartAndFocus();
   v.shell.OnCommand(kCommandLoad);     // cancelled

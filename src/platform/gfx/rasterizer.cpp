@@ -49,10 +49,10 @@ inline std::uint32_t ModulateArgb(std::uint32_t x, std::uint32_t y) {
 }
 
 // Adds specular rgb (clamped), keeping alpha.
-inline std::uint32_t AddSpecular(std::uint32_t argb, std::uint32_t spec) {
-  const std::uint32_t r = std::min(Channel(argb, 16) + Channel(spec, 16), 255u);
-  const std::uint32_t g = std::min(Channel(argb, 8) + Channel(spec, 8), 255u);
-  const std::uint32_t b = std::min(Channel(argb, 0) + Channel(spec, 0), 255u);
+inline std::uint32_t AddSpecular(std::uint32_t argb, std::uint32_t specularColor) {
+  const std::uint32_t r = std::min(Channel(argb, 16) + Channel(specularColor, 16), 255u);
+  const std::uint32_t g = std::min(Channel(argb, 8) + Channel(specularColor, 8), 255u);
+  const std::uint32_t b = std::min(Channel(argb, 0) + Channel(specularColor, 0), 255u);
   return (argb & 0xFF000000u) | (r << 16) | (g << 8) | b;
 }
 
@@ -362,23 +362,23 @@ SpanFunction PickDepth(int depth, int target) {
 }
 
 template <int kTex>
-SpanFunction PickShading(bool gouraud, bool spec, int depth, int target) {
+SpanFunction PickShading(bool gouraud, bool specularColor, int depth, int target) {
   if (gouraud) {
-    return spec ? PickDepth<kTex, true, true>(depth, target)
+    return specularColor ? PickDepth<kTex, true, true>(depth, target)
                 : PickDepth<kTex, true, false>(depth, target);
   }
-  return spec ? PickDepth<kTex, false, true>(depth, target)
+  return specularColor ? PickDepth<kTex, false, true>(depth, target)
               : PickDepth<kTex, false, false>(depth, target);
 }
 
-SpanFunction PickFast(int texMode, bool gouraud, bool spec, int depth, int target) {
+SpanFunction PickFast(int texMode, bool gouraud, bool specularColor, int depth, int target) {
   switch (texMode) {
     case kPointTex:
-      return PickShading<kPointTex>(gouraud, spec, depth, target);
+      return PickShading<kPointTex>(gouraud, specularColor, depth, target);
     case kLinearTex:
-      return PickShading<kLinearTex>(gouraud, spec, depth, target);
+      return PickShading<kLinearTex>(gouraud, specularColor, depth, target);
     default:
-      return PickShading<kNoTex>(gouraud, spec, depth, target);
+      return PickShading<kNoTex>(gouraud, specularColor, depth, target);
   }
 }
 

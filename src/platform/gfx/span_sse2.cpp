@@ -229,16 +229,16 @@ void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int
       }
     }
     if constexpr (kSpec) {
-      __m128i spec;
+      __m128i specularColor;
       if constexpr (kGouraud) {
-        spec = PackChannels(ToBytes(_mm_mul_ps(_mm_add_ps(sr0, _mm_mul_ps(dsr, fi)), w)),
+        specularColor = PackChannels(ToBytes(_mm_mul_ps(_mm_add_ps(sr0, _mm_mul_ps(dsr, fi)), w)),
                             ToBytes(_mm_mul_ps(_mm_add_ps(sg0, _mm_mul_ps(dsg, fi)), w)),
                             ToBytes(_mm_mul_ps(_mm_add_ps(sb0, _mm_mul_ps(dsb, fi)), w)));
       } else {
-        spec = flatSpecular;
+        specularColor = flatSpecular;
       }
       __m128i slo, shi;
-      Unpack(spec, &slo, &shi);
+      Unpack(specularColor, &slo, &shi);
       lo = _mm_min_epi16(_mm_add_epi16(lo, slo), _mm_set1_epi16(255));
       hi = _mm_min_epi16(_mm_add_epi16(hi, shi), _mm_set1_epi16(255));
     }

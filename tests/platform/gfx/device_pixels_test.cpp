@@ -93,10 +93,10 @@ struct Rgb {
 
 // The lighting of one vertex in camera space, straight from the formula.
 void ExpectedLighting(const LightCase& c, const double p[3], const double n[3], Rgb* color,
-                      Rgb* spec) {
+                      Rgb* specularColor) {
   if (!c.lighting) {
     *color = {255, 255, 255};
-    *spec = {0, 0, 0};
+    *specularColor = {0, 0, 0};
     return;
   }
   const D3DMATERIAL7& m = c.material;
@@ -142,7 +142,7 @@ void ExpectedLighting(const LightCase& c, const double p[3], const double n[3], 
     outSpec[k] = std::clamp(cs[k] * spe[k], 0.0, 1.0) * 255.0;
   }
   *color = {out[0], out[1], out[2]};
-  *spec = {outSpec[0], outSpec[1], outSpec[2]};
+  *specularColor = {outSpec[0], outSpec[1], outSpec[2]};
 }
 
 D3DLIGHT7 PointLight(float x, float y, float z, D3DCOLORVALUE diffuse, D3DCOLORVALUE ambient) {
@@ -200,12 +200,12 @@ TEST_F(DevicePixels, LitTriangleFollowsTheLightingFormula) {
     ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, v, 3, 0), S_OK);
     const ArgbImage img = Pixels();
 
-    Rgb color[3], spec[3];
+    Rgb color[3], specularColor[3];
     double sx[3], sy[3];
     for (int i = 0; i < 3; ++i) {
       const double p[3] = {v[i].x, v[i].y, v[i].z + 4.0};
       const double n[3] = {0, 0, -1};
-      ExpectedLighting(c, p, n, &color[i], &spec[i]);
+      ExpectedLighting(c, p, n, &color[i], &specularColor[i]);
       sx[i] = 80.0 + 60.0 * p[0] / p[2];
       sy[i] = 60.0 - 60.0 * p[1] / p[2];
     }
@@ -226,11 +226,11 @@ TEST_F(DevicePixels, LitTriangleFollowsTheLightingFormula) {
       const double b0 = 1 - b1 - b2;
       auto mix = [&](double a0, double a1, double a2) { return b0 * a0 + b1 * a1 + b2 * a2; };
       const double r = std::lround(mix(color[0].r, color[1].r, color[2].r)) +
-                       std::lround(mix(spec[0].r, spec[1].r, spec[2].r));
+                       std::lround(mix(specularColor[0].r, specularColor[1].r, specularColor[2].r));
       const double g = std::lround(mix(color[0].g, color[1].g, color[2].g)) +
-                       std::lround(mix(spec[0].g, spec[1].g, spec[2].g));
+                       std::lround(mix(specularColor[0].g, specularColor[1].g, specularColor[2].g));
       const double b = std::lround(mix(color[0].b, color[1].b, color[2].b)) +
-                       std::lround(mix(spec[0].b, spec[1].b, spec[2].b));
+                       std::lround(mix(specularColor[0].b, specularColor[1].b, specularColor[2].b));
       const std::uint32_t expected = 0xFF000000u |
                                      (static_cast<std::uint32_t>(std::min(r, 255.0)) << 16) |
                                      (static_cast<std::uint32_t>(std::min(g, 255.0)) << 8) |
