@@ -1,5 +1,6 @@
 // What every fuzz target shares: a private scratch folder for the files the loaders read and
-// write, and a message recorder so ReportError and ReportNotice print nothing.
+// write, a message recorder so ReportError and ReportNotice print nothing, the fixed characters
+// the TAE loaders need, and what the programs do with what they loaded.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,11 @@
 #include <string>
 
 #include "platform/ui/ui_services.h"
+
+namespace tervalo {
+class Scene;
+class ToolCharacter;
+}  // namespace tervalo
 
 namespace tervalo::fuzz {
 
@@ -32,15 +38,6 @@ struct FixedCharacterFiles {
   std::string tool;    // revision 2.1
 };
 const FixedCharacterFiles& FixedCharacters();
-
-}  // namespace tervalo::fuzz
-
-namespace tervalo {
-class Scene;
-class ToolCharacter;
-}  // namespace tervalo
-
-namespace tervalo::fuzz {
 
 // What the viewer does with a loaded scene: poses and skins it at a few frames of its range and
 // runs its animation clock for a few frames. Nothing without a character.

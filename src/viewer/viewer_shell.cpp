@@ -7,6 +7,7 @@
 
 #include "ase/ase_loader.h"
 #include "charfile/chs_file.h"
+#include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "platform/clock/clock.h"
@@ -230,10 +231,12 @@ void ViewerShell::LoadFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : OrderForLoading(paths)) {
     // The dialog only offers existing files of the four kinds; names from outside get a word
     // instead of the silence an unreadable file meets in the loaders.
+    // The bare file name keeps the text inside the message helpers' 256 bytes, as the loaders'
+    // own messages do.
     if (ViewerFileKindOf(path) == ViewerFileKind::kOther) {
-      ReportError("%s: not an ASE, TCE, TAE or CHS file", path.c_str());
+      ReportError("%s: not an ASE, TCE, TAE or CHS file", BareFileName(path).c_str());
     } else if (!CanOpenForReading(path)) {
-      ReportError("%s: the file cannot be opened", path.c_str());
+      ReportError("%s: the file cannot be opened", BareFileName(path).c_str());
     } else {
       LoadFile(path);
     }

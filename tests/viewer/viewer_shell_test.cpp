@@ -509,15 +509,14 @@ TEST(ViewerShellLoad, CommandLineFilesLoadTheCharacterFirstAndNameTheFilesThatCa
   EXPECT_EQ(v.shell.scene().header->objects[0].positionKeyCount(), 2);
   EXPECT_EQ(v.MessageTexts(),
             (std::vector<std::string>{
-                std::string(kErrorTitle) + ": " + missing + ": the file cannot be opened",
-                std::string(kErrorTitle) + ": " + other + ": not an ASE, TCE, TAE or CHS file"}));
+                std::string(kErrorTitle) + ": gone.tce: the file cannot be opened",
+                std::string(kErrorTitle) + ": notes.txt: not an ASE, TCE, TAE or CHS file"}));
   EXPECT_TRUE(v.recording.ui.dialogRequests.empty());
   v.recording.ui.messages.clear();
   std::filesystem::create_directories(dir / "folder.tce");
   v.shell.LoadFiles({(dir / "folder.tce").string()});
-  EXPECT_EQ(v.MessageTexts(), (std::vector<std::string>{std::string(kErrorTitle) + ": " +
-                                                        (dir / "folder.tce").string() +
-                                                        ": the file cannot be opened"}));
+  EXPECT_EQ(v.MessageTexts(), (std::vector<std::string>{std::string(kErrorTitle) +
+                                                        ": folder.tce: the file cannot be opened"}));
   EXPECT_EQ(v.shell.scene().ObjectCount(), 2);
 }
 
