@@ -673,7 +673,8 @@ int RunInspect(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Verb reg("inspect", "tell TCE, TAE and CHS files apart and show what they hold", RunInspect);
+const Verb reg("inspect", "tell TCE, TAE, CHS and ASE files apart and show what they hold",
+               RunInspect);
 
 }  // namespace
 }  // namespace tervalo::tool
