@@ -75,28 +75,7 @@ TEST(AseWriter, ReadsBackAsTheCharacterExporterWritesTheScene) {
   const ToolObject& t = tce.objects[2];
   EXPECT_STREQ(a.name, "Box");
   EXPECT_STREQ(a.textureName, "box.tga");
-  EXPECT_LT(testing::TranslationGap(a.bindWorld, t.bindWorld), 2e-4f);
-  EXPECT_LT(testing::AxesGap(a.bindWorld, t.bindWorld), 2e-4f);
-  ASSERT_EQ(a.vertexCount(), t.vertexCount());
-  EXPECT_EQ(a.indices, t.indices);
-  for (int v = 0; v < t.vertexCount(); ++v) {
-    const MeshVertex& x = a.vertices[static_cast<std::size_t>(v)];
-    const MeshVertex& y = t.vertices[static_cast<std::size_t>(v)];
-    EXPECT_LT(VectorLength(x.position - y.position), 2e-4f) << v;
-    EXPECT_LT(VectorLength(x.normal - y.normal), 2e-3f) << v;
-    EXPECT_NEAR(x.tu, y.tu, 2e-4f) << v;
-    EXPECT_NEAR(x.tv, y.tv, 2e-4f) << v;
-  }
-  ASSERT_EQ(a.weightCount(), t.weightCount());
-  for (int v = 0; v < t.weightCount(); ++v) {
-    const auto& x = a.weights[static_cast<std::size_t>(v)].links;
-    const auto& y = t.weights[static_cast<std::size_t>(v)].links;
-    ASSERT_EQ(x.size(), y.size()) << v;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      EXPECT_EQ(x[k].bone, y[k].bone) << v;
-      EXPECT_NEAR(x[k].weight, y[k].weight, 1e-4f) << v;
-    }
-  }
+  testing::ExpectSameMesh(a, t);
   // The root's turn arrives as chained rotation keys ending at 60 degrees about the up axis.
   const CharacterObject& root = ase.header->objects[0];
   ASSERT_EQ(root.rotationKeyCount(), 5);

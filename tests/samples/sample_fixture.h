@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "charfile/scene.h"
+#include "charfile/tool_character.h"
 #include "math/matrix4.h"
 #include "math/vector3.h"
 #include "platform/modelhost/matrix3.h"
@@ -37,5 +39,9 @@ Matrix4 SystemMatrix(const modelhost::Matrix3& host);
 // matrices.
 float TranslationGap(const Matrix4& a, const Matrix4& b);
 float AxesGap(const Matrix4& a, const Matrix4& b);
+
+// Expects the viewer's object built from ASE to hold the motion tool's object from TCE: bind
+// matrix, indices, vertices and weights within the writers' rounding.
+void ExpectSameMesh(const CharacterObject& fromAse, const ToolObject& fromTce);
 
 }  // namespace tervalo::samples::testing

@@ -184,28 +184,7 @@ TEST(SampleSet, HeroAseBuildsTheCharacterOfHeroTce) {
     SCOPED_TRACE(t.name);
     EXPECT_STREQ(a.name, t.name);
     EXPECT_EQ(a.parentId, t.parentId);
-    EXPECT_LT(testing::TranslationGap(a.bindWorld, t.bindWorld), 2e-4f);
-    EXPECT_LT(testing::AxesGap(a.bindWorld, t.bindWorld), 2e-4f);
-    ASSERT_EQ(a.vertexCount(), t.vertexCount());
-    EXPECT_EQ(a.indices, t.indices);
-    for (int v = 0; v < t.vertexCount(); ++v) {
-      const MeshVertex& x = a.vertices[static_cast<std::size_t>(v)];
-      const MeshVertex& y = t.vertices[static_cast<std::size_t>(v)];
-      ASSERT_LT(VectorLength(x.position - y.position), 2e-4f) << v;
-      ASSERT_LT(VectorLength(x.normal - y.normal), 2e-3f) << v;
-      ASSERT_NEAR(x.tu, y.tu, 2e-4f) << v;
-      ASSERT_NEAR(x.tv, y.tv, 2e-4f) << v;
-    }
-    ASSERT_EQ(a.weightCount(), t.weightCount());
-    for (int v = 0; v < t.weightCount(); ++v) {
-      const auto& x = a.weights[static_cast<std::size_t>(v)].links;
-      const auto& y = t.weights[static_cast<std::size_t>(v)].links;
-      ASSERT_EQ(x.size(), y.size()) << v;
-      for (std::size_t k = 0; k < x.size(); ++k) {
-        EXPECT_EQ(x[k].bone, y[k].bone);
-        EXPECT_NEAR(x[k].weight, y[k].weight, 1e-4f);
-      }
-    }
+    testing::ExpectSameMesh(a, t);
     if (t.vertexCount() > 0) {
       EXPECT_STREQ(a.textureName, "hero.bmp");
     }

@@ -104,6 +104,22 @@ class Golden : public ::testing::Test {
 
   ArgbImage Frame() { return gfxtest::ReadPixels(t_.target.get()); }
 
+  // A sphere of radius 1.3 turned about y and 4 units ahead, on a cleared target.
+  void DrawSphere(float turn, int rings, int segments, std::uint32_t clearColor) {
+    D3DMATRIX world = RotationY(turn);
+    world.m43 = 4.0f;
+    d_->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+    const Mesh sphere = Sphere(1.3f, rings, segments);
+    d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clearColor, 1.0f, 0);
+    ASSERT_EQ(d_->BeginScene(), S_OK);
+    ASSERT_EQ(d_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, sphere.vertices.data(),
+                                       static_cast<std::uint32_t>(sphere.vertices.size()),
+                                       sphere.indices.data(),
+                                       static_cast<std::uint32_t>(sphere.indices.size()), 0),
+              S_OK);
+    ASSERT_EQ(d_->EndScene(), S_OK);
+  }
+
   gfxtest::TestDevice t_;
   IDirect3DDevice7* d_ = nullptr;
 };
@@ -115,42 +131,14 @@ TEST_F(Golden, LitTexturedSphere) {
   d_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
   d_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
   d_->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, 1);
-  const D3DMATRIX world = [] {
-    D3DMATRIX m = RotationY(0.6f);
-    m.m43 = 4.0f;
-    return m;
-  }();
-  d_->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
-  const Mesh sphere = Sphere(1.3f, 12, 24);
-  d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
-  ASSERT_EQ(d_->BeginScene(), S_OK);
-  ASSERT_EQ(d_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, sphere.vertices.data(),
-                                     static_cast<std::uint32_t>(sphere.vertices.size()),
-                                     sphere.indices.data(),
-                                     static_cast<std::uint32_t>(sphere.indices.size()), 0),
-            S_OK);
-  ASSERT_EQ(d_->EndScene(), S_OK);
+  DrawSphere(0.6f, 12, 24, 0xFFFFFFFFu);
   gfxtest::ExpectMatchesGolden(Frame(), "lit_textured_sphere", kTolerance, kMaxDifferent);
 }
 
 TEST_F(Golden, FlatWireframeSphere) {
   d_->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
   d_->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
-  const D3DMATRIX world = [] {
-    D3DMATRIX m = RotationY(0.3f);
-    m.m43 = 4.0f;
-    return m;
-  }();
-  d_->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
-  const Mesh sphere = Sphere(1.3f, 8, 12);
-  d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000040u, 1.0f, 0);
-  ASSERT_EQ(d_->BeginScene(), S_OK);
-  ASSERT_EQ(d_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, sphere.vertices.data(),
-                                     static_cast<std::uint32_t>(sphere.vertices.size()),
-                                     sphere.indices.data(),
-                                     static_cast<std::uint32_t>(sphere.indices.size()), 0),
-            S_OK);
-  ASSERT_EQ(d_->EndScene(), S_OK);
+  DrawSphere(0.3f, 8, 12, 0xFF000040u);
   gfxtest::ExpectMatchesGolden(Frame(), "flat_wireframe_sphere", kTolerance, kMaxDifferent);
 }
 
