@@ -168,6 +168,19 @@ struct ClipVertex {
 constexpr int kClipFloats = 13;
 static_assert(sizeof(ClipVertex) == kClipFloats * sizeof(float));
 
+// Unlit colours as the vertex carries them: diffuse opaque white and specular black when absent.
+void ReadVertexColours(const std::uint8_t* v, const FvfLayout& layout, ClipVertex* c) {
+  const std::uint32_t d = layout.diffuse >= 0 ? ReadU32(v + layout.diffuse) : 0xFFFFFFFFu;
+  const std::uint32_t s = layout.specular >= 0 ? ReadU32(v + layout.specular) : 0u;
+  c->color[0] = static_cast<float>((d >> 16) & 0xFF);
+  c->color[1] = static_cast<float>((d >> 8) & 0xFF);
+  c->color[2] = static_cast<float>(d & 0xFF);
+  c->color[3] = static_cast<float>(d >> 24);
+  c->specular[0] = static_cast<float>((s >> 16) & 0xFF);
+  c->specular[1] = static_cast<float>((s >> 8) & 0xFF);
+  c->specular[2] = static_cast<float>(s & 0xFF);
+}
+
 ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
   ClipVertex r;
   const float* pa = &a.p[0];
@@ -724,15 +737,7 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
       c.p[1] = ReadFloat(v + 4) * w;
       c.p[2] = ReadFloat(v + 8) * w;
       c.p[3] = w;
-      const std::uint32_t d = layout.diffuse >= 0 ? ReadU32(v + layout.diffuse) : 0xFFFFFFFFu;
-      const std::uint32_t s = layout.specular >= 0 ? ReadU32(v + layout.specular) : 0u;
-      c.color[0] = static_cast<float>((d >> 16) & 0xFF);
-      c.color[1] = static_cast<float>((d >> 8) & 0xFF);
-      c.color[2] = static_cast<float>(d & 0xFF);
-      c.color[3] = static_cast<float>(d >> 24);
-      c.specular[0] = static_cast<float>((s >> 16) & 0xFF);
-      c.specular[1] = static_cast<float>((s >> 8) & 0xFF);
-      c.specular[2] = static_cast<float>(s & 0xFF);
+      ReadVertexColours(v, layout, &c);
       c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
       c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
       codes_[i] = ClipCode(c);
@@ -780,15 +785,7 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
                   source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material_.specular, v),
                   source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, material_.emissive, v), &c);
     } else {
-      const std::uint32_t d = layout.diffuse >= 0 ? ReadU32(v + layout.diffuse) : 0xFFFFFFFFu;
-      const std::uint32_t s = layout.specular >= 0 ? ReadU32(v + layout.specular) : 0u;
-      c.color[0] = static_cast<float>((d >> 16) & 0xFF);
-      c.color[1] = static_cast<float>((d >> 8) & 0xFF);
-      c.color[2] = static_cast<float>(d & 0xFF);
-      c.color[3] = static_cast<float>(d >> 24);
-      c.specular[0] = static_cast<float>((s >> 16) & 0xFF);
-      c.specular[1] = static_cast<float>((s >> 8) & 0xFF);
-      c.specular[2] = static_cast<float>(s & 0xFF);
+      ReadVertexColours(v, layout, &c);
     }
     c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
     c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
