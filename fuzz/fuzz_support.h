@@ -24,6 +24,12 @@ const std::string& ScratchFolder();
 // Aborts when the file cannot be written (the run would test nothing).
 std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// Images whose header declares more pixels than this are passed over by the image targets: a
+// few dozen bytes of run-length data may rightly ask for a 4096 x 4096 picture, and decoding it
+// takes time in proportion (seconds under the sanitizers), which libFuzzer would report as a
+// hang. The size limits themselves are covered by the texture tests.
+inline constexpr std::int64_t kMaxFuzzedImagePixels = 512 * 512;
+
 // The recorder installed for ReportError and ReportNotice for the life of the process, emptied
 // on each call so the messages of earlier inputs do not pile up.
 RecordingUiServices& QuietMessages();

@@ -13,6 +13,10 @@
 namespace tervalo::fuzz {
 
 int FuzzTga(const std::uint8_t* data, std::size_t size) {
+  if (size >= 16 &&
+      std::int64_t{data[12] | data[13] << 8} * (data[14] | data[15] << 8) > kMaxFuzzedImagePixels) {
+    return 0;
+  }
   DisplayDevice& display = TextureDisplay();
   QuietMessages();
   {
