@@ -17,9 +17,6 @@ namespace tervalo::exporters {
 // The texture-name table holds one name per material.
 inline constexpr int kMaxMaterials = 24;
 inline constexpr int kTextureNameSize = 128;
-// 16-bit triangle indices.
-inline constexpr int kMaxMeshVertices = 65536;
-inline constexpr int kMaxTextureVerticesPerVertex = 20;
 
 class CharacterExporter final : public ExportFrame {
  public:
@@ -33,15 +30,6 @@ class CharacterExporter final : public ExportFrame {
                modelhost::Interface* host, modelhost::BOOL suppressPrompts,
                modelhost::DWORD options) override;
 
-  // The node's world state at time 0 as a triangle mesh, or null when it cannot convert;
-  // *temporary says the conversion made a new object, which the caller must DeleteThis.
-  static modelhost::TriObject* GetTriangleMesh(modelhost::INode* node, bool* temporary);
-  // True when (row 0 x row 1) . row 2 of m is negative.
-  static bool IsMirrored(const modelhost::Matrix3& m);
-  // The normal a face corner uses: the specified normal, the one smoothing-group normal, the
-  // last one sharing a group with the face, or else the face normal.
-  static modelhost::Point3 VertexNormalOfFace(const modelhost::Mesh& mesh, int face,
-                                              const modelhost::RVertex& rv);
   // The record's matrix from a host world matrix: y and z exchanged in rows and columns, each
   // element rounded to four decimals, fourth column (0, 0, 0, 1).
   static void ConvertNodeMatrix(const modelhost::Matrix3& m, NodeRecord& record);

@@ -5,6 +5,7 @@
 
 #include "charfile/file_io.h"
 #include "charfile/records.h"
+#include "exporters/host_mesh/host_mesh.h"
 #include "platform/modelhost/class_id.h"
 #include "platform/modelhost/decomp_affine.h"
 #include "platform/modelhost/material.h"
@@ -39,42 +40,12 @@ class AseText {
 
 // The first map slot that holds a bitmap: it names the texture and maps the coordinates.
 modelhost::BitmapTex* FirstBitmap(modelhost::Mtl* material) {
-  if (material == nullptr) return nullptr;
-  for (int i = 0; i < material->NumSubTexmaps(); ++i) {
-    modelhost::Texmap* map = material->GetSubTexmap(i);
-    if (map != nullptr && map->ClassID() == modelhost::kBitmapTexClassId) {
-      return static_cast<modelhost::BitmapTex*>(map);
-    }
-  }
-  return nullptr;
+  return static_cast<modelhost::BitmapTex*>(hostmesh::FirstBitmapMap(material));
 }
 
-bool IsMirrored(const Matrix3& m) {
-  return modelhost::DotProd(modelhost::CrossProd(m.GetRow(0), m.GetRow(1)), m.GetRow(2)) < 0.0f;
-}
-
-modelhost::Point3 VertexNormalOfFace(const modelhost::Mesh& mesh, int face,
-                                     const modelhost::RVertex& rv) {
-  if ((rv.rFlags & modelhost::kSpecifiedNormal) != 0) return rv.rn.getNormal();
-  const modelhost::DWORD count = rv.rFlags & modelhost::kNormalCountMask;
-  const modelhost::DWORD sg = mesh.faces[face].getSmGroup();
-  if (count != 0 && sg != 0) {
-    if (count == 1) return rv.rn.getNormal();
-    const Point3* found = nullptr;
-    for (std::size_t i = 0; i < count && i < rv.ern.size(); ++i) {
-      if ((rv.ern[i].getSmGroup() & sg) != 0) found = &rv.ern[i].getNormal();
-    }
-    if (found != nullptr) return *found;
-  }
-  return mesh.getFaceNormal(face);
-}
-
-// A normal of the object's own space carried to world space (inverse transpose of the axes).
-Point3 NormalToWorld(const Matrix3& inverseObjTM, const Point3& n) {
-  return modelhost::Normalize(Point3(modelhost::DotProd(n, inverseObjTM.GetRow(0)),
-                                     modelhost::DotProd(n, inverseObjTM.GetRow(1)),
-                                     modelhost::DotProd(n, inverseObjTM.GetRow(2))));
-}
+using hostmesh::IsMirrored;
+using hostmesh::NormalToWorld;
+using hostmesh::VertexNormalOfFace;
 
 class AseWriter {
  public:
