@@ -43,9 +43,4 @@ inline Vector3 VectorNormalize(const Vector3& v) {
   return {v.x / length, v.y / length, v.z / length};
 }
 
-inline float VectorDistance(float x1, float y1, float z1, float x2, float y2, float z2) {
-  const float dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 }  // namespace tervalo

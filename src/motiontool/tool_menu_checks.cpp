@@ -22,9 +22,4 @@ bool ToolMenuChecks::IsChecked(int command) const {
   return false;
 }
 
-bool ToolMenuChecks::IsGroupCommand(int command) {
-  return IndexIn(kRenderModeCommands, command) >= 0 || IndexIn(kAxisCommands, command) >= 0 ||
-         IndexIn(kDragModeCommands, command) >= 0;
-}
-
 }  // namespace tervalo

@@ -13,8 +13,6 @@ struct ToolMenuChecks {
   // Whether command carries a check mark: the item of each group's current value does, the
   // other items of the groups do not. False for commands outside the groups.
   bool IsChecked(int command) const;
-  // Whether command belongs to one of the three groups.
-  static bool IsGroupCommand(int command);
 };
 
 }  // namespace tervalo

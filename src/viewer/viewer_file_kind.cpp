@@ -29,11 +29,6 @@ ViewerFileKind ViewerFileKindOf(const std::string& path) {
   return ViewerFileKind::kOther;
 }
 
-bool IsCharacterFile(ViewerFileKind kind) {
-  return kind == ViewerFileKind::kAse || kind == ViewerFileKind::kTce ||
-         kind == ViewerFileKind::kChs;
-}
-
 std::vector<std::string> OrderForLoading(const std::vector<std::string>& paths) {
   std::vector<std::string> ordered;
   for (const std::string& p : paths) {

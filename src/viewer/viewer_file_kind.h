@@ -12,9 +12,6 @@ enum class ViewerFileKind { kAse, kTce, kTae, kChs, kOther };
 // "chs"; anything else (no '.', another extension) is kOther.
 ViewerFileKind ViewerFileKindOf(const std::string& path);
 
-// True for the kinds that replace the loaded character (ASE, TCE, CHS).
-bool IsCharacterFile(ViewerFileKind kind);
-
 // The order in which files named together (command line, a drop) are loaded: every file that is
 // not a TAE animation first, then the TAE files, each group in the order given, so animations
 // land on the character named with them.

@@ -11,8 +11,6 @@ std::int64_t NowNanoseconds() {
       .count();
 }
 
-Clock* g_installed = nullptr;
-
 }  // namespace
 
 SteadyClock::SteadyClock() : startNanoseconds_(NowNanoseconds()) {}
@@ -23,9 +21,7 @@ std::uint32_t SteadyClock::Milliseconds() const {
 
 Clock& ProgramClock() {
   static SteadyClock steady;
-  return g_installed ? *g_installed : steady;
+  return steady;
 }
-
-void SetProgramClock(Clock* clock) { g_installed = clock; }
 
 }  // namespace tervalo

@@ -34,9 +34,7 @@ class ManualClock final : public Clock {
   std::uint32_t now_;
 };
 
-// The clock the programs read; SteadyClock unless a test installs another. Never null.
+// The clock the programs read: one SteadyClock, started at its first use.
 Clock& ProgramClock();
-// Installs clock as the program clock (nullptr restores the steady clock); the caller keeps ownership.
-void SetProgramClock(Clock* clock);
 
 }  // namespace tervalo

@@ -66,11 +66,6 @@ int BytesPerPixel(PixelKind kind) {
 
 bool IsDepthKind(PixelKind kind) { return kind == PixelKind::kZ16 || kind == PixelKind::kZ32; }
 
-bool HasAlpha(PixelKind kind) {
-  return kind == PixelKind::kArgb8888 || kind == PixelKind::kArgb1555 ||
-         kind == PixelKind::kArgb4444;
-}
-
 DDPIXELFORMAT DescribePixelKind(PixelKind kind) {
   switch (kind) {
     case PixelKind::kXrgb8888:

@@ -23,7 +23,6 @@ enum class PixelKind : std::uint8_t {
 
 int BytesPerPixel(PixelKind kind);
 bool IsDepthKind(PixelKind kind);
-bool HasAlpha(PixelKind kind);
 DDPIXELFORMAT DescribePixelKind(PixelKind kind);
 // kNone when format is not one this platform stores.
 PixelKind PixelKindOf(const DDPIXELFORMAT& format);
