@@ -32,6 +32,8 @@ target_link_libraries(tervalo_test_main PUBLIC GTest::gtest)
 
 # tervalo_test(NAME SOURCES... DEPS targets...)
 # A GoogleTest executable test_<NAME>, its cases registered with CTest one by one.
+# The programs take the software device under test (TERVALO_DEVICE), whatever display and driver
+# the machine has, so their pictures are the goldens' own; the device tests name their devices.
 # Tests run in their own folder so files they write never mix with the sources; each test case
 # (one process under CTest) moves on into a folder of its own (tests/support/test_main.cpp).
 function(tervalo_test name)
@@ -44,7 +46,7 @@ function(tervalo_test name)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${work} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TERVALO_DEVICE=software")
 endfunction()
 
 # tervalo_bench(NAME SOURCES... DEPS targets...)

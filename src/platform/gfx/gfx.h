@@ -12,6 +12,7 @@
 #include "platform/gfx/gdi_types.h"
 #include "platform/gfx/gfx_platform.h"
 #include "platform/gfx/gfx_window.h"
+#include "platform/gfx/gl_platform.h"
 #include "platform/gfx/guid.h"
 #include "platform/gfx/ref.h"
 #include "platform/gfx/surface.h"

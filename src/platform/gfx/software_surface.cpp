@@ -34,6 +34,10 @@ Ref<SoftwareSurface> SoftwareSurface::Make(PixelKind kind, int width, int height
   return s;
 }
 
+SoftwareSurface::~SoftwareSurface() {
+  if (mirror_) mirror_->SurfaceGone(*this);
+}
+
 HRESULT SoftwareSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (!desc) return DDERR_INVALIDPARAMS;
   *desc = DDSURFACEDESC2{};
@@ -60,6 +64,7 @@ HRESULT SoftwareSurface::Lock(const RECT* rect, DDSURFACEDESC2* desc, std::uint3
     }
     r = *rect;
   }
+  SyncFromMirror();
   GetSurfaceDesc(desc);
   desc->flags |= DDSD_LPSURFACE;
   desc->surface = Row(r.top) + static_cast<std::size_t>(r.left) * BytesPerPixel(kind_);
@@ -75,6 +80,7 @@ HRESULT SoftwareSurface::Unlock(const RECT*) {
 }
 
 const std::uint32_t* SoftwareSurface::Argb() {
+  SyncFromMirror();
   if (argbVersion_ != version_) {
     argb_.resize(static_cast<std::size_t>(width_) * height_);
     const int bytes = BytesPerPixel(kind_);
@@ -89,6 +95,7 @@ const std::uint32_t* SoftwareSurface::Argb() {
 }
 
 std::uint32_t SoftwareSurface::ArgbAt(int x, int y) const {
+  SyncFromMirror();
   const int bytes = BytesPerPixel(kind_);
   return DecodePixel(kind_, LoadRaw(Row(y) + x * bytes, bytes));
 }
@@ -115,6 +122,8 @@ HRESULT SoftwareSurface::Blt(const RECT* destRect, IDirectDrawSurface7* srcSurfa
   SoftwareSurface* src = AsSoftware(srcSurface);
   if (src->primary_ || IsDepthKind(src->kind_) || IsDepthKind(kind_)) return DDERR_UNSUPPORTED;
   if (busy() || src->busy()) return DDERR_SURFACEBUSY;
+  src->SyncFromMirror();
+  SyncFromMirror();
   RECT sr{0, 0, src->width_, src->height_};
   if (srcRect) {
     if (!ValidRect(*srcRect, src->width_, src->height_)) return DDERR_INVALIDRECT;
@@ -186,7 +195,7 @@ HRESULT SoftwareSurface::GetDC(DeviceContext** dc) {
   if (primary_ || IsDepthKind(kind_)) return DDERR_UNSUPPORTED;
   if (dc_) return DDERR_DCALREADYCREATED;
   if (locked_) return DDERR_SURFACEBUSY;
-  const std::uint32_t* argb = Argb();
+  const std::uint32_t* argb = Argb();  // brings a mirror's pixels back first
   dcSnapshot_.resize(static_cast<std::size_t>(width_) * height_);
   for (std::size_t i = 0; i < dcSnapshot_.size(); ++i) dcSnapshot_[i] = argb[i] | 0xFF000000u;
   dc_ = CreateSurfaceDC(width_, height_, BytesPerPixel(kind_) * 8, dcSnapshot_.data());

@@ -20,8 +20,24 @@ class SoftwareClipper final : public IDirectDrawClipper {
   GfxWindow* window_ = nullptr;
 };
 
+class SoftwareSurface;
+
+// A copy of a surface's pixels kept elsewhere (a hardware device's), which may be newer than the
+// surface's own. The surface asks it to write them back before its pixels are read or changed
+// through the surface's interface, and tells it when it goes.
+class SurfaceMirror {
+ public:
+  virtual void BeforeCpuAccess(SoftwareSurface& surface) = 0;
+  virtual void SurfaceGone(SoftwareSurface& surface) = 0;
+
+ protected:
+  ~SurfaceMirror() = default;
+};
+
 class SoftwareSurface final : public IDirectDrawSurface7 {
  public:
+  ~SoftwareSurface() override;
+
   // A colour or depth surface of width × height pixels of kind (sizes already checked), or the
   // primary surface (no pixels) when primary. Null when the memory cannot be had.
   static Ref<SoftwareSurface> Make(PixelKind kind, int width, int height, DDSCAPS2 caps,
@@ -53,10 +69,18 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   SoftwareSurface* depth() const { return depth_.get(); }
   // Every change of the pixels bumps the version (texture caches compare it).
   void Touch() { ++version_; }
+  std::uint64_t version() const { return version_; }
   // The pixels as 0xAARRGGBB, rows width apart; kept until the surface changes.
   const std::uint32_t* Argb();
   // The pixel at (x, y) as 0xAARRGGBB (colour surfaces).
   std::uint32_t ArgbAt(int x, int y) const;
+  // The mirror (not owned; null: none) that must outlive its attachment or detach itself.
+  void SetMirror(SurfaceMirror* mirror) { mirror_ = mirror; }
+  SurfaceMirror* mirror() const { return mirror_; }
+  // Brings the mirror's newer pixels back (no-op without a mirror).
+  void SyncFromMirror() const {
+    if (mirror_) mirror_->BeforeCpuAccess(const_cast<SoftwareSurface&>(*this));
+  }
 
  private:
   SoftwareSurface() = default;
@@ -77,6 +101,7 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   std::uint64_t version_ = 1;
   std::uint64_t argbVersion_ = 0;
   std::vector<std::uint32_t> argb_;
+  SurfaceMirror* mirror_ = nullptr;
 };
 
 // The software surface behind a surface of this platform (every surface is one).

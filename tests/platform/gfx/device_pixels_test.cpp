@@ -38,13 +38,16 @@ struct RhwVertex {
 
 // A 160 × 120 device with a 32-bit depth buffer, cleared to black and depth 1, inside a scene,
 // with the projection of a 90° field of view (1 unit at z = 1 is 60 pixels).
-class DevicePixels : public ::testing::Test {
+class DevicePixels : public ::testing::TestWithParam<gfxtest::DeviceKind> {
  protected:
-  void SetUp() override { Open(32, nullptr); }
+  void SetUp() override {
+    TERVALO_SKIP_WITHOUT_DEVICE(GetParam());
+    Open(32, nullptr);
+  }
 
   void Open(std::uint32_t depthBits, const DDPIXELFORMAT* format) {
     t_ = std::make_unique<TestDevice>();
-    MakeTestDevice(t_.get(), kW, kH, depthBits, format);
+    MakeTestDevice(t_.get(), kW, kH, depthBits, format, GetParam());
     d_ = t_->device.get();
     const D3DMATRIX proj = gfxtest::Perspective(3.14159265f / 2, 0.75f, 1.0f, 100.0f);
     d_->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
@@ -156,7 +159,7 @@ D3DLIGHT7 PointLight(float x, float y, float z, D3DCOLORVALUE diffuse, D3DCOLORV
   return l;
 }
 
-TEST_F(DevicePixels, LitTriangleFollowsTheLightingFormula) {
+TEST_P(DevicePixels, LitTriangleFollowsTheLightingFormula) {
   D3DMATERIAL7 plain;
   plain.diffuse = {0.6f, 0.4f, 0.2f, 1.0f};
   plain.ambient = {0.2f, 0.3f, 0.4f, 0.0f};
@@ -241,7 +244,7 @@ TEST_F(DevicePixels, LitTriangleFollowsTheLightingFormula) {
   }
 }
 
-TEST_F(DevicePixels, NormalsAreTakenThroughWorldViewWithoutRenormalising) {
+TEST_P(DevicePixels, NormalsAreTakenThroughWorldViewWithoutRenormalising) {
   // A world matrix scaling by 0.5 halves the normal, and with it the diffuse term.
   D3DMATERIAL7 m;
   m.diffuse = {1, 1, 1, 1};
@@ -266,7 +269,7 @@ TEST_F(DevicePixels, NormalsAreTakenThroughWorldViewWithoutRenormalising) {
 
 // ---- Shading, fill modes, lines --------------------------------------------------------------
 
-TEST_F(DevicePixels, FlatUsesTheFirstVertexColourAndGouraudBlends) {
+TEST_P(DevicePixels, FlatUsesTheFirstVertexColourAndGouraudBlends) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   const std::uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
   const std::vector<RhwVertex> tri = {
@@ -292,7 +295,7 @@ TEST_F(DevicePixels, FlatUsesTheFirstVertexColourAndGouraudBlends) {
   }
 }
 
-TEST_F(DevicePixels, WireframeDrawsTheEdgesOfFacingTrianglesOnly) {
+TEST_P(DevicePixels, WireframeDrawsTheEdgesOfFacingTrianglesOnly) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   d_->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
   const std::uint32_t white = 0xFFFFFFFFu;
@@ -331,7 +334,7 @@ TEST_F(DevicePixels, WireframeDrawsTheEdgesOfFacingTrianglesOnly) {
   }
 }
 
-TEST_F(DevicePixels, LineListsAreOnePixelWideAndDepthTested) {
+TEST_P(DevicePixels, LineListsAreOnePixelWideAndDepthTested) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   const std::uint32_t yellow = 0xFFFFFF00u;
   struct Row {
@@ -365,7 +368,7 @@ TEST_F(DevicePixels, LineListsAreOnePixelWideAndDepthTested) {
   EXPECT_EQ(img.At(50, 10), yellow);
 }
 
-TEST_F(DevicePixels, StripsFansAndPointsDrawLikeTheirLists) {
+TEST_P(DevicePixels, StripsFansAndPointsDrawLikeTheirLists) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
   const std::uint32_t c = 0xFF00FFFFu;
@@ -397,7 +400,7 @@ TEST_F(DevicePixels, StripsFansAndPointsDrawLikeTheirLists) {
 
 // ---- Depth ------------------------------------------------------------------------------------
 
-TEST_F(DevicePixels, NearerTriangleWinsWhateverTheOrderAtEitherDepthPrecision) {
+TEST_P(DevicePixels, NearerTriangleWinsWhateverTheOrderAtEitherDepthPrecision) {
   for (std::uint32_t bits : {16u, 32u}) {
     for (bool nearFirst : {true, false}) {
       SCOPED_TRACE(testing::Message() << bits << (nearFirst ? " near first" : " far first"));
@@ -420,7 +423,7 @@ TEST_F(DevicePixels, NearerTriangleWinsWhateverTheOrderAtEitherDepthPrecision) {
   }
 }
 
-TEST_F(DevicePixels, DepthIsComparedAtTheBuffersOwnPrecision) {
+TEST_P(DevicePixels, DepthIsComparedAtTheBuffersOwnPrecision) {
   struct Row {
     std::uint32_t bits;
     bool zEnable;
@@ -457,7 +460,7 @@ TEST_F(DevicePixels, DepthIsComparedAtTheBuffersOwnPrecision) {
 
 // ---- Culling, fill rule, clipping ------------------------------------------------------------
 
-TEST_F(DevicePixels, CullModesDropTrianglesByScreenWinding) {
+TEST_P(DevicePixels, CullModesDropTrianglesByScreenWinding) {
   const std::vector<RhwVertex> clockwise = {{10, 10, 0.5f, 1, 0xFFFFFFFFu},
                                             {60, 10, 0.5f, 1, 0xFFFFFFFFu},
                                             {10, 60, 0.5f, 1, 0xFFFFFFFFu}};
@@ -478,7 +481,7 @@ TEST_F(DevicePixels, CullModesDropTrianglesByScreenWinding) {
   }
 }
 
-TEST_F(DevicePixels, SharedEdgesAreDrawnExactlyOnce) {
+TEST_P(DevicePixels, SharedEdgesAreDrawnExactlyOnce) {
   // Additive blending shows every pixel covered twice (0x80) or missed (0x00).
   d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
   d_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
@@ -523,7 +526,7 @@ TEST_F(DevicePixels, SharedEdgesAreDrawnExactlyOnce) {
   EXPECT_EQ(img.At(10, 9), kBackground);
 }
 
-TEST_F(DevicePixels, ClipsAtTheNearPlaneAndTheGuardBand) {
+TEST_P(DevicePixels, ClipsAtTheNearPlaneAndTheGuardBand) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   const std::uint32_t white = 0xFFFFFFFFu;
   // A floor at y = -1 running from behind the eye to far ahead: only the part in front is
@@ -553,7 +556,7 @@ TEST_F(DevicePixels, ClipsAtTheNearPlaneAndTheGuardBand) {
   EXPECT_EQ(Count(Pixels(), white), kW * kH);
 }
 
-TEST_F(DevicePixels, ViewportLimitsDrawingAndMapsDepth) {
+TEST_P(DevicePixels, ViewportLimitsDrawingAndMapsDepth) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   const D3DVIEWPORT7 vp{40, 30, 80, 60, 0.0f, 1.0f};
   ASSERT_EQ(d_->SetViewport(&vp), S_OK);
@@ -579,7 +582,7 @@ std::vector<std::uint32_t> Checker(int n) {
   return c;
 }
 
-TEST_F(DevicePixels, TexturesArePerspectiveCorrect) {
+TEST_P(DevicePixels, TexturesArePerspectiveCorrect) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   Ref<IDirectDrawSurface7> tex =
       MakeSurface(t_->draw.get(), 8, 8, gfxtest::Argb8888(), DDSCAPS_TEXTURE, Checker(8));
@@ -652,7 +655,7 @@ TEST_F(DevicePixels, TexturesArePerspectiveCorrect) {
   }
 }
 
-TEST_F(DevicePixels, BilinearBlendsTexelCentresWherePointTakesTheNearest) {
+TEST_P(DevicePixels, BilinearBlendsTexelCentresWherePointTakesTheNearest) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
   Ref<IDirectDrawSurface7> tex = MakeSurface(t_->draw.get(), 2, 1, gfxtest::Argb8888(),
@@ -683,7 +686,7 @@ TEST_F(DevicePixels, BilinearBlendsTexelCentresWherePointTakesTheNearest) {
   }
 }
 
-TEST_F(DevicePixels, MinificationAndMagnificationTakeTheirOwnFilters) {
+TEST_P(DevicePixels, MinificationAndMagnificationTakeTheirOwnFilters) {
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
   Ref<IDirectDrawSurface7> tex =
       MakeSurface(t_->draw.get(), 64, 64, gfxtest::Argb8888(), DDSCAPS_TEXTURE, Checker(64));
@@ -728,7 +731,7 @@ TEST_F(DevicePixels, MinificationAndMagnificationTakeTheirOwnFilters) {
   }
 }
 
-TEST_F(DevicePixels, StageZeroModulatesSelectsAndAddsSpecular) {
+TEST_P(DevicePixels, StageZeroModulatesSelectsAndAddsSpecular) {
   d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
   Ref<IDirectDrawSurface7> tex =
       MakeSurface(t_->draw.get(), 1, 1, gfxtest::Argb8888(), DDSCAPS_TEXTURE, {0x80C08040u});
@@ -774,7 +777,7 @@ TEST_F(DevicePixels, StageZeroModulatesSelectsAndAddsSpecular) {
   EXPECT_LE(ColorDistance(Pixels().At(5, 5), 0xFF604020u), 1);
 }
 
-TEST_F(DevicePixels, PretransformedQuadCoversItsPixelRectangle) {
+TEST_P(DevicePixels, PretransformedQuadCoversItsPixelRectangle) {
   // The motion tool's preview quad, moved to (20, 10)-(52, 42): lighting and transforms do not
   // apply, rhw 0.00001 is fine, and every pixel of the rectangle shows its texel.
   D3DMATERIAL7 black;
@@ -809,7 +812,7 @@ TEST_F(DevicePixels, PretransformedQuadCoversItsPixelRectangle) {
 
 // ---- Targets ----------------------------------------------------------------------------------
 
-TEST_F(DevicePixels, SixteenBitTargetRoundsEveryWrite) {
+TEST_P(DevicePixels, SixteenBitTargetRoundsEveryWrite) {
   const DDPIXELFORMAT f = gfxtest::Rgb565();
   Open(16, &f);
   d_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
@@ -827,7 +830,7 @@ TEST_F(DevicePixels, SixteenBitTargetRoundsEveryWrite) {
   EXPECT_EQ(Pixels().At(5, 5), 0xFF080000u);  // 0x0C -> 1 of 31 -> 0x08
 }
 
-TEST_F(DevicePixels, RendersIntoATextureWithItsOwnDepthBufferThenDrawsIt) {
+TEST_P(DevicePixels, RendersIntoATextureWithItsOwnDepthBufferThenDrawsIt) {
   // The light-view pass: a 64 × 64 RGB 565 render texture with a depth buffer of its own,
   // cleared white, a black silhouette drawn with the light off and an all-zero material.
   DDSURFACEDESC2 d;
@@ -909,6 +912,11 @@ TEST_F(DevicePixels, RendersIntoATextureWithItsOwnDepthBufferThenDrawsIt) {
   }
   EXPECT_EQ(screen.At(39, 20), 0xFF0000FFu);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, DevicePixels,
+                         ::testing::Values(gfxtest::DeviceKind::kSoftware,
+                                           gfxtest::DeviceKind::kHardware),
+                         gfxtest::DeviceParamName);
 
 }  // namespace
 }  // namespace tervalo

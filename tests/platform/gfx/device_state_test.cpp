@@ -14,9 +14,14 @@ using gfxtest::MakeTestDevice;
 using gfxtest::ReadPixels;
 using gfxtest::TestDevice;
 
-TEST(DeviceState, StartsWithTheFixedFunctionDefaults) {
+class DeviceState : public ::testing::TestWithParam<gfxtest::DeviceKind> {
+ protected:
+  void SetUp() override { TERVALO_SKIP_WITHOUT_DEVICE(GetParam()); }
+};
+
+TEST_P(DeviceState, StartsWithTheFixedFunctionDefaults) {
   TestDevice t;
-  MakeTestDevice(&t, 8, 8, 16);
+  MakeTestDevice(&t, 8, 8, 16, nullptr, GetParam());
   struct Row {
     std::uint32_t state;
     std::uint32_t value;
@@ -58,15 +63,15 @@ TEST(DeviceState, StartsWithTheFixedFunctionDefaults) {
   EXPECT_EQ(vp, (D3DVIEWPORT7{0, 0, 8, 8, 0.0f, 1.0f}));
 
   TestDevice noDepth;
-  MakeTestDevice(&noDepth, 8, 8, 0);
+  MakeTestDevice(&noDepth, 8, 8, 0, nullptr, GetParam());
   std::uint32_t z = 7;
   ASSERT_EQ(noDepth.device->GetRenderState(D3DRENDERSTATE_ZENABLE, &z), S_OK);
   EXPECT_EQ(z, D3DZB_FALSE);
 }
 
-TEST(DeviceState, RefusesUnknownStatesAndBadArguments) {
+TEST_P(DeviceState, RefusesUnknownStatesAndBadArguments) {
   TestDevice t;
-  MakeTestDevice(&t, 8, 8, 16);
+  MakeTestDevice(&t, 8, 8, 16, nullptr, GetParam());
   IDirect3DDevice7& d = *t.device;
   EXPECT_EQ(d.SetRenderState(1, 0), D3DERR_INVALIDRENDERSTATE);
   EXPECT_EQ(d.SetRenderState(200, 0), D3DERR_INVALIDRENDERSTATE);
@@ -95,9 +100,9 @@ TEST(DeviceState, RefusesUnknownStatesAndBadArguments) {
   EXPECT_EQ(v, D3DTADDRESS_CLAMP);
 }
 
-TEST(DeviceState, DrawsOnlyInsideAScene) {
+TEST_P(DeviceState, DrawsOnlyInsideAScene) {
   TestDevice t;
-  MakeTestDevice(&t, 8, 8, 16);
+  MakeTestDevice(&t, 8, 8, 16, nullptr, GetParam());
   IDirect3DDevice7& d = *t.device;
   const PretransformedVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFF0000u, 0, 0, 0},
                                      {8, 0, 0.5f, 1, 0xFFFF0000u, 0, 0, 0},
@@ -125,9 +130,9 @@ TEST(DeviceState, DrawsOnlyInsideAScene) {
   EXPECT_EQ(ReadPixels(t.target.get()).At(1, 1), 0xFFFF0000u);
 }
 
-TEST(DeviceState, ViewportMustLieInsideTheTarget) {
+TEST_P(DeviceState, ViewportMustLieInsideTheTarget) {
   TestDevice t;
-  MakeTestDevice(&t, 16, 8, 16);
+  MakeTestDevice(&t, 16, 8, 16, nullptr, GetParam());
   struct Row {
     D3DVIEWPORT7 vp;
     HRESULT expected;
@@ -144,9 +149,9 @@ TEST(DeviceState, ViewportMustLieInsideTheTarget) {
   }
 }
 
-TEST(DeviceState, ClearFillsRectanglesInsideTheViewport) {
+TEST_P(DeviceState, ClearFillsRectanglesInsideTheViewport) {
   TestDevice t;
-  MakeTestDevice(&t, 16, 16, 0);
+  MakeTestDevice(&t, 16, 16, 0, nullptr, GetParam());
   IDirect3DDevice7& d = *t.device;
   ASSERT_EQ(d.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), S_OK);
   const D3DVIEWPORT7 vp{4, 4, 8, 8, 0, 1};
@@ -163,9 +168,9 @@ TEST(DeviceState, ClearFillsRectanglesInsideTheViewport) {
   EXPECT_EQ(d.Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_ZBUFFER_NOTPRESENT);
 }
 
-TEST(DeviceState, RenderTargetsAndTexturesAreCheckedAndReferenced) {
+TEST_P(DeviceState, RenderTargetsAndTexturesAreCheckedAndReferenced) {
   TestDevice t;
-  MakeTestDevice(&t, 8, 8, 16);
+  MakeTestDevice(&t, 8, 8, 16, nullptr, GetParam());
   const std::vector<std::uint32_t> four(4, 0xFFFFFFFFu);
   Ref<IDirectDrawSurface7> plainTexture =
       gfxtest::MakeSurface(t.draw.get(), 2, 2, gfxtest::Rgb565(), DDSCAPS_TEXTURE, four);
@@ -188,6 +193,11 @@ TEST(DeviceState, RenderTargetsAndTexturesAreCheckedAndReferenced) {
   EXPECT_EQ(t.target.Release(), 0u);
   EXPECT_EQ(t.depth.Release(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceState,
+                         ::testing::Values(gfxtest::DeviceKind::kSoftware,
+                                           gfxtest::DeviceKind::kHardware),
+                         gfxtest::DeviceParamName);
 
 }  // namespace
 }  // namespace tervalo

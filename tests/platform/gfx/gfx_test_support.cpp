@@ -30,9 +30,39 @@ DDPIXELFORMAT ColorFormat(std::uint32_t bits, std::uint32_t r, std::uint32_t g, 
   return f;
 }
 
+namespace {
+
+SystemGfxPlatform& HardwarePlatform() {
+  // One context for the whole test program, as a program has one.
+  static SystemGfxPlatform* platform =
+      new SystemGfxPlatform(gfx::GlContextSource::kSurfaceless, DeviceChoice::kHardware);
+  return *platform;
+}
+
+}  // namespace
+
+std::string DeviceKindName(DeviceKind kind) {
+  return kind == DeviceKind::kHardware ? "hardware" : "software";
+}
+
+std::string DeviceParamName(const ::testing::TestParamInfo<DeviceKind>& param) {
+  return DeviceKindName(param.param);
+}
+
+bool HardwareDeviceAvailable(std::string* why) {
+  SystemGfxPlatform& p = HardwarePlatform();
+  if (p.HardwareAvailable()) return true;
+  if (why) *why = p.hardwareProblem();
+  return false;
+}
+
 void MakeTestDevice(TestDevice* t, int width, int height, std::uint32_t depthBits,
-                    const DDPIXELFORMAT* format) {
-  ASSERT_EQ(t->platform.DirectDrawCreateEx(nullptr, &t->draw), S_OK);
+                    const DDPIXELFORMAT* format, DeviceKind kind) {
+  static SoftwareGfxPlatform software;
+  t->kind = kind;
+  t->platform = kind == DeviceKind::kHardware ? static_cast<GfxPlatform*>(&HardwarePlatform())
+                                              : static_cast<GfxPlatform*>(&software);
+  ASSERT_EQ(t->platform->DirectDrawCreateEx(nullptr, &t->draw), S_OK);
   ASSERT_EQ(t->draw->SetCooperativeLevel(nullptr, DDSCL_NORMAL | DDSCL_FPUSETUP), S_OK);
   DDSURFACEDESC2 d;
   d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
@@ -55,7 +85,9 @@ void MakeTestDevice(TestDevice* t, int width, int height, std::uint32_t depthBit
     ASSERT_EQ(t->target->AddAttachedSurface(t->depth.get()), S_OK);
   }
   ASSERT_EQ(t->draw->QueryDirect3D(&t->d3d), S_OK);
-  ASSERT_EQ(t->d3d->CreateDevice(IID_IDirect3DRGBDevice, t->target.get(), &t->device), S_OK);
+  const GUID& id =
+      kind == DeviceKind::kHardware ? IID_IDirect3DTnLHalDevice : IID_IDirect3DRGBDevice;
+  ASSERT_EQ(t->d3d->CreateDevice(id, t->target.get(), &t->device), S_OK);
 }
 
 namespace {
@@ -161,10 +193,10 @@ int ColorDistance(std::uint32_t a, std::uint32_t b) {
 }
 
 void ExpectMatchesGolden(const ArgbImage& image, const std::string& name, int channelTolerance,
-                         int maxDifferentPixels) {
+                         int maxDifferentPixels, bool mayUpdate) {
   const std::string path = std::string(TERVALO_TEST_DATA) + "/gfx/" + name + ".png";
   const char* update = std::getenv("TERVALO_UPDATE_GOLDENS");
-  if (update && std::strcmp(update, "1") == 0) {
+  if (mayUpdate && update && std::strcmp(update, "1") == 0) {
     ASSERT_TRUE(SavePng(image, path)) << path;
     return;
   }

@@ -3,15 +3,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/gfx/gfx.h"
 
 namespace tervalo::gfxtest {
 
+// The devices every conformance test runs on: the software rasterizer and the OpenGL hardware
+// device (on Mesa's surfaceless EGL platform when there is no GPU).
+enum class DeviceKind { kSoftware, kHardware };
+
+// "software" / "hardware", for parameterised test names.
+std::string DeviceKindName(DeviceKind kind);
+std::string DeviceParamName(const ::testing::TestParamInfo<DeviceKind>& param);
+// Whether a hardware device can be made in this process; *why says why not.
+bool HardwareDeviceAvailable(std::string* why);
+
+// Skips the current test (GTEST_SKIP) when kind is the hardware device and none can be made.
+#define TERVALO_SKIP_WITHOUT_DEVICE(kind)                                                   \
+  do {                                                                                      \
+    std::string why_no_device;                                                              \
+    if ((kind) == ::tervalo::gfxtest::DeviceKind::kHardware &&                              \
+        !::tervalo::gfxtest::HardwareDeviceAvailable(&why_no_device)) {                     \
+      GTEST_SKIP() << "no OpenGL 3.3 hardware device here: " << why_no_device;              \
+    }                                                                                       \
+  } while (false)
+
 struct TestDevice {
-  SoftwareGfxPlatform platform;
+  DeviceKind kind = DeviceKind::kSoftware;
+  GfxPlatform* platform = nullptr;  // process-wide, not owned
   Ref<IDirectDraw7> draw;
   Ref<IDirect3D7> d3d;
   Ref<IDirectDrawSurface7> target;
@@ -27,10 +51,12 @@ inline DDPIXELFORMAT Argb8888() { return ColorFormat(32, 0xFF0000, 0xFF00, 0xFF,
 inline DDPIXELFORMAT Argb1555() { return ColorFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000); }
 inline DDPIXELFORMAT Argb4444() { return ColorFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000); }
 
-// A device rendering into a width × height 3D target (desktop format unless format is given)
-// with a depth buffer of depthBits (0: none). Fails the test on error.
+// A device of kind rendering into a width × height 3D target (desktop format unless format is
+// given) with a depth buffer of depthBits (0: none). Fails the test on error (the hardware kind
+// must be available: see TERVALO_SKIP_WITHOUT_DEVICE).
 void MakeTestDevice(TestDevice* t, int width, int height, std::uint32_t depthBits,
-                    const DDPIXELFORMAT* format = nullptr);
+                    const DDPIXELFORMAT* format = nullptr,
+                    DeviceKind kind = DeviceKind::kSoftware);
 
 // A surface with caps (e.g. DDSCAPS_TEXTURE) in format, filled from argb (rows top first).
 Ref<IDirectDrawSurface7> MakeSurface(IDirectDraw7* draw, int width, int height,
@@ -50,8 +76,9 @@ int ColorDistance(std::uint32_t a, std::uint32_t b);
 
 // Compares image with tests/data/gfx/<name>.png: a pixel differs when a channel is more than
 // channelTolerance apart; at most maxDifferentPixels may differ. With TERVALO_UPDATE_GOLDENS=1 in
-// the environment the golden is written instead.
+// the environment the golden is written instead, unless mayUpdate is false (pictures of other
+// devices are compared with the software device's goldens, never written over them).
 void ExpectMatchesGolden(const ArgbImage& image, const std::string& name, int channelTolerance,
-                         int maxDifferentPixels);
+                         int maxDifferentPixels, bool mayUpdate = true);
 
 }  // namespace tervalo::gfxtest

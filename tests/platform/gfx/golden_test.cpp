@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kW = 160;
 constexpr int kH = 120;
-constexpr int kTolerance = 2;
+constexpr int kSoftwareTolerance = 2;
+constexpr int kHardwareTolerance = 8;
 constexpr int kMaxDifferent = kW * kH / 200;
 constexpr float kPi = 3.14159265f;
 
@@ -76,10 +77,15 @@ D3DMATRIX RotationY(float a) {
   return m;
 }
 
-class Golden : public ::testing::Test {
+// Both devices draw the same goldens. The hardware device may differ by up to kHardwareTolerance
+// in a channel on kMaxDifferent pixels: GL rasterizes edges and lines with fixed-point
+// coordinates and its own line rule, and filters and blends in floats, where the software
+// device works with 8-bit steps.
+class Golden : public ::testing::TestWithParam<gfxtest::DeviceKind> {
  protected:
   void SetUp() override {
-    gfxtest::MakeTestDevice(&t_, kW, kH, 16);
+    TERVALO_SKIP_WITHOUT_DEVICE(GetParam());
+    gfxtest::MakeTestDevice(&t_, kW, kH, 16, nullptr, GetParam());
     d_ = t_.device.get();
     const D3DMATRIX proj = gfxtest::Perspective(kPi / 3, 0.75f, 1.0f, 100.0f);
     d_->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
@@ -100,6 +106,10 @@ class Golden : public ::testing::Test {
     d_->SetLight(0, &l);
     d_->LightEnable(0, true);
     d_->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00202020);
+  }
+
+  int Tolerance() const {
+    return GetParam() == gfxtest::DeviceKind::kHardware ? kHardwareTolerance : kSoftwareTolerance;
   }
 
   ArgbImage Frame() { return gfxtest::ReadPixels(t_.target.get()); }
@@ -124,7 +134,7 @@ class Golden : public ::testing::Test {
   IDirect3DDevice7* d_ = nullptr;
 };
 
-TEST_F(Golden, LitTexturedSphere) {
+TEST_P(Golden, LitTexturedSphere) {
   Ref<IDirectDrawSurface7> tex =
       gfxtest::MakeSurface(t_.draw.get(), 16, 16, gfxtest::Rgb565(), DDSCAPS_TEXTURE, Pattern(16));
   d_->SetTexture(0, tex.get());
@@ -132,17 +142,19 @@ TEST_F(Golden, LitTexturedSphere) {
   d_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
   d_->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, 1);
   DrawSphere(0.6f, 12, 24, 0xFFFFFFFFu);
-  gfxtest::ExpectMatchesGolden(Frame(), "lit_textured_sphere", kTolerance, kMaxDifferent);
+  gfxtest::ExpectMatchesGolden(Frame(), "lit_textured_sphere", Tolerance(), kMaxDifferent,
+                               GetParam() == gfxtest::DeviceKind::kSoftware);
 }
 
-TEST_F(Golden, FlatWireframeSphere) {
+TEST_P(Golden, FlatWireframeSphere) {
   d_->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
   d_->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
   DrawSphere(0.3f, 8, 12, 0xFF000040u);
-  gfxtest::ExpectMatchesGolden(Frame(), "flat_wireframe_sphere", kTolerance, kMaxDifferent);
+  gfxtest::ExpectMatchesGolden(Frame(), "flat_wireframe_sphere", Tolerance(), kMaxDifferent,
+                               GetParam() == gfxtest::DeviceKind::kSoftware);
 }
 
-TEST_F(Golden, LightViewShadowOnAFloor) {
+TEST_P(Golden, LightViewShadowOnAFloor) {
   // The motion tool's two passes in small: a black silhouette rendered from the light into a
   // 64 × 64 texture with its own depth buffer, shown on a perspective floor and a preview quad.
   DDSURFACEDESC2 d;
@@ -210,8 +222,14 @@ TEST_F(Golden, LightViewShadowOnAFloor) {
       {r, t, 0, 0.00001f, 0xFFFFFFFFu, 0, 1, 0}, {r, b, 0, 0.00001f, 0xFFFFFFFFu, 0, 1, 1}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfPretransformedVertex, quad, 6, 0), S_OK);
   ASSERT_EQ(d_->EndScene(), S_OK);
-  gfxtest::ExpectMatchesGolden(Frame(), "light_view_shadow", kTolerance, kMaxDifferent);
+  gfxtest::ExpectMatchesGolden(Frame(), "light_view_shadow", Tolerance(), kMaxDifferent,
+                               GetParam() == gfxtest::DeviceKind::kSoftware);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, Golden,
+                         ::testing::Values(gfxtest::DeviceKind::kSoftware,
+                                           gfxtest::DeviceKind::kHardware),
+                         gfxtest::DeviceParamName);
 
 }  // namespace
 }  // namespace tervalo
