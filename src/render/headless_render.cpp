@@ -10,8 +10,28 @@
 
 namespace tervalo {
 
-HeadlessDisplay::HeadlessDisplay(int width, int height)
-    : window_(width, height), display_(platform_, &window_) {}
+namespace {
+
+std::unique_ptr<GfxPlatform> MakePlatform(DeviceChoice device) {
+  if (device == DeviceChoice::kSoftware) return std::make_unique<SoftwareGfxPlatform>();
+  return std::make_unique<SystemGfxPlatform>(gfx::GlContextSource::kSurfaceless, device);
+}
+
+}  // namespace
+
+HeadlessDisplay::HeadlessDisplay(int width, int height, DeviceChoice device)
+    : platform_(MakePlatform(device)), window_(width, height), display_(*platform_, &window_) {}
+
+bool HeadlessDisplay::HardwareAvailable(std::string* why) {
+  auto* system = dynamic_cast<SystemGfxPlatform*>(platform_.get());
+  if (!system) {
+    if (why) *why = "the software platform has no hardware device";
+    return false;
+  }
+  if (system->HardwareAvailable()) return true;
+  if (why) *why = system->hardwareProblem();
+  return false;
+}
 
 HeadlessDisplay::~HeadlessDisplay() { display_.ReleaseDisplay(); }
 

@@ -3,6 +3,7 @@
 // sheets of several frames. The render tool and the golden tests draw through this.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,13 @@
 
 namespace tervalo {
 
-// A DisplayDevice over its own SoftwareGfxPlatform and a CapturedWindow of width × height.
-// Released on destruction; objects made on the display (textures) must be released before.
+// A DisplayDevice over its own platform and a CapturedWindow of width × height: the
+// SoftwareGfxPlatform, or for another device choice the SystemGfxPlatform offering only that
+// device, its OpenGL context made through surfaceless EGL. Released on destruction; objects made
+// on the display (textures) must be released before.
 class HeadlessDisplay {
  public:
-  HeadlessDisplay(int width, int height);
+  HeadlessDisplay(int width, int height, DeviceChoice device = DeviceChoice::kSoftware);
   ~HeadlessDisplay();
   HeadlessDisplay(const HeadlessDisplay&) = delete;
   HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
@@ -31,10 +34,12 @@ class HeadlessDisplay {
   // OpenDisplay: its failures show the display's messages and are returned.
   HRESULT Open();
   DisplayDevice& display() { return display_; }
+  // With the hardware choice: whether an OpenGL device can be had, and why not.
+  bool HardwareAvailable(std::string* why);
   const CapturedWindow& window() const { return window_; }
 
  private:
-  SoftwareGfxPlatform platform_;
+  std::unique_ptr<GfxPlatform> platform_;
   CapturedWindow window_;
   DisplayDevice display_;
 };

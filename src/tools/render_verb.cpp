@@ -35,10 +35,11 @@ namespace {
 constexpr char kUsage[] =
     "usage: tervalo render IN... [--tool [--motion M]] [--frame F | --sheet N] [--size WxH]\n"
     "                      [--camera front|top|left | --eye X,Y,Z --look X,Y,Z]\n"
-    "                      [--wireframe | --flat] [--dump-dir DIR] -o OUT.png\n"
+    "                      [--wireframe | --flat] [--dump-dir DIR]\n"
+    "                      [--device software|reference|hardware] -o OUT.png\n"
     "\n"
     "Draws one frame as the programs show it, with their own drawing code on the software\n"
-    "device, and writes it as a PNG.\n"
+    "device (or the one --device names), and writes it as a PNG.\n"
     "\n"
     "Viewer mode (default): loads as `tervalo convert` does: the first IN is the character\n"
     "(.tce revision 1, .chs or .ase, by extension ignoring case), each following IN a\n"
@@ -66,6 +67,8 @@ constexpr char kUsage[] =
     "  --flat           flat shading (the Options menu's Flat Shade)\n"
     "  --dump-dir DIR   tool mode: where the motion dumps \"<name>.txt\" are written\n"
     "                   (default: the current directory)\n"
+    "  --device D       software (default), reference, or hardware: the OpenGL device,\n"
+    "                   through EGL without a display (Mesa's llvmpipe where there is no GPU)\n"
     "  -o OUT           the PNG file to write\n"
     "\n"
     "Exit status: 0 written, 1 a file was refused or could not be loaded, the display could\n"
@@ -88,6 +91,8 @@ struct Options : PoseOptions {
   Vector3 look;
   bool wireframe = false;
   bool flat = false;
+  bool haveDevice = false;
+  DeviceChoice device = DeviceChoice::kSoftware;
   std::string output;
 };
 
@@ -157,6 +162,13 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
         return Usage(a + " needs X,Y,Z: " + args[i]);
       }
       have = true;
+    } else if (a == "--device") {
+      if (!hasValue) return Usage("--device needs software, reference or hardware");
+      if (o->haveDevice) return Usage("give --device once");
+      if (!ParseDeviceChoice(args[++i], &o->device)) {
+        return Usage("--device needs software, reference or hardware: " + args[i]);
+      }
+      o->haveDevice = true;
     } else if (a == "--wireframe") {
       o->wireframe = true;
     } else if (a == "--flat") {
@@ -258,7 +270,11 @@ int DrawAndSave(DisplayDevice& display, const Options& o, const std::vector<floa
 }
 
 int RenderAsViewer(const Options& o) {
-  HeadlessDisplay headless(o.width, o.height);
+  HeadlessDisplay headless(o.width, o.height, o.device);
+  if (o.device == DeviceChoice::kHardware) {
+    std::string why;
+    if (!headless.HardwareAvailable(&why)) return Failed("--device hardware", why.c_str());
+  }
   if (FAILED(headless.Open())) return Failed("display", "could not be opened");
   DisplayDevice& display = headless.display();
   SceneTextureLoader loader(display);
@@ -309,7 +325,11 @@ int RenderAsViewer(const Options& o) {
 }
 
 int RenderAsTool(const Options& o) {
-  HeadlessDisplay headless(o.width, o.height);
+  HeadlessDisplay headless(o.width, o.height, o.device);
+  if (o.device == DeviceChoice::kHardware) {
+    std::string why;
+    if (!headless.HardwareAvailable(&why)) return Failed("--device hardware", why.c_str());
+  }
   if (FAILED(headless.Open())) return Failed("display", "could not be opened");
   DisplayDevice& display = headless.display();
   TextureList textures(display);
