@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  tervalo::SoftwareGfxPlatform platform;
+  // The hardware device first where the window system gives OpenGL 3.3, else software;
+  // TERVALO_DEVICE narrows the choice.
+  tervalo::SystemGfxPlatform platform(tervalo::gfx::GlContextSource::kWindowSystem,
+                                      tervalo::DeviceChoiceFromEnvironment());
   tervalo::QtUiServices ui;
   tervalo::InstallUiServices(&ui);
   int code = 0;

@@ -13,6 +13,7 @@
 #include "motiontool/tool_commands.h"
 #include "motiontool/tool_menus.h"
 #include "platform/input/qt_key_map.h"
+#include "render/device_title.h"
 
 namespace tervalo {
 
@@ -51,7 +52,9 @@ bool ParvoWindow::Create() {
   window_->activateWindow();
   window_->raise();
   display_.SetWindow(window_->view());
-  return SUCCEEDED(shell_.Start());
+  const bool started = SUCCEEDED(shell_.Start());
+  window_->setWindowTitle(QString::fromStdString(TitleWithDevice(kToolWindowTitle, display_)));
+  return started;
 }
 
 bool ParvoWindow::LoadFiles(const std::vector<std::string>& paths,

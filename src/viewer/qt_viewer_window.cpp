@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "platform/clock/clock.h"
+#include "render/device_title.h"
 #include "viewer/viewer_menu.h"
 
 namespace tervalo {
@@ -35,7 +36,9 @@ bool QtViewerWindow::Start() {
   window_->show();
   window_->activateWindow();
   window_->raise();
-  return shell_->Start();
+  const bool started = shell_->Start();
+  window_->setWindowTitle(QString::fromStdString(TitleWithDevice(kViewerTitle, display_)));
+  return started;
 }
 
 void QtViewerWindow::OnCommand(int command) { shell_->OnCommand(command); }

@@ -63,7 +63,9 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   void InvalidateWindow() override;
 
  private:
-  SoftwareGfxPlatform platform_;
+  // The hardware device first where the window system gives OpenGL 3.3, else software;
+  // TERVALO_DEVICE narrows the choice.
+  SystemGfxPlatform platform_{gfx::GlContextSource::kWindowSystem, DeviceChoiceFromEnvironment()};
   QtUiServices ui_;
   InputSystem inputSystem_;
   QtInputForwarder forwarder_{inputSystem_};
