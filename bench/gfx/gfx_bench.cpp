@@ -16,7 +16,9 @@ namespace tervalo::bench {
 namespace {
 
 struct SoftwareScene {
-  SoftwareGfxPlatform platform;
+  SoftwareGfxPlatform software;
+  GfxPlatform& platform;
+  int width, height;
   Ref<IDirectDraw7> draw;
   Ref<IDirectDrawSurface7> back, depth, texture;
   Ref<IDirect3D7> d3d;
@@ -24,12 +26,16 @@ struct SoftwareScene {
   TorusMesh mesh = MakeTorus();
   bool ok = false;
 
-  explicit SoftwareScene(std::uint32_t depthBits = 32) {
+  // The software device, or device on platform at width × height.
+  explicit SoftwareScene(std::uint32_t depthBits = 32, GfxPlatform* on = nullptr,
+                         const GUID& deviceId = IID_IDirect3DRGBDevice, int w = kTargetWidth,
+                         int h = kTargetHeight)
+      : platform(on ? *on : software), width(w), height(h) {
     if (FAILED(platform.DirectDrawCreateEx(nullptr, &draw))) return;
     DDSURFACEDESC2 d;
     d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    d.width = kTargetWidth;
-    d.height = kTargetHeight;
+    d.width = static_cast<std::uint32_t>(width);
+    d.height = static_cast<std::uint32_t>(height);
     d.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
     if (FAILED(draw->CreateSurface(&d, &back))) return;
     DDSURFACEDESC2 z = d;
@@ -42,7 +48,7 @@ struct SoftwareScene {
       return;
     }
     if (FAILED(draw->QueryDirect3D(&d3d)) ||
-        FAILED(d3d->CreateDevice(IID_IDirect3DRGBDevice, back.get(), &device))) {
+        FAILED(d3d->CreateDevice(deviceId, back.get(), &device))) {
       return;
     }
     if (!MakeTexture()) return;
@@ -90,7 +96,7 @@ struct SoftwareScene {
     const float c = std::cos(kFieldOfView / 2) / std::sin(kFieldOfView / 2);
     const float q = kFar / (kFar - kNear);
     D3DMATRIX proj;
-    proj.m11 = c * kTargetHeight / kTargetWidth;
+    proj.m11 = c * static_cast<float>(height) / static_cast<float>(width);
     proj.m22 = c;
     proj.m33 = q;
     proj.m34 = 1;
@@ -162,6 +168,44 @@ void BM_SoftwareTorus(benchmark::State& state) {
   Report(state, s.Coverage());
 }
 BENCHMARK(BM_SoftwareTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The OpenGL hardware device (surfaceless EGL: llvmpipe where there is no GPU) on the same torus
+// at 640 × 480 and 1920 × 1080, next to the software device at those sizes. A frame includes
+// reading the target back, as the programs' text overlay and present do every frame.
+void TorusFrames(benchmark::State& state, bool hardware) {
+  static SystemGfxPlatform gl(gfx::GlContextSource::kSurfaceless, DeviceChoice::kHardware);
+  if (hardware && !gl.HardwareAvailable()) {
+    state.SkipWithError(("no OpenGL device: " + gl.hardwareProblem()).c_str());
+    return;
+  }
+  SoftwareScene s(32, hardware ? &gl : nullptr,
+                  hardware ? IID_IDirect3DTnLHalDevice : IID_IDirect3DRGBDevice,
+                  static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!s.ok) {
+    state.SkipWithError("device set-up failed");
+    return;
+  }
+  ArgbImage img;
+  for (auto _ : state) {
+    s.Frame();
+    ReadSurfacePixels(s.back.get(), &img);
+  }
+  state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+  Report(state, s.Coverage());
+}
+
+void BM_HardwareTorusFrame(benchmark::State& state) { TorusFrames(state, true); }
+void BM_SoftwareTorusFrame(benchmark::State& state) { TorusFrames(state, false); }
+BENCHMARK(BM_HardwareTorusFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SoftwareTorusFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Where the time goes: the same frame without the torus (clears only), with the torus so far
 // away that it covers a few pixels (vertex work and triangle set-up), untextured, and with
