@@ -515,6 +515,11 @@ GLenum BlendFactor(std::uint32_t d3d) {
   }
 }
 
+bool KeepsAlpha(PixelKind kind) {
+  return kind == PixelKind::kArgb8888 || kind == PixelKind::kArgb1555 ||
+         kind == PixelKind::kArgb4444;
+}
+
 GLint AddressMode(std::uint32_t d3d) {
   switch (d3d) {
     case 2:
@@ -1148,7 +1153,7 @@ HRESULT GlDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertic
     glDisable(GL_DEPTH_TEST);
   }
   // Targets without alpha keep alpha 1, as their pixels read back opaque.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, HasAlpha(target->kind()) ? GL_TRUE : GL_FALSE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, KeepsAlpha(target->kind()) ? GL_TRUE : GL_FALSE);
   if (Rs(D3DRENDERSTATE_ALPHABLENDENABLE) != 0) {
     glEnable(GL_BLEND);
     glBlendFunc(BlendFactor(Rs(D3DRENDERSTATE_SRCBLEND)), BlendFactor(Rs(D3DRENDERSTATE_DESTBLEND)));
