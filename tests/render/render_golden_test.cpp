@@ -5,6 +5,11 @@
 // kChannelTolerance (4 of 255) of the golden's; a picture matches when it has the golden's size
 // and at most kMaxMismatchFraction (0.1 %) of its pixels do not match (room for an edge pixel
 // that rounds the other way on another compiler).
+// The hardware device (--device hardware: OpenGL through surfaceless EGL) draws the same scenes
+// against the same goldens with kHardwareChannelTolerance (8) on all but
+// kHardwareMismatchFraction (0.5 %) of the pixels: GL rasterizes triangle edges and lines in
+// fixed point with its own line rule and blends and filters in floats; the goldens stay the
+// software device's.
 // On a mismatch the picture and a difference image are left in the test's working folder as
 // golden_<name>.actual.png and golden_<name>.diff.png.
 //
@@ -20,6 +25,7 @@
 
 #include "../tools/tervalo_run.h"
 #include "platform/gfx/argb_image.h"
+#include "platform/gfx/gl_platform.h"
 #include "platform/gfx/image_file.h"
 #include "render_fixtures.h"
 
@@ -28,6 +34,8 @@ namespace {
 
 constexpr int kChannelTolerance = 4;
 constexpr double kMaxMismatchFraction = 0.001;
+constexpr int kHardwareChannelTolerance = 8;
+constexpr double kHardwareMismatchFraction = 0.005;
 
 std::string GoldenPath(const std::string& name) {
   return std::string(TERVALO_TEST_DATA) + "/golden/" + name + ".png";
@@ -40,10 +48,13 @@ bool UpdatingGoldens() {
 
 int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
-// Compares actual with the golden of name (or replaces the golden when updating).
-void ExpectMatchesGolden(const std::string& name, const ArgbImage& actual) {
+// Compares actual with the golden of name (or replaces the golden when updating, which only the
+// software device's pictures do).
+void ExpectMatchesGolden(const std::string& name, const ArgbImage& actual, bool hardware) {
+  const int tolerance = hardware ? kHardwareChannelTolerance : kChannelTolerance;
+  const double fraction = hardware ? kHardwareMismatchFraction : kMaxMismatchFraction;
   const std::string golden = GoldenPath(name);
-  if (UpdatingGoldens()) {
+  if (UpdatingGoldens() && !hardware) {
     std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
     ASSERT_TRUE(SavePng(actual, golden)) << golden;
     std::printf("updated %s\n", golden.c_str());
@@ -64,12 +75,12 @@ void ExpectMatchesGolden(const std::string& name, const ArgbImage& actual) {
           error, std::abs(Channel(actual.pixels[i], shift) - Channel(expected.pixels[i], shift)));
     }
     worst = std::max(worst, error);
-    if (error > kChannelTolerance) ++mismatches;
-    diff.pixels[i] = error > kChannelTolerance ? 0xFFFF0000u : 0xFFFFFFFFu;
+    if (error > tolerance) ++mismatches;
+    diff.pixels[i] = error > tolerance ? 0xFFFF0000u : 0xFFFFFFFFu;
   }
-  const int allowed = static_cast<int>(actual.pixels.size() * kMaxMismatchFraction);
+  const int allowed = static_cast<int>(actual.pixels.size() * fraction);
   const bool ok = mismatches <= allowed;
-  EXPECT_TRUE(ok) << name << ": " << mismatches << " pixels beyond " << kChannelTolerance << " ("
+  EXPECT_TRUE(ok) << name << ": " << mismatches << " pixels beyond " << tolerance << " ("
                   << allowed << " allowed), worst channel error " << worst;
   if (!ok) {
     SavePng(actual, "golden_" + name + ".actual.png");
@@ -77,9 +88,17 @@ void ExpectMatchesGolden(const std::string& name, const ArgbImage& actual) {
   }
 }
 
-class RenderGolden : public ::testing::Test {
+bool Hardware(const std::string& device) { return device == "hardware"; }
+
+class RenderGolden : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    if (Hardware(GetParam())) {
+      SystemGfxPlatform gl(gfx::GlContextSource::kSurfaceless, DeviceChoice::kHardware);
+      if (!gl.HardwareAvailable()) {
+        GTEST_SKIP() << "no OpenGL 3.3 hardware device here: " << gl.hardwareProblem();
+      }
+    }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::current_path() / (std::string("golden_") + info->name());
     std::filesystem::remove_all(folder_);
@@ -96,11 +115,15 @@ class RenderGolden : public ::testing::Test {
     args.insert(args.begin(), "render");
     args.push_back("-o");
     args.push_back(png);
+    if (Hardware(GetParam())) {
+      args.push_back("--device");
+      args.push_back("hardware");
+    }
     const ToolRun run = RunTervalo(args);
     ASSERT_EQ(run.status, 0) << run.err;
     ArgbImage picture;
     ASSERT_TRUE(LoadImageFile(png, &picture)) << png;
-    ExpectMatchesGolden(name, picture);
+    ExpectMatchesGolden(name, picture, Hardware(GetParam()));
   }
 
   std::vector<std::string> ToolArgs(std::vector<std::string> extra) const {
@@ -115,7 +138,7 @@ class RenderGolden : public ::testing::Test {
 };
 
 // The viewer at 160 × 120 from its start camera; the figure is 1000 units tall.
-TEST_F(RenderGolden, ViewerFrames) {
+TEST_P(RenderGolden, ViewerFrames) {
   Render("viewer_bind_pose", {files_.viewerCharacter, "--size", "160x120"});
   Render("viewer_posed",
          {files_.viewerCharacter, files_.viewerAnimation, "--frame", "10", "--size", "160x120"});
@@ -127,18 +150,18 @@ TEST_F(RenderGolden, ViewerFrames) {
                            "--size", "160x120", "--eye", "1000,1400,-1400", "--look", "0,1000,0"});
 }
 
-TEST_F(RenderGolden, ViewerCharacterWithoutObjects) {
+TEST_P(RenderGolden, ViewerCharacterWithoutObjects) {
   Render("viewer_no_objects", {files_.emptyViewerCharacter, "--size", "160x120"});
 }
 
-TEST_F(RenderGolden, ViewerContactSheet) {
+TEST_P(RenderGolden, ViewerContactSheet) {
   Render("viewer_sheet",
          {files_.viewerCharacter, files_.viewerAnimation, "--sheet", "4", "--size", "160x120"});
 }
 
 // The motion tool at 320 × 240, so that the preview quad at (200, 0)-(232, 32) is inside; seen
 // from above and in front the floor shows the shadow.
-TEST_F(RenderGolden, ToolFrames) {
+TEST_P(RenderGolden, ToolFrames) {
   Render("tool_start_camera", {"--tool", files_.toolCharacter, "--size", "320x240"});
   const std::vector<std::string> above = {"--frame", "10",     "--size", "320x240",
                                           "--eye",   "3,5,-9", "--look", "0,1,0"};
@@ -152,14 +175,19 @@ TEST_F(RenderGolden, ToolFrames) {
   Render("tool_top", ToolArgs({"--frame", "10", "--size", "320x240", "--camera", "top"}));
 }
 
-TEST_F(RenderGolden, ToolCharacterWithoutObjects) {
+TEST_P(RenderGolden, ToolCharacterWithoutObjects) {
   Render("tool_no_objects", {"--tool", files_.emptyToolCharacter, "--size", "320x240"});
 }
 
-TEST_F(RenderGolden, ToolContactSheet) {
+TEST_P(RenderGolden, ToolContactSheet) {
   Render("tool_sheet",
          ToolArgs({"--sheet", "4", "--size", "160x120", "--eye", "3,5,-9", "--look", "0,1,0"}));
 }
+
+std::string DeviceName(const ::testing::TestParamInfo<std::string>& param) { return param.param; }
+
+INSTANTIATE_TEST_SUITE_P(Devices, RenderGolden, ::testing::Values("software", "hardware"),
+                         DeviceName);
 
 }  // namespace
 }  // namespace tervalo::test

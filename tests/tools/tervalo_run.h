@@ -2,6 +2,7 @@
 // by the test programs that run the tool (tools, render).
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -37,7 +38,9 @@ inline std::string ReadTextFile(const std::string& path) {
 // after the running test, so tests that run side by side never share them.
 inline ToolRun RunTervalo(const std::vector<std::string>& args) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string base = std::string("run_") + info->test_suite_name() + "_" + info->name();
+  std::string base = std::string("run_") + info->test_suite_name() + "_" + info->name();
+  // Parameterised tests have "/" in their names.
+  std::replace(base.begin(), base.end(), '/', '_');
   std::string command = ShellQuote(std::string(TERVALO_BIN_DIR) + "/tervalo");
   for (const std::string& a : args) command += " " + ShellQuote(a);
   command += " </dev/null >" + ShellQuote(base + ".out") + " 2>" + ShellQuote(base + ".err");
