@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -65,10 +66,11 @@ class GlShared final : public SurfaceMirror {
   bool MakeCurrent() { return context_->MakeCurrent(); }
   int maxTextureSize() const { return maxTextureSize_; }
   GLuint program() const { return program_; }
-  GLint Uniform(const char* name) {
+  // name must have static storage (the device's literals): the cache keeps a view of it.
+  GLint Uniform(std::string_view name) {
     auto it = uniforms_.find(name);
     if (it != uniforms_.end()) return it->second;
-    const GLint location = glGetUniformLocation(program_, name);
+    const GLint location = glGetUniformLocation(program_, std::string(name).c_str());
     uniforms_.emplace(name, location);
     return location;
   }
@@ -175,6 +177,9 @@ class GlShared final : public SurfaceMirror {
     if (it != surfaces_.end()) return &it->second;
     if (surface.width() > maxTextureSize_ || surface.height() > maxTextureSize_) return nullptr;
     if (surface.mirror() && surface.mirror() != this) return nullptr;
+    // Errors of earlier calls must not count against this texture.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     Entry entry;
     glGenTextures(1, &entry.texture);
     glBindTexture(GL_TEXTURE_2D, entry.texture);
@@ -280,7 +285,7 @@ class GlShared final : public SurfaceMirror {
   GLuint vertexBuffer_ = 0;
   GLuint drawFramebuffer_ = 0;
   GLuint readFramebuffer_ = 0;
-  std::unordered_map<std::string, GLint> uniforms_;
+  std::unordered_map<std::string_view, GLint> uniforms_;
   std::unordered_map<SoftwareSurface*, Entry> surfaces_;
   std::vector<std::uint32_t> scratchColor_;
   std::vector<float> scratchDepth_;
