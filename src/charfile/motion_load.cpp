@@ -32,6 +32,7 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
 
 struct MotionTracks {
   std::int32_t object = 0;
+  Matrix4 local;
   std::vector<AnimKey> positionKeys;
   std::vector<AnimKey> rotationKeys;
 };
@@ -167,11 +168,10 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
     const ToolObject* parent = character.Object(o.parentId);
     Matrix4 local = o.bindWorld;
     if (parent != nullptr) MatrixMultiply(local, o.bindWorld, parent->inverseBind);
-    o.bindLocal = local;
-    o.currentWorld = Matrix4{};
 
     MotionTracks tracks;
     tracks.object = id;
+    tracks.local = local;
     tracks.positionKeys = BuildPositionTrack(std::move(entry.positionKeys), local, parent);
     tracks.rotationKeys = BuildRotationTrack(std::move(entry.rotationKeys), local);
     built.push_back(std::move(tracks));
@@ -183,13 +183,19 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
   }
   for (MotionTracks& tracks : built) {
     ToolObject& o = character.objects[static_cast<std::size_t>(tracks.object)];
+    o.bindLocal = tracks.local;
+    o.currentWorld = Matrix4{};
     o.positionKeys[static_cast<std::size_t>(m)] = std::move(tracks.positionKeys);
     o.rotationKeys[static_cast<std::size_t>(m)] = std::move(tracks.rotationKeys);
   }
   character.SetLastFrame(SaturatingAdd(character.lastFrame, doc.lastFrame));
 
   const std::string dump = MotionDumpText(character, m);
-  if (!WriteFileAtomically(JoinPath(dumpFolder, name + ".txt"), dump.data(), dump.size())) {
+  const std::string dumpPath = JoinPath(dumpFolder, name + ".txt");
+  if (!WriteFileAtomically(dumpPath, dump.data(), dump.size())) {
+    // The motion is loaded and playable; only its text dump is missing.
+    ReportNotice("%s: loaded, but its dump %s could not be written", file.c_str(),
+                 dumpPath.c_str());
     return E_FAIL;
   }
   return S_OK;

@@ -35,12 +35,9 @@ bool ParseEntry(FieldReader& in, bool v21, std::int32_t index, TaeObjectRecord& 
   if (!in.Read(&entry.id, "id")) return false;
   if (!in.String(&entry.name, "name")) return false;
   in.SetContext(RecordContext("entry", static_cast<std::size_t>(index), entry.name));
-  const std::size_t parentAt = in.Offset();
+  // Any parent id is taken: the loaders bind entries to the character by name, and an
+  // exporter of a subset of bones writes the character's ids here, not the file's.
   if (!in.Read(&entry.parentId, "parent id")) return false;
-  if (entry.parentId != -1 && (entry.parentId < 0 || entry.parentId >= index)) {
-    return in.Fail(FormatC("parent id %d is neither -1 nor an earlier entry", entry.parentId),
-                   parentAt);
-  }
   if (!in.String(&entry.parentName, "parent name")) return false;
   if (!in.Read(&entry.matrix, "matrix")) return false;
   if (!v21 && !in.Read(&entry.material, "material")) return false;
@@ -163,19 +160,27 @@ HRESULT LoadTae(Scene& scene, const std::string& path) {
     return E_FAIL;
   }
 
+  // Every entry is matched before any is applied, so a refused file leaves the character as
+  // it was.
   SceneHeader& header = *scene.header;
-  header.firstFrame = static_cast<float>(doc.firstFrame);
-  header.lastFrame = static_cast<float>(doc.lastFrame);
-  header.frameSpeed = static_cast<float>(doc.frameSpeed);
-  header.ticksPerFrame = static_cast<float>(doc.ticksPerFrame);
-  for (TaeObjectRecord& entry : doc.objects) {
+  std::vector<std::int32_t> ids(doc.objects.size());
+  for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+    const TaeObjectRecord& entry = doc.objects[i];
     const std::int32_t id = FindLastObject(header, entry.name);
     const std::int32_t parent = FindLastObject(header, entry.parentName);
     if (id < 0 || (parent < 0 && header.objects[id].parentId != -1)) {
       ReportNotice("바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.");
       return E_FAIL;
     }
-    CharacterObject& o = header.objects[id];
+    ids[i] = id;
+  }
+  header.firstFrame = static_cast<float>(doc.firstFrame);
+  header.lastFrame = static_cast<float>(doc.lastFrame);
+  header.frameSpeed = static_cast<float>(doc.frameSpeed);
+  header.ticksPerFrame = static_cast<float>(doc.ticksPerFrame);
+  for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+    TaeObjectRecord& entry = doc.objects[i];
+    CharacterObject& o = header.objects[ids[i]];
     o.weights.clear();
     o.bindWorld = entry.matrix;
     MatrixInvertAffine(o.inverseBind, o.bindWorld);

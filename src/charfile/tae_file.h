@@ -34,7 +34,7 @@ std::string TaeTitle();
 struct TaeObjectRecord {
   std::int32_t id = 0;         // read and ignored by the loaders
   std::string name;            // file bytes, at most 259
-  std::int32_t parentId = -1;  // -1 or an earlier entry
+  std::int32_t parentId = -1;  // any value: the loaders match the parent by name
   std::string parentName;
   Matrix4 matrix;                     // world matrix at frame 0
   D3DMATERIAL7 material;              // version 1 only; not written for 2.1
@@ -63,8 +63,8 @@ int TaeVersionOf(const std::uint8_t* data, std::size_t size);
 
 // Parses either version. Refuses, with E_FAIL and a reason in *error (naming the entry and the
 // byte offset), data that ends early, an unknown version, a string length below 0 or of 260 or
-// more, a count below 0 or beyond the bytes left, a parent id neither -1 nor an earlier entry,
-// and more than 256 keys in a version-2.1 track. *out is only written on success.
+// more, a count below 0 or beyond the bytes left, and more than 256 keys in a version-2.1 track.
+// Ids and parent ids are taken as they stand. *out is only written on success.
 HRESULT ParseTae(const std::uint8_t* data, std::size_t size, TaeDocument* out, std::string* error);
 
 // The file's bytes for doc in doc.version's layout; for 2.1 exactly what the exporter writes.
@@ -77,8 +77,8 @@ bool WriteTae(const std::string& path, const TaeDocument& doc, std::string* erro
 // The viewer's load (version 1) onto the character the scene holds. Without a character: its
 // notice, E_FAIL. Unreadable file: E_FAIL, no message. Another version: the version notice,
 // E_FAIL, scene unchanged. Malformed: ReportError naming the file and the fault, E_FAIL, scene
-// unchanged. A name that matches no object: the Biped notice, E_FAIL, with the header and the
-// entries before it already applied (nothing is rolled back).
+// unchanged. A name that matches no object: the Biped notice, E_FAIL, scene unchanged (every
+// entry is matched before any is applied).
 HRESULT LoadTae(Scene& scene, const std::string& path);
 
 // The motion tool's load (version 2.1): the file becomes one new motion, its name the file name
@@ -88,7 +88,7 @@ HRESULT LoadTae(Scene& scene, const std::string& path);
 // nothing changed when no character is loaded, the file cannot be read, has another version
 // (notice), is malformed (ReportError) or the table refuses the motion (its notice); E_FAIL with
 // the motion removed on a Biped name or parent-link mismatch (notice); E_FAIL with the motion
-// kept when the dump cannot be written.
+// kept and a notice naming the dump when the dump cannot be written.
 HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::string& dumpFolder);
 
 // The motion name the tool gives the file at path: the part after the last '/' or '\\', up to

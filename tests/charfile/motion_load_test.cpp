@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -213,7 +214,12 @@ TEST_F(MotionLoad, ADumpThatCannotBeWrittenFailsButKeepsTheMotion) {
   TaeDocument doc = Walk();
   doc.objects[0].positionKeys = {PositionKey(0, 1, 2, 3)};
   EXPECT_EQ(LoadTae(character_, Write(doc, "walk.tae"), (dir_ / "absent").string()), E_FAIL);
-  EXPECT_TRUE(ui_.ui.messages.empty());
+  // The notice says what is missing, not that the motion failed.
+  ASSERT_EQ(ui_.ui.messages.size(), 1u);
+  EXPECT_EQ(ui_.ui.messages[0].title, "확인 메시지");
+  EXPECT_EQ(ui_.ui.messages[0].text, "walk.tae: loaded, but its dump " +
+                                         (dir_ / "absent" / "walk.tae.txt").string() +
+                                         " could not be written");
   EXPECT_EQ(character_.motionTable.MotionCount(), 1);
   EXPECT_EQ(Positions(0, 0).size(), 1u);
   EXPECT_EQ(character_.lastFrame, 100);
@@ -350,6 +356,66 @@ TEST_F(MotionLoad, TheTableDecidesOnThe25thMotionAndOnLongNames) {
             "모션이름의 40를 넘어갔습니다.\n모션이름을 재설정 해주시기 바랍니다.");
   EXPECT_EQ(LoadTae(character_, Write(doc, longName.substr(1) + ".tae"), dir_.string()), S_OK);
   EXPECT_STREQ(character_.motionTable.GetMotion(0)->name, (longName.substr(1) + ".tae").c_str());
+}
+
+// Version-2.1 files as artists export them become motions whatever their ids say: the names
+// are matched and the parent found by name replaces the parent id read.
+TEST_F(MotionLoad, ArtistFilesLoadWhateverTheIdsSay) {
+  struct Entry {
+    const char* name;
+    std::int32_t id;
+    std::int32_t parentId;
+    const char* parentName;
+    int object;  // the character's object of that name
+  };
+  struct Row {
+    const char* label;
+    std::vector<Entry> entries;
+  };
+  const Row rows[] = {
+      {"a subset of the bones, with the character's ids",
+       {{"Bip01 Head", 3, 1, "Bip01 Spine", 3}}},
+      {"the bones in another order",
+       {{"Bip01 Head", 0, 1, "Bip01 Spine", 3},
+        {"Bip01 Spine", 1, 0, "Bip01", 1},
+        {"Bip01", 2, -1, "", 0}}},
+      {"a parent id naming another bone of the character",
+       {{"Bip01", 0, -1, "", 0}, {"Bip01 Spine", 1, 3, "Bip01", 1}}},
+      {"ids beyond the file's entries", {{"Bip01 Spine", 40, 41, "Bip01", 1}}},
+  };
+  int motion = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    TaeDocument doc = Walk();
+    doc.objects.clear();
+    for (const Entry& e : row.entries) {
+      TaeObjectRecord& r = doc.objects.emplace_back();
+      r.id = e.id;
+      r.name = e.name;
+      r.parentId = e.parentId;
+      r.parentName = e.parentName;
+      r.positionKeys = {PositionKey(0, static_cast<float>(e.id), 0, 0)};
+      r.rotationKeys = {RotationKey(0, 0.5f, 0, 1, 0)};
+    }
+    ASSERT_EQ(Load(doc), S_OK);
+    EXPECT_TRUE(ui_.ui.messages.empty());
+    ASSERT_EQ(character_.motionTable.MotionCount(), motion + 1);
+    for (int i = 0; i < character_.ObjectCount(); ++i) {
+      const auto named = std::find_if(row.entries.begin(), row.entries.end(),
+                                      [&](const Entry& e) { return e.object == i; });
+      if (named == row.entries.end()) {
+        EXPECT_TRUE(Positions(i, motion).empty()) << i;
+        EXPECT_TRUE(Rotations(i, motion).empty()) << i;
+        continue;
+      }
+      ASSERT_EQ(Positions(i, motion).size(), 1u) << i;
+      EXPECT_EQ(Positions(i, motion)[0].position.x, static_cast<float>(named->id)) << i;
+      ASSERT_EQ(Rotations(i, motion).size(), 1u) << i;
+      ExpectQuaternionNear(Rotations(i, motion)[0].rotation, std::cos(-0.25f), 0,
+                           std::sin(-0.25f), 0);
+    }
+    ++motion;
+  }
 }
 
 TEST(MotionLoadWithoutCharacter, FailsSilently) {

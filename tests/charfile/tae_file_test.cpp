@@ -207,9 +207,10 @@ TEST(TaeFormat, EachCorruptionIsRefusedWithItsReason) {
        "entry 0: name length 260 is 260 or more"},
       {"name length negative", [](ShapeTae& s) { s.nameLength0 = -1; },
        "name length -1 is negative"},
-      {"parent id of the entry itself", [](ShapeTae& s) { s.parentId1 = 1; },
-       "entry 1 \"Bip01 Spine\": parent id 1 is neither -1 nor an earlier entry"},
-      {"parent id below -1", [](ShapeTae& s) { s.parentId1 = -7; }, "parent id -7"},
+      // The loaders match parents by name: any parent id parses.
+      {"parent id of the entry itself", [](ShapeTae& s) { s.parentId1 = 1; }, ""},
+      {"parent id of a later entry", [](ShapeTae& s) { s.parentId1 = 6; }, ""},
+      {"parent id below -1", [](ShapeTae& s) { s.parentId1 = -7; }, ""},
       {"position count negative", [](ShapeTae& s) { s.positionCount0 = -1; },
        "position key count -1 is negative"},
       {"position count far beyond the data", [](ShapeTae& s) { s.positionCount0 = 200000; },
@@ -342,7 +343,6 @@ TEST_F(TaeViewerLoad, RefusalsAndWhatTheyLeave) {
     std::vector<std::uint8_t> bytes;
     const char* title;
     const char* text;  // prefix of the one message
-    bool rootApplied;  // entry 0 (Bip01) applied before the refusal
   };
   ShapeTae unknownBone = Version1();
   unknownBone.count = 2;
@@ -359,13 +359,12 @@ TEST_F(TaeViewerLoad, RefusalsAndWhatTheyLeave) {
   const Row rows[] = {
       {"version 2.1 file", BuildTae({}), "확인 메시지",
        "File Version이 다릅니다.\n최신 PlugIn으로 업데이트 하시기 바랍니다.\n3D Max 버젼은 3.1 "
-       "입니다.",
-       false},
+       "입니다."},
       {"bone not in the character", renamed, "확인 메시지",
-       "바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.", true},
+       "바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다."},
       {"empty parent name for a bone with a parent", BuildTae(emptyParent), "확인 메시지",
-       "바이패드 정보가 일치하지 않습니다.", true},
-      {"truncated file", cutBytes, "에러 메시지", "bad.tae: entry 1 \"Bip01 Spine\": ", false},
+       "바이패드 정보가 일치하지 않습니다."},
+      {"truncated file", cutBytes, "에러 메시지", "bad.tae: entry 1 \"Bip01 Spine\": "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -379,9 +378,109 @@ TEST_F(TaeViewerLoad, RefusalsAndWhatTheyLeave) {
     ASSERT_EQ(ui_.ui.messages.size(), 1u);
     EXPECT_EQ(ui_.ui.messages[0].title, row.title);
     EXPECT_EQ(ui_.ui.messages[0].text.rfind(row.text, 0), 0u) << ui_.ui.messages[0].text;
-    // Nothing is rolled back: the header and the entries before a mismatch stay applied.
-    EXPECT_EQ(keysOfRoot(), row.rootApplied ? 2 : 0);
-    EXPECT_EQ(scene_.header->lastFrame, row.rootApplied ? 100.0f : 7.0f);
+    // Every entry is matched before any is applied: a refused file changes nothing, not even
+    // the entries before a mismatch.
+    EXPECT_EQ(keysOfRoot(), 0);
+    EXPECT_EQ(scene_.header->lastFrame, 7.0f);
+  }
+}
+
+// Version-1 files as artists export them load by name, whatever their ids say: a subset of the
+// bones, bones in another order, a parent id that is the character's id of another bone (not an
+// entry of the file). Each named bone gets its keys; the others keep theirs.
+TEST(TaeViewerLoadArtistFiles, LoadWhateverTheIdsSay) {
+  struct Entry {
+    const char* name;
+    std::int32_t id;
+    std::int32_t parentId;
+    const char* parentName;
+  };
+  struct Row {
+    const char* label;
+    std::vector<Entry> entries;
+  };
+  // The character: 0 "Bip01", 1 "Bip01 Pelvis", 2 "Bip01 L Thigh", 3 "Bip01 L Calf", a chain.
+  const char* names[] = {"Bip01", "Bip01 Pelvis", "Bip01 L Thigh", "Bip01 L Calf"};
+  const Row rows[] = {
+      {"a subset of the bones, with the character's ids", {{"Bip01 L Calf", 3, 2, "Bip01 L Thigh"}}},
+      {"the bones in another order",
+       {{"Bip01 L Calf", 0, 2, "Bip01 L Thigh"},
+        {"Bip01", 1, -1, ""},
+        {"Bip01 L Thigh", 2, 1, "Bip01 Pelvis"}}},
+      {"a parent id naming another bone of the character",
+       {{"Bip01", 0, -1, ""}, {"Bip01 Pelvis", 1, 6, "Bip01"}}},
+      {"ids beyond the file's entries", {{"Bip01 Pelvis", 40, 41, "Bip01"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto dir = test::ScratchDir();
+    TceDocument character;
+    character.revision = kTceRevision1;
+    character.title.clear();
+    character.objects.resize(4);
+    for (int i = 0; i < 4; ++i) {
+      character.objects[i].id = i;
+      character.objects[i].name = names[i];
+      character.objects[i].parentId = i - 1;
+      if (i > 0) character.objects[i].parentName = names[i - 1];
+      character.objects[i].bindWorld = test::Translation(0, static_cast<float>(100 - 10 * i), 0);
+    }
+    TaeDocument motion;
+    motion.version = kTaeVersion1;
+    motion.title.clear();
+    motion.lastFrame = 20;
+    for (const Entry& e : row.entries) {
+      TaeObjectRecord& r = motion.objects.emplace_back();
+      r.id = e.id;
+      r.name = e.name;
+      r.parentId = e.parentId;
+      r.parentName = e.parentName;
+      r.matrix = test::Translation(5, 50, 0);
+      AnimKey key;
+      key.position = {static_cast<float>(e.id), 0, 0};
+      r.positionKeys = {key};
+      r.rotationKeys = {key};
+    }
+    std::string error;
+    ASSERT_TRUE(WriteTce((dir / "leg.tce").string(), character, &error)) << error;
+    ASSERT_TRUE(WriteTae((dir / "step.tae").string(), motion, &error)) << error;
+    ScopedRecordingUi ui;
+    Scene scene;
+    ASSERT_EQ(LoadTce(scene, (dir / "leg.tce").string()), S_OK);
+    ASSERT_EQ(LoadTae(scene, (dir / "step.tae").string()), S_OK);
+    EXPECT_TRUE(ui.ui.messages.empty());
+    EXPECT_EQ(scene.header->lastFrame, 20.0f);
+    for (int i = 0; i < 4; ++i) {
+      const CharacterObject& o = scene.header->objects[i];
+      const auto named = std::find_if(row.entries.begin(), row.entries.end(),
+                                      [&](const Entry& e) { return o.name == std::string(e.name); });
+      if (named == row.entries.end()) {
+        EXPECT_EQ(o.positionKeyCount(), 0) << o.name;
+        EXPECT_EQ(o.bindWorld, test::Translation(0, static_cast<float>(100 - 10 * i), 0)) << o.name;
+        continue;
+      }
+      ASSERT_EQ(o.positionKeyCount(), 1) << o.name;
+      EXPECT_EQ(o.positionKeys[0].position.x, static_cast<float>(named->id)) << o.name;
+      EXPECT_EQ(o.bindWorld, test::Translation(5, 50, 0)) << o.name;
+      // The character's parent link decides the bind local, not the file's ids; entries apply
+      // in file order, so a parent named later still has its character's bind then.
+      if (i == 0) {
+        EXPECT_EQ(o.bindLocal, o.bindWorld);
+        continue;
+      }
+      const auto parentEntry = std::find_if(row.entries.begin(), row.entries.end(), [&](const Entry& e) {
+        return std::string(e.name) == names[i - 1];
+      });
+      Matrix4 parentInverse;
+      if (parentEntry != row.entries.end() && parentEntry < named) {
+        parentInverse = test::Translation(-5, -50, 0);
+      } else {
+        parentInverse = test::Translation(0, -static_cast<float>(100 - 10 * (i - 1)), 0);
+      }
+      Matrix4 local;
+      MatrixMultiply(local, o.bindWorld, parentInverse);
+      EXPECT_EQ(o.bindLocal, local) << o.name;
+    }
   }
 }
 
