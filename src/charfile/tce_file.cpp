@@ -296,13 +296,14 @@ HRESULT LoadTce(Scene& scene, const std::string& path) {
 HRESULT LoadTce(ToolCharacter& character, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::string error;
-  // The character stays as it was only when the file cannot be read at all.
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
-  character.Clear();
-  if (character.textureList != nullptr) character.textureList->ClearTextures();
+  // The file is parsed whole before the character is cleared: a refused file, or one of
+  // another revision, leaves the character, its motions and its textures as they were.
   TceDocument doc;
   if (InterpretTce(path, bytes, kTceRevision21, &doc) != TceRead::kOk) return E_FAIL;
   bytes = {};
+  character.Clear();
+  if (character.textureList != nullptr) character.textureList->ClearTextures();
 
   character.SetFirstFrame(doc.firstFrame);
   character.SetLastFrame(doc.lastFrame);

@@ -91,9 +91,9 @@ bool WriteTce(const std::string& path, const TceDocument& doc, std::string* erro
 HRESULT LoadTce(Scene& scene, const std::string& path);
 
 // The motion tool's load (revision 2.1). E_FAIL with the character unchanged when the file
-// cannot be read. Otherwise clears the character (and character.textureList when set) first;
-// a file of another revision shows the version notice, a malformed one a ReportError naming the
-// file and the fault, and both return E_FAIL with the character left cleared. On success the
+// cannot be read, is of another revision (the version notice) or is malformed (a ReportError
+// naming the file and the fault): the file is parsed whole first. An accepted file clears the
+// character (and character.textureList when set, which empties the motion table), then the
 // objects are filled with derived matrices, textures are added through character.textureList
 // (textureIndex -1 without one), each weight entry without pairs shows its Physique notice, and
 // the weld groups are built.

@@ -539,7 +539,9 @@ TEST(TceToolLoad, BipedOnlyCharacterHasASkeletonAndNoMesh) {
   test::ExpectMatrixNear(character.objects[1].bindLocal, test::Translation(0, 1, 0), 0.0f);
 }
 
-TEST(TceToolLoad, FailuresAfterOpeningLeaveTheCharacterCleared) {
+// A refused file, or one of the other revision (its notice still shown), leaves the character,
+// its motions, its textures and the playback as they were: the file is parsed whole first.
+TEST(TceToolLoad, RefusedFilesLeaveTheCharacterAsItWas) {
   const auto dir = test::ScratchDir();
   const std::string good = (dir / "good.tce").string();
   test::WriteBytes(good, Build21({}));
@@ -549,29 +551,56 @@ TEST(TceToolLoad, FailuresAfterOpeningLeaveTheCharacterCleared) {
   broken.bone0 = 9;
   const std::string bad = (dir / "bad.tce").string();
   test::WriteBytes(bad, Build21(broken));
+  const std::string empty = (dir / "empty.tce").string();
+  test::WriteBytes(empty, {});
+  std::vector<std::uint8_t> cutBytes = Build21({});
+  cutBytes.resize(cutBytes.size() / 2);
+  const std::string cut = (dir / "cut.tce").string();
+  test::WriteBytes(cut, cutBytes);
 
-  ScopedRecordingUi ui;
-  ToolCharacter character;
-  ASSERT_EQ(LoadTce(character, good), S_OK);
-  ui.ui.messages.clear();
+  struct Row {
+    const char* label;
+    std::string path;
+    const char* title;  // of the one message; "" = none
+    const char* text;   // its beginning
+  };
+  const Row rows[] = {
+      {"unreadable", (dir / "absent.tce").string(), "", ""},
+      {"the other revision", old, "확인 메시지", "File Version이 다릅니다."},
+      {"a bone beyond the objects", bad, "에러 메시지",
+       "bad.tce: object 1 \"Body\": vertex 0 names bone 9"},
+      {"empty", empty, "에러 메시지", "empty.tce: the data ends early"},
+      {"cut in half", cut, "에러 메시지", "cut.tce: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ScopedRecordingUi ui;
+    test::FakeToolTextureList textures;
+    ToolCharacter character;
+    character.textureList = &textures;
+    ASSERT_EQ(LoadTce(character, good), S_OK);
+    ASSERT_TRUE(character.motionTable.AddMotion("walk.tae", 0, 10, 30));
+    character.objects[0].positionKeys[0].resize(2);
+    character.playback.currentFrame = 4.5f;
+    const int clears = textures.clears;
+    const std::vector<std::string> textureNames = textures.names;
+    ui.ui.messages.clear();
 
-  EXPECT_EQ(LoadTce(character, (dir / "absent.tce").string()), E_FAIL);
-  EXPECT_EQ(character.ObjectCount(), 3) << "an unreadable file changes nothing";
-  EXPECT_TRUE(ui.ui.messages.empty());
-
-  EXPECT_EQ(LoadTce(character, old), E_FAIL);
-  EXPECT_EQ(character.ObjectCount(), 0);
-  ASSERT_EQ(ui.ui.messages.size(), 1u);
-  EXPECT_EQ(ui.ui.messages[0].text.rfind("File Version이 다릅니다.", 0), 0u);
-
-  ASSERT_EQ(LoadTce(character, good), S_OK);
-  EXPECT_EQ(LoadTce(character, bad), E_FAIL);
-  EXPECT_EQ(character.ObjectCount(), 0);
-  ASSERT_EQ(ui.ui.messages.size(), 2u);
-  EXPECT_EQ(ui.ui.messages[1].title, "에러 메시지");
-  EXPECT_EQ(ui.ui.messages[1].text.rfind("bad.tce: object 1 \"Body\": vertex 0 names bone 9", 0),
-            0u)
-      << ui.ui.messages[1].text;
+    EXPECT_EQ(LoadTce(character, row.path), E_FAIL);
+    EXPECT_EQ(character.ObjectCount(), 3);
+    EXPECT_EQ(character.motionTable.MotionCount(), 1);
+    EXPECT_EQ(character.objects[0].positionKeys[0].size(), 2u);
+    EXPECT_EQ(character.playback.currentFrame, 4.5f);
+    EXPECT_EQ(textures.clears, clears);
+    EXPECT_EQ(textures.names, textureNames);
+    if (row.title[0] == '\0') {
+      EXPECT_TRUE(ui.ui.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(ui.ui.messages.size(), 1u);
+    EXPECT_EQ(ui.ui.messages[0].title, row.title);
+    EXPECT_EQ(ui.ui.messages[0].text.rfind(row.text, 0), 0u) << ui.ui.messages[0].text;
+  }
 }
 
 }  // namespace
