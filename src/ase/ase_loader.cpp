@@ -31,8 +31,7 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
 
   // Everything is read and built aside first, so a refused file leaves the scene untouched.
   AseDocument document;
-  const HRESULT readResult = ReadAseDocument(text, &document, &why);
-  if (readResult == E_INVALIDARG) return Refuse(path, why, reason);
+  if (FAILED(ReadAseDocument(text, &document, &why))) return Refuse(path, why, reason);
 
   auto header = std::make_unique<SceneHeader>();
   header->firstFrame = document.firstFrame;
@@ -40,12 +39,10 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
   header->frameSpeed = document.frameSpeed;
   header->ticksPerFrame = document.ticksPerFrame;
   header->objects.resize(document.objects.size());
-  if (readResult == S_OK) {
-    for (std::size_t i = 0; i < document.objects.size(); ++i) {
-      if (FAILED(BuildCharacterObject(static_cast<std::int32_t>(i), document.objects[i],
-                                      document.materials, header->objects, &why))) {
-        return Refuse(path, why, reason);
-      }
+  for (std::size_t i = 0; i < document.objects.size(); ++i) {
+    if (FAILED(BuildCharacterObject(static_cast<std::int32_t>(i), document.objects[i],
+                                    document.materials, header->objects, &why))) {
+      return Refuse(path, why, reason);
     }
   }
 
@@ -58,17 +55,15 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
     if (object.textureName[0] != '\0') scene.AddTexture(object.textureName);
   }
 
-  HRESULT result = S_OK;
-  if (readResult != S_OK) {
-    result = Refuse(path, "the file ends inside the *SCENE block", reason);
-  }
   if (options.writeDump && !WriteAniDump(path, scene.header->objects)) {
-    if (reason != nullptr && result == S_OK) {
-      *reason = "cannot write the dump \"" + AniDumpPath(path) + "\"";
-    }
-    result = E_FAIL;
+    // The scene is loaded; only its text dump is missing, and the notice says just that.
+    const std::string notice = "\"" + BareFileName(path) + "\": loaded, but its dump \"" +
+                             BareFileName(AniDumpPath(path)) + "\" could not be written";
+    ReportNotice("%s", notice.c_str());
+    if (reason != nullptr) *reason = notice;
+    return E_FAIL;
   }
-  return result;
+  return S_OK;
 }
 
 HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& options,

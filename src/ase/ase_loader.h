@@ -18,14 +18,13 @@ struct AseLoadOptions {
 
 // Expects a Scene just cleared with Scene::Clear. Sets scene.textureFolder to the file's folder
 // and adds each object's texture (a bare file name) with Scene::AddTexture. Results:
-// - S_OK: loaded (a file that ends inside a geometry object keeps what was read).
+// - S_OK: loaded.
 // - E_FAIL, no message, scene unchanged: the file cannot be read.
-// - E_FAIL with a ReportError message naming the file, line and keyword, scene unchanged: the
-//   file is refused (see ReadAseDocument and BuildCharacterObject for the rules; also UTF-16
-//   that cannot be converted).
-// - E_FAIL with a message: the file ends inside the "*SCENE" block; the header holds the values
-//   read and the objects before it unbuilt, and the dump is still written.
-// - E_FAIL, no message, scene loaded: the dump cannot be written.
+// - E_FAIL with a ReportError message naming the file, scene unchanged: the file is refused (a
+//   block still open at its end, no ASE content, and the rules of ReadAseDocument and
+//   BuildCharacterObject, which name the line and keyword; also UTF-16 that cannot be
+//   converted).
+// - E_FAIL with a notice naming the dump, scene loaded: the dump cannot be written.
 // *reason (may be null) receives the reason of any failure.
 HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& options,
                 std::string* reason);

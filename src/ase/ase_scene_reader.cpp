@@ -100,6 +100,8 @@ class SceneReader {
   HRESULT Bone(const std::string& name, std::uint16_t* bone);
   HRESULT ReadColor(D3DCOLORVALUE* color);
   HRESULT Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A text cut short: block (keyword and name) is still open at its end.
+  HRESULT EndsInside(const std::string& block, int line);
 
   AseStream stream_;
   AseDocument& doc_;
@@ -232,28 +234,76 @@ HRESULT SceneReader::ReadColor(D3DCOLORVALUE* color) {
 }
 
 HRESULT SceneReader::Run() {
+  // Whether the text holds anything of an ASE export: its header line or a block read here.
+  bool aseContent = false;
+  // Blocks read by no reader here (helpers, cameras, lights, the material list) are passed over
+  // word by word; their braces are counted so that a text cut inside one is noticed too.
+  int otherDepth = 0;
+  std::string_view lastKeyword;
+  int lastKeywordLine = 0;
+  std::string openKeyword;
+  int openLine = 0;
   for (;;) {
     AseToken token;
-    if (NextToken(&token) != S_OK) return S_OK;
+    if (NextToken(&token) != S_OK) break;
+    const std::string_view word = keyword_;
+    const int line = keywordLine_;
     HRESULT hr = S_OK;
     switch (token) {
       case AseToken::kScene:
+        aseContent = true;
         hr = ReadSceneBlock();
-        if (hr == E_FAIL) return E_FAIL;
+        if (hr == E_FAIL) return EndsInside("*SCENE", line);
         break;
       case AseToken::kMaterial:
+        aseContent = true;
         hr = ReadMaterial();
+        if (hr == E_FAIL) {
+          return EndsInside(FormatC("*MATERIAL %d", doc_.materials.back().number), line);
+        }
         break;
       case AseToken::kGeomObject:
+        aseContent = true;
         hr = ReadGeomObject();
+        if (hr == E_FAIL) {
+          const char* name = doc_.objects.back().name;
+          return EndsInside(
+              name[0] != '\0' ? FormatC("*GEOMOBJECT \"%s\"", name) : std::string("*GEOMOBJECT"),
+              line);
+        }
+        break;
+      case AseToken::kOpenBrace:
+        if (otherDepth++ == 0) {
+          openKeyword = lastKeyword.empty() ? std::string("{") : std::string(lastKeyword);
+          openLine = lastKeyword.empty() ? line : lastKeywordLine;
+        }
+        break;
+      case AseToken::kCloseBrace:
+        if (otherDepth > 0) --otherDepth;
         break;
       default:
+        if (word == "*3DSMAX_ASCIIEXPORT") aseContent = true;
+        if (word.front() == '*') {
+          lastKeyword = word;
+          lastKeywordLine = line;
+        }
         break;
     }
-    // A block that met the end of the text has left the stream at its end; only a refusal
-    // stops the pass early.
     if (hr == E_INVALIDARG) return hr;
   }
+  if (otherDepth > 0) return EndsInside(openKeyword, openLine);
+  if (!aseContent) {
+    reason_ =
+        "not an ASE file: no *3DSMAX_ASCIIEXPORT header and no *SCENE, *MATERIAL or *GEOMOBJECT "
+        "block";
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+HRESULT SceneReader::EndsInside(const std::string& block, int line) {
+  reason_ = FormatC("the file ends inside %s opened at line %d", block.c_str(), line);
+  return E_INVALIDARG;
 }
 
 HRESULT SceneReader::ReadSceneBlock() {

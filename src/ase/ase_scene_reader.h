@@ -34,14 +34,16 @@ struct AseDocument {
 // First pass: every word classified (comments skipped) and the two keywords counted.
 AseBlockCounts CountAseBlocks(std::string_view text);
 
-// Both passes over text. S_OK when the text was read to its end (a file that ends inside a
-// geometry object or one of its blocks keeps what was read). E_FAIL when the text ends inside
-// the scene block: the document holds what was read before it. E_INVALIDARG when the text is
-// refused (an index at or beyond its count, a count below 0 or beyond what the text can hold, a
-// vertex count above 65536, a value that is not a number, a name or file name of 260 bytes or
-// more, animation samples before a non-zero ticks per frame, a bone of object index 65535 or
-// more): *reason names the line and the keyword, e.g. "line 12, *MESH_FACE: corner 9 is beyond
-// the 8 vertices".
+// Both passes over text. S_OK when the text was read to its end with every block closed.
+// E_INVALIDARG when the text is refused, *reason saying why: a block still open at the end of
+// the text ("the file ends inside *GEOMOBJECT \"Body\" opened at line 3512": a block read here
+// with its name or number, another block by the keyword before its brace); no ASE
+// content at all (no "*3DSMAX_ASCIIEXPORT" and no "*SCENE", "*MATERIAL" or "*GEOMOBJECT":
+// "not an ASE file: ..."); an index at or beyond its count, a count below 0 or beyond what the
+// text can hold, a vertex count above 65536, a value that is not a number, a name or file name
+// of 260 bytes or more, animation samples before a non-zero ticks per frame, a bone of object
+// index 65535 or more: *reason then names the line and the keyword, e.g. "line 12, *MESH_FACE:
+// corner 9 is beyond the 8 vertices". The document holds what was read.
 HRESULT ReadAseDocument(std::string_view text, AseDocument* document, std::string* reason);
 
 }  // namespace tervalo

@@ -87,17 +87,26 @@ TEST(DamagedAseFile, EveryKindOfDamageIsRefusedOrReadSafely) {
   const std::string skinned = s + Skinned();
   const std::string longName(300, 'n');
   const DamagedCase cases[] = {
-      // Files that end inside each kind of block keep what was read.
-      {"ends inside *SCENE", Cut(s, "*SCENE_FRAMESPEED"), nullptr, E_FAIL, 0},
-      {"ends inside *MATERIAL", s + "*MATERIAL 0 {\n*MATERIAL_DIFFUSE 0.5 0.5", nullptr, S_OK, 0},
-      {"ends inside *GEOMOBJECT", Cut(s + bare, "*MESH_VERTEX    5"), nullptr, S_OK, 1},
-      {"ends inside *MESH_FACE_LIST", Cut(s + bare, "*MESH_FACE    5:"), nullptr, S_OK, 1},
-      {"ends inside *MESH_NORMALS", Cut(s + box, "*MESH_FACENORMAL 3"), nullptr, S_OK, 1},
-      {"ends inside *TM_ANIMATION", Cut(skinned, "*CONTROL_POS_SAMPLE 0 1 2 3"), nullptr, S_OK, 2},
-      {"ends inside a blended assignment", Cut(skinned, "NODE 0 0.5 \"Bip01\"\n"), nullptr, S_OK,
-       2},
-      {"ends inside a number line", Cut(s + bare, "*MESH_VERTEX    4\t-1.0"), nullptr, S_OK, 1},
-      {"ends inside a name line", "*GEOMOBJECT {\n*NODE_NAME \"Bip", nullptr, S_OK, 1},
+      // Files that end inside a block are refused, naming the outer block and its line.
+      {"ends inside *SCENE", Cut(s, "*SCENE_FRAMESPEED"),
+       "the file ends inside *SCENE opened at line 1", S_OK, 0},
+      {"ends inside *MATERIAL", s + "*MATERIAL 0 {\n*MATERIAL_DIFFUSE 0.5 0.5",
+       "the file ends inside *MATERIAL 0 opened at line ", S_OK, 0},
+      {"ends inside *GEOMOBJECT", Cut(s + bare, "*MESH_VERTEX    5"),
+       "the file ends inside *GEOMOBJECT \"Box\" opened at line ", S_OK, 0},
+      {"ends inside *MESH_FACE_LIST", Cut(s + bare, "*MESH_FACE    5:"),
+       "the file ends inside *GEOMOBJECT \"Box\"", S_OK, 0},
+      {"ends inside *MESH_NORMALS", Cut(s + box, "*MESH_FACENORMAL 3"),
+       "the file ends inside *GEOMOBJECT \"Box\"", S_OK, 0},
+      {"ends inside *TM_ANIMATION", Cut(skinned, "*CONTROL_POS_SAMPLE 0 1 2 3"),
+       "the file ends inside *GEOMOBJECT \"Skin\"", S_OK, 0},
+      {"ends inside a blended assignment", Cut(skinned, "NODE 0 0.5 \"Bip01\"\n"),
+       "the file ends inside *GEOMOBJECT \"Skin\"", S_OK, 0},
+      {"ends inside a number line", Cut(s + bare, "*MESH_VERTEX    4\t-1.0"),
+       "the file ends inside *GEOMOBJECT \"Box\"", S_OK, 0},
+      // The name line of a cut file reads as "EOF" (the line reader's rule).
+      {"ends inside a name line", "*GEOMOBJECT {\n*NODE_NAME \"Bip",
+       "the file ends inside *GEOMOBJECT \"EOF\" opened at line 1", S_OK, 0},
       // Indices at or beyond their counts.
       {"vertex index at the count", Replace(s + bare, "*MESH_VERTEX    7", "*MESH_VERTEX 8"),
        "*MESH_VERTEX: index 8 is beyond the 8 vertices", S_OK, 0},
@@ -152,8 +161,9 @@ TEST(DamagedAseFile, EveryKindOfDamageIsRefusedOrReadSafely) {
       {"huge bone count", Replace(skinned, "NUMNODE 2", "NUMNODE 2000000000"),
        "larger than the file can hold", S_OK, 0},
       // Missing and extra braces.
+      // The unclosed object takes the rest of the file and is still open at its end.
       {"object without its closing brace", s + Cut(bare, "*MESH_NUMVERTEX 8") + "\n" + bare,
-       nullptr, S_OK, 1},
+       "the file ends inside *GEOMOBJECT \"Box\" opened at line 7", S_OK, 0},
       {"object without its opening brace", "*GEOMOBJECT *NODE_NAME \"A\"\n" + s + bare, nullptr,
        S_OK, 2},
       // Its depth goes below 0 and comes back at the scene's opening brace.
@@ -162,7 +172,9 @@ TEST(DamagedAseFile, EveryKindOfDamageIsRefusedOrReadSafely) {
       {"face list without its opening brace",
        s + Replace(bare, "*MESH_FACE_LIST {", "*MESH_FACE_LIST"), nullptr, S_OK, 1},
       {"scene without its closing brace", Replace(s, "}\n", "") + bare + bare, nullptr, S_OK, 1},
-      {"normals without their closing brace", s + WithoutNormalsEnd(box), nullptr, S_OK, 1},
+      // The normals end at the mesh's brace, which leaves the object open at the end.
+      {"normals without their closing brace", s + WithoutNormalsEnd(box),
+       "the file ends inside *GEOMOBJECT \"Box\" opened at line 7", S_OK, 0},
       // Values that are not what their keyword needs.
       {"a position that is not a number",
        Replace(s + bare, "*MESH_VERTEX    4\t-1.0000", "*MESH_VERTEX 4 abc"),
@@ -192,7 +204,7 @@ TEST(DamagedAseFile, EveryKindOfDamageIsRefusedOrReadSafely) {
         ASSERT_EQ(ui.ui.messages.size(), 1u);
         EXPECT_NE(ui.ui.messages[0].text.find(c.refusal), std::string::npos)
             << ui.ui.messages[0].text;
-        EXPECT_EQ(ui.ui.messages[0].text.rfind("\"damaged.ase\": line ", 0), 0u);
+        EXPECT_EQ(ui.ui.messages[0].text.rfind("\"damaged.ase\": ", 0), 0u);
       } else {
         EXPECT_EQ(loaded.result, c.result) << loaded.reason;
         ASSERT_TRUE(loaded.scene.header);

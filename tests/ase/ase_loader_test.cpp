@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -208,19 +209,89 @@ TEST(LoadAse, AFileWithoutObjectsGivesAHeaderAndAOneLineDump) {
   EXPECT_EQ(ReadFile("emptyani.txt"), "오브젝트 개수 : 0\n\n");
 }
 
-TEST(LoadAse, AFileEndingInsideTheSceneBlockFailsButKeepsTheHeaderAndDump) {
-  ScopedRecordingUi ui;
-  Scene scene;
-  std::string reason;
-  const HRESULT hr = LoadAseFromMemory(scene, "*SCENE {\n*SCENE_LASTFRAME 7\n*SCENE_FRAMESPEED",
-                                       "cut.ase", AseLoadOptions(), &reason);
-  EXPECT_EQ(hr, E_FAIL);
-  ASSERT_TRUE(scene.header);
-  EXPECT_EQ(scene.header->lastFrame, 7.0f);
-  EXPECT_EQ(scene.ObjectCount(), 0);
-  EXPECT_EQ(ReadFile("cutani.txt"), "오브젝트 개수 : 0\n\n");
-  ASSERT_EQ(ui.ui.messages.size(), 1u);
-  EXPECT_NE(ui.ui.messages[0].text.find("ends inside the *SCENE block"), std::string::npos);
+// A file cut short, or one with no ASE content, is refused whole with a message naming the
+// file and, for a cut, the block left open and its line; nothing is built and no dump written.
+TEST(LoadAse, CutAndNonAseFilesAreRefused) {
+  struct Row {
+    const char* label;
+    std::string text;
+    const char* message;  // "" = loads
+  };
+  const Row rows[] = {
+      {"cut inside the scene block", "*SCENE {\r\n*SCENE_LASTFRAME 7\r\n*SCENE_FRAMESPEED",
+       "\"cut.ase\": the file ends inside *SCENE opened at line 1"},
+      {"cut inside a geometry object",
+       "*3DSMAX_ASCIIEXPORT\t200\r\n*GEOMOBJECT {\r\n\t*NODE_NAME \"Body\"\r\n\t*MESH {\r\n",
+       "\"cut.ase\": the file ends inside *GEOMOBJECT \"Body\" opened at line 2"},
+      {"cut before the object's name", "*GEOMOBJECT {\r\n\t*TM_ROW0 1 0 0\r\n",
+       "\"cut.ase\": the file ends inside *GEOMOBJECT opened at line 1"},
+      {"cut inside a material of the material list",
+       "*3DSMAX_ASCIIEXPORT\t200\r\n*MATERIAL_LIST {\r\n\t*MATERIAL 3 {\r\n\t\t*MATERIAL_NAME",
+       "\"cut.ase\": the file ends inside *MATERIAL 3 opened at line 3"},
+      {"cut inside a block no reader reads",
+       "*3DSMAX_ASCIIEXPORT\t200\r\n*HELPEROBJECT {\r\n\t*NODE_NAME \"Dummy\"\r\n",
+       "\"cut.ase\": the file ends inside *HELPEROBJECT opened at line 2"},
+      {"empty", "", "\"cut.ase\": not an ASE file"},
+      {"a text file", "Notes for the walk cycle.\r\n{ see the sketch }\r\n",
+       "\"cut.ase\": not an ASE file"},
+      {"only the header line", "*3DSMAX_ASCIIEXPORT\t200\r\n", ""},
+      {"a helper block closed", "*3DSMAX_ASCIIEXPORT\t200\r\n*HELPEROBJECT {\r\n}\r\n", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove("cutani.txt");
+    ScopedRecordingUi ui;
+    Scene scene;
+    std::string reason;
+    const HRESULT hr = LoadAseFromMemory(scene, row.text, "cut.ase", AseLoadOptions(), &reason);
+    if (row.message[0] == '\0') {
+      EXPECT_EQ(hr, S_OK) << reason;
+      EXPECT_TRUE(scene.header);
+      EXPECT_TRUE(ui.ui.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_FALSE(scene.header);
+    EXPECT_FALSE(std::filesystem::exists("cutani.txt"));
+    ASSERT_EQ(ui.ui.messages.size(), 1u);
+    EXPECT_EQ(ui.ui.messages[0].title, "에러 메시지");
+    EXPECT_EQ(ui.ui.messages[0].text.rfind(row.message, 0), 0u) << ui.ui.messages[0].text;
+    EXPECT_EQ(reason, ui.ui.messages[0].text);
+  }
+}
+
+// Real exports of the modelling host end with every block closed and load; cut in half, each
+// is refused naming the block left open.
+TEST(LoadAse, RealExportsLoadAndTheirHalvesAreRefused) {
+  const struct {
+    const char* file;
+    int objects;
+  } rows[] = {
+      {"anim.ASE", 2},
+      {"CameraRollAnimWithChildObject.ase", 2},
+      {"ThreeCubesGreen_UTF16LE.ASE", 3},
+      {"UVTransform_ScaleUV1-2_OffsetUV0-0.9_Rotate-72_mirrorU.ase", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string whole = ReadFile(std::string(TERVALO_TEST_DATA) + "/thirdparty/ase/" + row.file);
+    ASSERT_FALSE(whole.empty());
+    AseLoadOptions options;
+    options.writeDump = false;
+    ScopedRecordingUi ui;
+    Scene scene;
+    std::string reason;
+    ASSERT_EQ(LoadAseFromMemory(scene, whole, row.file, options, &reason), S_OK) << reason;
+    EXPECT_EQ(scene.ObjectCount(), row.objects);
+    EXPECT_TRUE(ui.ui.messages.empty());
+
+    Scene cut;
+    EXPECT_EQ(LoadAseFromMemory(cut, std::string_view(whole).substr(0, (whole.size() / 2) & ~std::size_t{1}),
+                                row.file, options, &reason),
+              E_FAIL);
+    EXPECT_FALSE(cut.header);
+    EXPECT_NE(reason.find("the file ends inside *"), std::string::npos) << reason;
+  }
 }
 
 TEST(LoadAse, AFileThatCannotBeReadFailsSilentlyAndLeavesTheScene) {
@@ -251,14 +322,18 @@ TEST(LoadAse, ARefusedFileNamesLineAndKeywordAndLeavesTheScene) {
   EXPECT_EQ(scene.textureCount, 0);
 }
 
-TEST(LoadAse, ADumpThatCannotBeWrittenFailsAfterLoading) {
+TEST(LoadAse, ADumpThatCannotBeWrittenFailsAfterLoadingAndSaysSo) {
+  ScopedRecordingUi ui;
   Scene scene;
   std::string reason;
   EXPECT_EQ(LoadAseFromMemory(scene, test::SceneBlock(), "no/such/folder/x.ase", AseLoadOptions(),
                               &reason),
             E_FAIL);
   EXPECT_TRUE(scene.header);
-  EXPECT_NE(reason.find("xani.txt"), std::string::npos) << reason;
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0].title, "확인 메시지");
+  EXPECT_EQ(ui.ui.messages[0].text, "\"x.ase\": loaded, but its dump \"xani.txt\" could not be written");
+  EXPECT_EQ(reason, ui.ui.messages[0].text);
 }
 
 TEST(LoadAse, AByte0xFFInANameLineMakesTheNameEof) {
