@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "charfile/file_io.h"
 
@@ -15,6 +16,19 @@ void Scene::Clear() {
   aseObjectCount = 0;
   aseMaterialCount = 0;
   textureCount = 0;
+}
+
+void Scene::Swap(Scene& other) {
+  for (int i = 0; i < kSceneTextureCapacity; ++i) {
+    std::swap(textures[i].name, other.textures[i].name);
+    std::swap(textures[i].texture, other.textures[i].texture);
+  }
+  std::swap(header, other.header);
+  std::swap(aseObjectCount, other.aseObjectCount);
+  std::swap(aseMaterialCount, other.aseMaterialCount);
+  std::swap(textureCount, other.textureCount);
+  std::swap(textureFolder, other.textureFolder);
+  std::swap(textureLoader, other.textureLoader);
 }
 
 CharacterObject* Scene::Object(std::int32_t i) {

@@ -69,6 +69,9 @@ class Scene {
   // Releases every filled texture, deletes the header and its objects, zeroes the counts.
   // Entry names stay in memory but no longer count.
   void Clear();
+  // Exchanges everything the two scenes hold, texture loader included: a load fills a fresh
+  // scene and swaps it in only once the file was accepted.
+  void Swap(Scene& other);
   std::int32_t ObjectCount() const {
     return header ? static_cast<std::int32_t>(header->objects.size()) : 0;
   }

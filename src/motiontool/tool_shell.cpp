@@ -1,9 +1,13 @@
 #include "motiontool/tool_shell.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "anim/motion_playback.h"
+#include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "motiontool/tool_commands.h"
@@ -26,6 +30,20 @@ bool HasExtension(const std::string& path, const char* extension) {
     if (c != *extension) return false;
   }
   return *p == '\0' && *extension == '\0';
+}
+
+// A file the loaders could not even open is named in a message, so no refusal goes unexplained.
+bool CanOpenForReading(const std::string& path) {
+  std::error_code error;
+  std::FILE* file = std::filesystem::is_regular_file(path, error)
+                        ? std::fopen(path.c_str(), "rb")
+                        : nullptr;
+  if (file == nullptr) {
+    ReportError("%s: the file cannot be opened", BareFileName(path).c_str());
+    return false;
+  }
+  std::fclose(file);
+  return true;
 }
 
 constexpr ToolCameraAxis kCameraAxes[] = {ToolCameraAxis::kSide, ToolCameraAxis::kUp,
@@ -304,12 +322,17 @@ void ToolShell::OpenMotion() {
 }
 
 HRESULT ToolShell::LoadCharacterFile(const std::string& path) {
-  HRESULT hr = S_FALSE;
-  if (HasExtension(path, "tce")) {
-    hr = LoadTce(character_, path);
-    // A load that cleared the character took its motions: start playback afresh as well.
-    if (character_.motionTable.MotionCount() == 0) character_.playback = PlaybackState{};
+  if (!HasExtension(path, "tce")) {
+    ResetToolCamera(camera_, viewDevice_);
+    return S_FALSE;
   }
+  if (!CanOpenForReading(path)) return E_FAIL;
+  // The loader parses the whole file before it clears anything: a refused file leaves the
+  // character, its motions, the playback and the view as they were.
+  const HRESULT hr = LoadTce(character_, path);
+  if (FAILED(hr)) return hr;
+  // The accepted file took the motions with the old character: playback starts afresh.
+  character_.playback = PlaybackState{};
   ResetToolCamera(camera_, viewDevice_);
   return hr;
 }
@@ -320,7 +343,13 @@ HRESULT ToolShell::LoadMotionFile(const std::string& path) {
     return E_FAIL;
   }
   if (!HasExtension(path, "tae")) return S_FALSE;
-  return LoadTae(character_, path, "");
+  if (!CanOpenForReading(path)) return E_FAIL;
+  const int before = character_.motionTable.MotionCount();
+  const HRESULT hr = LoadTae(character_, path, "");
+  // A motion whose text dump could not be written is loaded and plays; the loader's notice
+  // names the dump.
+  if (FAILED(hr) && character_.motionTable.MotionCount() > before) return S_OK;
+  return hr;
 }
 
 bool ToolShell::LoadFiles(const std::vector<std::string>& paths, std::vector<std::string>* skipped,

@@ -100,12 +100,16 @@ class ToolShell {
   std::vector<TextLine> StatusLines() const;
 
   // What the TCE command does with a chosen path: LoadTce when the extension is ".tce" (any
-  // case), then, whatever the extension, the camera's reset. The load's result; S_FALSE when
-  // the extension made it load nothing.
+  // case); an accepted file then starts playback afresh and resets the camera. A refused or
+  // unopenable file (an error message names it) leaves the character, its motions, the playback
+  // and the camera as they were. Another extension loads nothing, resets the camera and gives
+  // S_FALSE. Otherwise the load's result.
   HRESULT LoadCharacterFile(const std::string& path);
   // What the TAE command does with a chosen path: the no-character notice and E_FAIL while no
   // character is loaded; LoadTae (dump into the current directory) when the extension is
-  // ".tae" (any case); S_FALSE for another extension.
+  // ".tae" (any case), S_OK once the motion is loaded, also when only its dump could not be
+  // written (the loader's notice says so); an unopenable file is named in an error message;
+  // S_FALSE for another extension.
   HRESULT LoadMotionFile(const std::string& path);
   // Files given on the command line or dropped on the window: the ".tce" files first, in their
   // order, then the ".tae" files, as the two commands would load them. Other files are skipped

@@ -47,18 +47,19 @@ bool LoadViewerInputs(const char* verb, const std::vector<std::string>& inputs, 
                       bool writeAseDump) {
   const std::string& character = inputs[0];
   const std::string kind = ExtensionOf(character);
-  HRESULT hr = E_FAIL;
+  // The scene holds a character exactly when the file was accepted: a file of another version
+  // is refused with a notice but reported as S_OK, and an ASE file whose dump could not be
+  // written is loaded though E_FAIL says the dump is missing (its notice says so).
   if (kind == "tce") {
-    hr = LoadTce(scene, character);
+    LoadTce(scene, character);
   } else if (kind == "chs") {
-    hr = LoadChs(scene, character);
+    LoadChs(scene, character);
   } else {
     AseLoadOptions options;
     options.writeDump = writeAseDump;
-    hr = LoadAse(scene, character, options, nullptr);
+    LoadAse(scene, character, options, nullptr);
   }
-  // A file of another version is refused with a notice but reported as S_OK, with no character.
-  if (FAILED(hr) || !scene.header) return Refused(verb, character, "the character was not loaded");
+  if (!scene.header) return Refused(verb, character, "the character was not loaded");
   for (std::size_t i = 1; i < inputs.size(); ++i) {
     if (FAILED(LoadTae(scene, inputs[i]))) {
       return Refused(verb, inputs[i], "the animation was not applied");
@@ -73,7 +74,10 @@ bool LoadToolInputs(const char* verb, const std::vector<std::string>& inputs,
     return Refused(verb, inputs[0], "the character was not loaded");
   }
   for (std::size_t i = 1; i < inputs.size(); ++i) {
-    if (FAILED(LoadTae(character, inputs[i], dumpFolder))) {
+    const int before = character.motionTable.MotionCount();
+    // A motion whose dump could not be written is loaded (the loader's notice says so).
+    if (FAILED(LoadTae(character, inputs[i], dumpFolder)) &&
+        character.motionTable.MotionCount() == before) {
       return Refused(verb, inputs[i], "the motion was not loaded");
     }
   }

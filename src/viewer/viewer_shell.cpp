@@ -206,37 +206,46 @@ void ViewerShell::SaveChsCommand() {
 }
 
 void ViewerShell::LoadFile(const std::string& path) {
-  switch (ViewerFileKindOf(path)) {
+  const ViewerFileKind kind = ViewerFileKindOf(path);
+  if (kind == ViewerFileKind::kOther) return;
+  // The bare file name keeps the text inside the message helpers' 256 bytes, as the loaders'
+  // own messages do.
+  // Without a character the TAE loader's own notice comes first.
+  const bool opened = (kind == ViewerFileKind::kTae && !scene_.header) || CanOpenForReading(path);
+  if (!opened) {
+    ReportError("%s: the file cannot be opened", BareFileName(path).c_str());
+    return;
+  }
+  if (kind == ViewerFileKind::kTae) {
+    // Applied onto the character held; the loader matches every entry before it changes one.
+    LoadTae(scene_, path);
+    return;
+  }
+  // A character file replaces the scene only once it was accepted: it is read into a scene of
+  // its own, and a refused file (its loader has said why) leaves the one shown as it was.
+  Scene loaded;
+  loaded.textureLoader = scene_.textureLoader;
+  switch (kind) {
     case ViewerFileKind::kAse:
-      scene_.Clear();
-      LoadAse(scene_, path);
+      LoadAse(loaded, path);
       break;
     case ViewerFileKind::kChs:
-      scene_.Clear();
-      LoadChs(scene_, path);
+      LoadChs(loaded, path);
       break;
-    case ViewerFileKind::kTce:
-      scene_.Clear();
-      LoadTce(scene_, path);
-      break;
-    case ViewerFileKind::kTae:
-      LoadTae(scene_, path);
-      break;
-    case ViewerFileKind::kOther:
+    default:
+      LoadTce(loaded, path);
       break;
   }
+  if (!loaded.header) return;
+  scene_.Swap(loaded);
+  // The scene shown before goes with loaded, its textures released through the same loader.
 }
 
 void ViewerShell::LoadFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : OrderForLoading(paths)) {
-    // The dialog only offers existing files of the four kinds; names from outside get a word
-    // instead of the silence an unreadable file meets in the loaders.
-    // The bare file name keeps the text inside the message helpers' 256 bytes, as the loaders'
-    // own messages do.
+    // The dialog only offers files of the four kinds; names from outside get a word.
     if (ViewerFileKindOf(path) == ViewerFileKind::kOther) {
       ReportError("%s: not an ASE, TCE, TAE or CHS file", BareFileName(path).c_str());
-    } else if (!CanOpenForReading(path)) {
-      ReportError("%s: the file cannot be opened", BareFileName(path).c_str());
     } else {
       LoadFile(path);
     }

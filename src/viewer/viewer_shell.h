@@ -88,13 +88,16 @@ class ViewerShell {
   // A menu command (kCommand* of viewer_menu.h); unknown ids do nothing.
   void OnCommand(int command);
 
-  // The Load command after its dialog: by extension (ViewerFileKindOf) the scene is cleared and
-  // loaded from an ASE, TCE or CHS file, or a TAE animation is added to the loaded character;
-  // any other path does nothing. The loaders show their own messages; results are not used.
+  // The Load command after its dialog: by extension (ViewerFileKindOf) an ASE, TCE or CHS file
+  // replaces the scene, or a TAE animation is added to the loaded character; any other path does
+  // nothing. A file that cannot be opened gets an error message naming it. A character file is
+  // read into a scene of its own that replaces the one shown only when the file was accepted, so
+  // a refused file (the loaders show why) leaves the scene, the animation and the view as they
+  // were; so does a refused TAE file.
   void LoadFile(const std::string& path);
   // Files named on the command line or dropped on the window: each as LoadFile, characters
-  // first (OrderForLoading). A file that cannot be opened, or is none of the four kinds, gets an
-  // error message naming it and is skipped.
+  // first (OrderForLoading). A file that is none of the four kinds gets an error message naming
+  // it and is skipped.
   void LoadFiles(const std::vector<std::string>& paths);
 
   // The dialogs of Load and CHS Save.

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "charfile/file_io.h"
 
 #include "motiontool/tool_commands.h"
 #include "platform/gfx/fake_gfx_platform.h"
@@ -467,12 +471,15 @@ TEST_F(ToolShellTest, LoadCommandsUseTheirDialogs) {
   EXPECT_EQ(shell.character().ObjectCount(), 8);
   EXPECT_EQ(shell.textures().TextureCount(), 1);
 
-  // walk.TAE does not exist under that name: the extension passes, the load fails quietly.
+  // walk.TAE does not exist under that name: the extension passes, and the file is named.
   shell.OnCommand(kCmdTaeLoad);
   ASSERT_EQ(recording.ui.dialogRequests.size(), 2u);
   EXPECT_EQ(recording.ui.dialogRequests[1].filter, "Tervalo Animation files (*.TAE)|*.tae");
   EXPECT_EQ(recording.ui.dialogRequests[1].defaultExtension, "Tae");
   EXPECT_EQ(shell.character().motionTable.MotionCount(), 0);
+  ASSERT_EQ(recording.ui.messages.size(), 1u);
+  EXPECT_EQ(recording.ui.messages[0].text, "walk.TAE: the file cannot be opened");
+  recording.ui.messages.clear();
 
   shell.OnCommand(kCmdTaeLoad);  // cancelled
   EXPECT_EQ(shell.character().motionTable.MotionCount(), 0);
@@ -507,6 +514,141 @@ TEST_F(ToolShellTest, ANewCharacterStartsPlaybackAfresh) {
   EXPECT_EQ(shell.character().playback.currentFrame, 0.0f);
   ASSERT_EQ(shell.LoadMotionFile("walk.tae"), S_OK);
   EXPECT_EQ(shell.StatusLines().size(), 5u);  // the motion line names the new motion 0
+}
+
+// What the user has of a loaded character: its objects' tracks per motion, the motion table,
+// the playback, the textures, the camera and the status lines.
+struct ToolSnapshot {
+  std::vector<std::string> tracks;
+  std::vector<std::string> motions;
+  PlaybackState playback;
+  int lastFrame = 0;
+  int textures = 0;
+  Matrix4 view;
+  std::vector<std::string> status;
+
+  static ToolSnapshot Of(ToolShell& shell) {
+    ToolSnapshot s;
+    const ToolCharacter& c = shell.character();
+    for (const ToolObject& o : c.objects) {
+      std::string line = o.name;
+      for (int m = 0; m < kMotionCapacity; ++m) {
+        line += " " + std::to_string(o.positionKeys[m].size()) + "/" +
+                std::to_string(o.rotationKeys[m].size());
+      }
+      s.tracks.push_back(line);
+    }
+    for (const MotionListEntry& e : shell.MotionList()) {
+      s.motions.push_back(e.name + " " + std::to_string(e.startFrame) + "-" +
+                          std::to_string(e.endFrame) + " " + std::to_string(e.speed));
+    }
+    s.playback = c.playback;
+    s.lastFrame = c.lastFrame;
+    s.textures = shell.textures().TextureCount();
+    s.view = shell.camera().view;
+    for (const TextLine& line : shell.StatusLines()) s.status.push_back(line.text);
+    return s;
+  }
+  void ExpectSame(const ToolSnapshot& o) const {
+    EXPECT_EQ(tracks, o.tracks);
+    EXPECT_EQ(motions, o.motions);
+    EXPECT_EQ(playback.playing, o.playback.playing);
+    EXPECT_EQ(playback.currentFrame, o.playback.currentFrame);
+    EXPECT_EQ(playback.currentMotion, o.playback.currentMotion);
+    EXPECT_EQ(playback.transitioning, o.playback.transitioning);
+    EXPECT_EQ(playback.lastTickTime, o.playback.lastTickTime);
+    EXPECT_EQ(lastFrame, o.lastFrame);
+    EXPECT_EQ(textures, o.textures);
+    EXPECT_EQ(view, o.view);
+    EXPECT_EQ(status, o.status);
+  }
+};
+
+// A refused or unreadable file of either kind leaves the character, its motions, the playback
+// and the camera as they were, and says why naming the file.
+TEST_F(ToolShellTest, RefusedFilesLeaveEverythingAsItWas) {
+  const auto readAll = [](const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error;
+    return bytes;
+  };
+  const auto write = [](const char* name, std::vector<std::uint8_t> bytes) {
+    EXPECT_TRUE(WriteFileAtomically(name, bytes.data(), bytes.size())) << name;
+    return std::string(name);
+  };
+  const auto cut = [](std::vector<std::uint8_t> bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+  };
+  std::vector<std::uint8_t> otherBones = readAll("walk.tae");
+  const std::string head = "Bip01 Head";
+  auto at = std::search(otherBones.begin(), otherBones.end(), head.begin(), head.end());
+  ASSERT_NE(at, otherBones.end());
+  *(at + 7) = 'x';  // "Bip01 Hexd"
+  // Revision-1 and version-1 headers with no objects.
+  std::vector<std::uint8_t> revision1(24, 0);
+  revision1[0] = 1;
+  const std::string error = std::string(kErrorTitle) + ": ";
+  const std::string notice = std::string(kNoticeTitle) + ": ";
+  const struct {
+    const char* label;
+    bool character;  // loaded with the TCE command, else the TAE command
+    std::string path;
+    std::string message;  // the beginning of the one message
+  } rows[] = {
+      {"TCE cut short", true, write("cut.tce", cut(readAll("hero.tce"))), error + "cut.tce: "},
+      {"TCE empty", true, write("empty.tce", {}), error + "empty.tce: the data ends early"},
+      {"TCE of the other revision", true, write("old.tce", revision1),
+       notice + "File Version이 다릅니다."},
+      {"TCE that is not there", true, "gone.tce", error + "gone.tce: the file cannot be opened"},
+      {"TAE cut short", false, write("cut.tae", cut(readAll("walk.tae"))), error + "cut.tae: "},
+      {"TAE naming another bone", false, write("other.tae", otherBones),
+       notice + "Biped 정보가 일치하지 않습니다."},
+      {"TAE of the other version", false, write("old.tae", revision1),
+       notice + "File Version이 다릅니다."},
+      {"TAE that is not there", false, "gone.tae", error + "gone.tae: the file cannot be opened"},
+  };
+  Start();
+  LoadHero(true);
+  shell.ChooseMotion(1);
+  shell.OnKeyDown(VK_SPACE);
+  for (int i = 0; i < 12; ++i) {
+    clock.Advance(40);
+    shell.RunToolFrame();
+  }
+  shell.OnCommand(kCmdTopView);
+  ASSERT_GT(shell.character().playback.currentFrame, 0.0f);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const ToolSnapshot before = ToolSnapshot::Of(shell);
+    recording.ui.messages.clear();
+    recording.ui.openAnswers = {{row.path}};
+    shell.OnCommand(row.character ? kCmdTceLoad : kCmdTaeLoad);
+    ToolSnapshot::Of(shell).ExpectSame(before);
+    ASSERT_EQ(recording.ui.messages.size(), 1u);
+    const std::string shown = recording.ui.messages[0].title + ": " + recording.ui.messages[0].text;
+    EXPECT_EQ(shown.rfind(row.message, 0), 0u) << shown;
+  }
+}
+
+// A motion whose dump cannot be written is loaded, plays, and is reported as loaded: the one
+// notice names the dump.
+TEST_F(ToolShellTest, AMotionWhoseDumpCannotBeWrittenIsLoadedAndSaysSo) {
+  Start();
+  LoadHero(false);
+  std::filesystem::remove_all("walk.tae.txt");
+  std::filesystem::create_directory("walk.tae.txt");  // a folder where the dump should go
+  recording.ui.messages.clear();
+  std::vector<std::string> failed;
+  EXPECT_TRUE(shell.LoadFiles({"walk.tae"}, nullptr, &failed));
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(shell.character().motionTable.MotionCount(), 1);
+  ASSERT_EQ(recording.ui.messages.size(), 1u);
+  EXPECT_EQ(recording.ui.messages[0].title, kNoticeTitle);
+  EXPECT_EQ(recording.ui.messages[0].text,
+            "walk.tae: loaded, but its dump walk.tae.txt could not be written");
+  std::filesystem::remove_all("walk.tae.txt");
 }
 
 TEST_F(ToolShellTest, LoadFilesTakesCharactersFirst) {

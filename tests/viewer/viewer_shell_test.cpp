@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,8 +204,8 @@ TEST(ViewerShellFrames, TheFirstTenMillisecondsDrawNothingThenEveryPassDraws) {
 TEST(ViewerShellFrames, NoFramesAndNoAnimationWithoutFocusOrWhileMinimised) {
   Viewer v;
   v.StartAndFocus();
-  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
-  v.LoadThroughMenu(test::WriteAnimation(test::ViewerScratchDir() / "slide.tae", kTaeVersion1));
+  v.LoadThroughMenu(test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteAnimation(test::ScratchDir() / "slide.tae", kTaeVersion1));
   v.shell.OnKeyDown(VK_SPACE);
   v.Passes(5, 40);
   const std::int64_t drawn = v.shell.framesDrawn();
@@ -245,7 +247,7 @@ TEST(ViewerShellFrames, AFramePresentsTheCharacterOnWhiteWithTheAxesAndTheOverla
   }
   EXPECT_TRUE(redAxis);
 
-  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1));
   v.Passes(1);
   const ArgbImage loaded = v.window.pixels();
   EXPECT_TRUE(IsReddish(loaded.At(Viewer::kWidth / 2, Viewer::kHeight / 2)))
@@ -272,7 +274,7 @@ TEST(ViewerShellKeys, SpaceTogglesPlayAndOtherKeysDoNot) {
 TEST(ViewerShellKeys, PlayingAdvancesOneFramePerFrameSpeedAndSkinsTheMesh) {
   Viewer v;
   v.StartAndFocus();
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
   v.LoadThroughMenu(test::WriteAnimation(dir / "slide.tae", kTaeVersion1));
   ASSERT_TRUE(v.recording.ui.messages.empty()) << v.MessageTexts()[0];
@@ -364,7 +366,7 @@ TEST(ViewerShellCommands, CommandsBeforeTheDisplayIsOpenChangeOnlyTheCamera) {
 TEST(ViewerShellCommands, ExitClosesTheWindowAndDestroyReleasesEverything) {
   Viewer v;
   v.StartAndFocus();
-  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1));
   v.shell.OnCommand(kCommandExit);
   EXPECT_EQ(v.host.closes, 1);
   v.shell.OnDestroy();
@@ -390,7 +392,7 @@ TEST(ViewerShellCommands, MoveChangesOnlyTheScreenRectangle) {
 
 // Each row loads files in order through the Load command, then checks the scene.
 TEST(ViewerShellLoad, DispatchesByExtension) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   const std::string r1 = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
   const std::string r1Upper = test::WriteCharacter(dir / "QUAD2.TCE", kTceRevision1);
   const std::string r21 = test::WriteCharacter(dir / "quad21.tce", kTceRevision21);
@@ -417,11 +419,8 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
       {"TAE with no character", {walk}, false, 0, 0, {notice + "TCE 파일이 로드되지 않았습니다."}},
       {"TAE onto the character", {r1, walk}, true, 2, 2, {}},
       {"TCE 2.1 is refused", {r21}, false, 0, 0, {notice + kFileVersionMessage}},
-      {"a 2.1 TCE replaces the character with nothing",
-       {r1, r21},
-       false,
-       0,
-       0,
+      // The version notice, and the character loaded before stays.
+      {"a 2.1 TCE keeps the character loaded before", {r1, r21}, true, 2, 0,
        {notice + kFileVersionMessage}},
       {"TAE 2.1 is refused", {r1, walk21}, true, 2, 0, {notice + kFileVersionMessage}},
       {"another extension does nothing", {r1, walk, (dir / "quad.txt").string()}, true, 2, 2, {}},
@@ -453,6 +452,111 @@ TEST(ViewerShellLoad, DispatchesByExtension) {
   }
 }
 
+// What the user sees of a loaded character: the scene as the CHS writer takes it, its
+// textures, the animation clock and the camera.
+struct ViewerSnapshot {
+  std::vector<std::uint8_t> scene;
+  std::vector<std::string> textures;
+  ViewerAnimationState animation;
+  ViewerCamera camera;
+
+  static ViewerSnapshot Of(ViewerShell& shell) {
+    ViewerSnapshot s;
+    std::string error;
+    EXPECT_TRUE(SerializeChs(ChsDocumentFromScene(shell.scene()), &s.scene, &error)) << error;
+    for (int i = 0; i < shell.scene().textureCount; ++i) {
+      s.textures.emplace_back(shell.scene().textures[i].name);
+    }
+    s.animation = shell.animation();
+    s.camera = shell.camera();
+    return s;
+  }
+  void ExpectSame(const ViewerSnapshot& o) const {
+    EXPECT_EQ(scene, o.scene);
+    EXPECT_EQ(textures, o.textures);
+    EXPECT_EQ(animation.playing, o.animation.playing);
+    EXPECT_EQ(animation.currentFrame, o.animation.currentFrame);
+    EXPECT_EQ(animation.lastSampledFrame, o.animation.lastSampledFrame);
+    EXPECT_EQ(animation.lastAdvanceTime, o.animation.lastAdvanceTime);
+    EXPECT_EQ(camera.position, o.camera.position);
+    EXPECT_EQ(camera.view, o.camera.view);
+  }
+};
+
+// A file of any kind that is refused, or cannot be read, leaves the character, its animation,
+// the playback and the view as they were, and says why naming the file.
+TEST(ViewerShellLoad, RefusedFilesLeaveEverythingAsItWas) {
+  const auto dir = test::ScratchDir();
+  const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1, "skin.tga");
+  test::WriteTga(dir / "skin.tga", 2, 2, 0xFF0000);
+  const std::string tae = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  const auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string rig = readAll(test::DataFile("ase/rig.ase"));
+  const std::string chs = readAll(test::DataFile("demo/hero.chs"));
+  const std::string tceBytes = readAll(tce);
+  TaeDocument otherBones = test::SlideAnimation(kTaeVersion1);
+  otherBones.objects[0].name = "Bip02";
+  std::string error;
+  ASSERT_TRUE(WriteTae((dir / "other.tae").string(), otherBones, &error)) << error;
+  const std::string refusal = std::string(kErrorTitle) + ": ";
+  const std::string notice = std::string(kNoticeTitle) + ": ";
+  const struct {
+    const char* label;
+    std::string path;
+    std::string message;  // the beginning of the one message
+  } rows[] = {
+      {"ASE cut short", write("cut.ase", rig.substr(0, rig.size() / 2)),
+       refusal + "\"cut.ase\": the file ends inside *GEOMOBJECT"},
+      {"ASE empty", write("empty.ase", ""), refusal + "\"empty.ase\": not an ASE file"},
+      {"ASE of text", write("notes.ase", "Walk cycle notes\r\n"),
+       refusal + "\"notes.ase\": not an ASE file"},
+      {"TCE cut short", write("cut.tce", tceBytes.substr(0, tceBytes.size() / 2)),
+       refusal + "cut.tce: "},
+      {"TCE empty", write("empty.tce", ""), refusal + "empty.tce: the data ends early"},
+      {"TCE of the other revision", test::WriteCharacter(dir / "quad21.tce", kTceRevision21),
+       notice + kFileVersionMessage},
+      {"CHS cut short", write("cut.chs", chs.substr(0, chs.size() / 2)), refusal + "cut.chs: "},
+      {"CHS of another version", write("v2.chs", std::string("\x02\0\0\0", 4) + chs.substr(4)),
+       notice + kFileVersionMessage},
+      {"TAE naming other bones", (dir / "other.tae").string(),
+       notice + "바이패드 정보가 일치하지 않습니다."},
+      {"TAE cut short", write("cut.tae", readAll(tae).substr(0, 60)), refusal + "cut.tae: "},
+      {"TAE of the other version", test::WriteAnimation(dir / "slide21.tae", kTaeVersion21),
+       notice + kFileVersionMessage},
+      {"a file that is not there", (dir / "gone.chs").string(),
+       refusal + "gone.chs: the file cannot be opened"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Viewer v;
+    v.StartAndFocus();
+    v.LoadThroughMenu(tce);
+    v.LoadThroughMenu(tae);
+    ASSERT_EQ(v.shell.scene().textureCount, 1);
+    v.shell.OnKeyDown(VK_SPACE);
+    v.Passes(8, 40);
+    v.shell.OnCommand(kCommandTopView);
+    ASSERT_GT(v.shell.animation().currentFrame, 0.0f);
+    const ViewerSnapshot before = ViewerSnapshot::Of(v.shell);
+    v.recording.ui.messages.clear();
+
+    v.LoadThroughMenu(row.path);
+    ViewerSnapshot::Of(v.shell).ExpectSame(before);
+    const std::vector<std::string> messages = v.MessageTexts();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(row.message, 0), 0u) << messages[0];
+    // The frames go on showing it.
+    v.Passes(2);
+  }
+}
+
 TEST(ViewerShellLoad, TheDialogsAskForTheViewersFileKinds) {
   Viewer v;
   v.StartAndFocus();
@@ -478,7 +582,7 @@ TEST(ViewerShellLoad, TheDialogsAskForTheViewersFileKinds) {
 }
 
 TEST(ViewerShellLoad, TexturesComeFromTheFilesFolderAndTheCurrentDirectoryStays) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   std::filesystem::create_directories(dir / "art");
   test::WriteTga(dir / "art" / "skin.tga", 8, 8, 0x00FF00);
   const std::string tce = test::WriteCharacter(dir / "art" / "quad.tce", kTceRevision1, "skin.tga");
@@ -495,7 +599,7 @@ TEST(ViewerShellLoad, TexturesComeFromTheFilesFolderAndTheCurrentDirectoryStays)
 }
 
 TEST(ViewerShellLoad, CommandLineFilesLoadTheCharacterFirstAndNameTheFilesThatCannotBe) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
   const std::string tae = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
   const std::string missing = (dir / "gone.tce").string();
@@ -521,7 +625,7 @@ TEST(ViewerShellLoad, CommandLineFilesLoadTheCharacterFirstAndNameTheFilesThatCa
 }
 
 TEST(ViewerShellSave, ChsSaveWritesWhatIsLoadedAndItLoadsBack) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   Viewer v;
   v.StartAndFocus();
   v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
@@ -550,7 +654,7 @@ TEST(ViewerShellSave, ChsSaveWritesWhatIsLoadedAndItLoadsBack) {
 }
 
 TEST(ViewerShellResize, RebuildsTheDisplayResetsTheCameraAndReloadsTextures) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   test::WriteTga(dir / "skin.tga", 8, 8, 0x00FF00);
   Viewer v;
   v.StartAndFocus();
