@@ -654,7 +654,16 @@ int RunInspect(const std::vector<std::string>& args) {
       reasons += FormatC("  as a %s: %s\n", Info(kind).longName, why.c_str());
     }
   }
-  if (fits.empty()) {
+  // The version-1 formats share their first bytes, and a TAE reader takes any ids: a damaged
+  // file of the kind its extension names can still parse, with bytes left over, as another
+  // kind. That is the damaged file, not a good one of the other kind.
+  const auto named = [&](Kind kind) { return HasExtension(path, Info(kind).extension); };
+  const bool fitsExactly = std::any_of(fits.begin(), fits.end(),
+                                       [](const Parsed& p) { return p.trailingBytes == 0; });
+  const bool namedFits =
+      std::any_of(fits.begin(), fits.end(), [&](const Parsed& p) { return named(p.kind); });
+  const bool namedCandidate = std::any_of(candidates.begin(), candidates.end(), named);
+  if (fits.empty() || (!fitsExactly && !namedFits && namedCandidate)) {
     std::fprintf(stderr, "tervalo inspect: %s: refused\n%s", path.c_str(), reasons.c_str());
     return kExitFailed;
   }
