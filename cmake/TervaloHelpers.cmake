@@ -29,6 +29,9 @@ endfunction()
 # The main of every test program (tests/support/test_main.cpp).
 add_library(tervalo_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
 target_link_libraries(tervalo_test_main PUBLIC GTest::gtest)
+target_compile_definitions(tervalo_test_main PRIVATE TERVALO_TEST_ROOT="${CMAKE_BINARY_DIR}/testwork")
+# Helpers shared by the test programs (tests/support/*.h), included as "support/...".
+target_include_directories(tervalo_test_main PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 
 # tervalo_test(NAME SOURCES... DEPS targets...)
 # A GoogleTest executable test_<NAME>, its cases registered with CTest one by one.

@@ -135,7 +135,14 @@ void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.Data()[i], b.Data()[i], tolerance) << "element " << i;
 }
 
-TEST(ChsFile, SaveThenLoadGivesBackTheCharacter) {
+// Every case works in its own scratch folder: the files it saves and loads by relative name
+// (and the dumps beside them) stay in the build tree.
+class ChsFile : public ::testing::Test {
+ private:
+  test::ScopedScratchDir scratch_;
+};
+
+TEST_F(ChsFile, SaveThenLoadGivesBackTheCharacter) {
   ScopedRecordingUi recording;
   Scene saved;
   FillCharacter(saved);
@@ -181,7 +188,7 @@ TEST(ChsFile, SaveThenLoadGivesBackTheCharacter) {
   EXPECT_STREQ(loaded.textures[0].name, "skin.bmp");
 }
 
-TEST(ChsFile, LoadRemovesScaleAndKeepsItInScaleOffset) {
+TEST_F(ChsFile, LoadRemovesScaleAndKeepsItInScaleOffset) {
   ScopedRecordingUi recording;
   Scene saved;
   FillCharacter(saved);
@@ -207,7 +214,7 @@ TEST(ChsFile, LoadRemovesScaleAndKeepsItInScaleOffset) {
   ExpectMatrixNear(product, raw, 1e-5f);
 }
 
-TEST(ChsFile, ObjectMayNameItselfAsParent) {
+TEST_F(ChsFile, ObjectMayNameItselfAsParent) {
   ScopedRecordingUi recording;
   Scene saved;
   FillCharacter(saved);
@@ -221,7 +228,7 @@ TEST(ChsFile, ObjectMayNameItselfAsParent) {
   ExpectMatrixNear(loaded.header->objects[2].bindLocal, Matrix4{}, 1e-6f);
 }
 
-TEST(ChsFile, EmptyCharacterIsTheTwentyFourByteFile) {
+TEST_F(ChsFile, EmptyCharacterIsTheTwentyFourByteFile) {
   ScopedRecordingUi recording;
   Scene scene;
   scene.header = std::make_unique<SceneHeader>();
@@ -252,7 +259,7 @@ TEST(ChsFile, EmptyCharacterIsTheTwentyFourByteFile) {
   EXPECT_EQ(loaded.header->frameSpeed, 30.0f);
 }
 
-TEST(ChsFile, HeaderValuesOutsideInt32AreClamped) {
+TEST_F(ChsFile, HeaderValuesOutsideInt32AreClamped) {
   Scene scene;
   scene.header = std::make_unique<SceneHeader>();
   scene.header->firstFrame = std::nanf("");
@@ -266,7 +273,7 @@ TEST(ChsFile, HeaderValuesOutsideInt32AreClamped) {
   EXPECT_EQ(doc.ticksPerFrame, 0);
 }
 
-TEST(ChsFile, RecordBytesArePinned) {
+TEST_F(ChsFile, RecordBytesArePinned) {
   Scene scene;
   scene.header = std::make_unique<SceneHeader>();
   scene.header->objects.resize(2);
@@ -307,7 +314,7 @@ TEST(ChsFile, RecordBytesArePinned) {
   EXPECT_EQ(parsed, ChsDocumentFromScene(scene));
 }
 
-TEST(ChsFile, DumpIsPinned) {
+TEST_F(ChsFile, DumpIsPinned) {
   ScopedRecordingUi recording;
   Scene scene;
   scene.header = std::make_unique<SceneHeader>();
@@ -410,37 +417,22 @@ TEST(ChsFile, DumpIsPinned) {
             "\n--------------------- GeomObject Export End ---------------------\n\n");
 }
 
-// Switches LC_NUMERIC to a locale whose decimal point is a comma, building one beside the test
-// when none is installed (glibc reads LOCPATH at every setlocale call).
-bool UseDecimalCommaLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) return true;
-  }
-  ::mkdir("chs_locales", 0755);
-  if (std::system("localedef -i de_DE -f UTF-8 chs_locales/de_DE.UTF-8 >/dev/null 2>&1") == -1) {
-    return false;
-  }
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
-  ::setenv("LOCPATH", (std::string(cwd) + "/chs_locales").c_str(), 1);
-  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
-TEST(ChsFile, DumpIgnoresTheProcessLocale) {
+TEST_F(ChsFile, DumpIgnoresTheProcessLocale) {
   Scene scene;
   FillCharacter(scene);
   const std::string expected = ChsDumpText(ChsDocumentFromScene(scene));
   ASSERT_NE(expected.find("0.5000"), std::string::npos);
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be had";
+  // A locale whose decimal point is a comma; scripts/bootstrap installs it.
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "the locale de_DE.UTF-8 is missing: run scripts/bootstrap";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   const std::string text = ChsDumpText(ChsDocumentFromScene(scene));
   std::setlocale(LC_NUMERIC, previous.c_str());
-  ::unsetenv("LOCPATH");
   EXPECT_EQ(text, expected);
 }
 
-TEST(ChsFile, TruncatedFileIsRefusedAtEveryLength) {
+TEST_F(ChsFile, TruncatedFileIsRefusedAtEveryLength) {
   const std::vector<std::uint8_t> whole = CharacterBytes();
   ChsDocument doc;
   std::string error;
@@ -462,7 +454,7 @@ TEST(ChsFile, TruncatedFileIsRefusedAtEveryLength) {
   }
 }
 
-TEST(ChsFile, RandomlyDamagedFilesParseOrAreRefused) {
+TEST_F(ChsFile, RandomlyDamagedFilesParseOrAreRefused) {
   // Whatever the bytes, the parser either refuses them or gives a document whose ids and
   // indices can be used as they stand; run under the sanitizers this also guards the reads.
   const std::vector<std::uint8_t> whole = CharacterBytes();
@@ -486,7 +478,7 @@ TEST(ChsFile, RandomlyDamagedFilesParseOrAreRefused) {
   EXPECT_GT(accepted, 0);  // most flips land in floats, which any value may take
 }
 
-TEST(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
+TEST_F(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
   // Offsets in the single-mesh file below: the record starts at 24; name length at 28.
   constexpr std::size_t kNameLength = 28;
   constexpr std::size_t kVertexCount = 24 + 4 + 8 + 4 + 4 + 64 + 64 + 68 + 4;  // 244
@@ -599,7 +591,7 @@ TEST(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
   }
 }
 
-TEST(ChsFile, OtherVersionsShowTheVersionNoticeAndLoadNothing) {
+TEST_F(ChsFile, OtherVersionsShowTheVersionNoticeAndLoadNothing) {
   const std::vector<std::uint8_t> whole = CharacterBytes();
   std::vector<std::uint8_t> version2 = whole;
   version2[0] = 2;
@@ -622,7 +614,7 @@ TEST(ChsFile, OtherVersionsShowTheVersionNoticeAndLoadNothing) {
   EXPECT_NE(error.find("version 2 is not 1"), std::string::npos) << error;
 }
 
-TEST(ChsFile, MissingFileFailsQuietly) {
+TEST_F(ChsFile, MissingFileFailsQuietly) {
   ScopedRecordingUi recording;
   Scene scene;
   EXPECT_EQ(LoadChs(scene, "chs_no_such_file.chs"), E_FAIL);
@@ -630,7 +622,7 @@ TEST(ChsFile, MissingFileFailsQuietly) {
   EXPECT_TRUE(recording.ui.messages.empty());
 }
 
-TEST(ChsFile, BytesAfterTheLastObjectAreIgnored) {
+TEST_F(ChsFile, BytesAfterTheLastObjectAreIgnored) {
   std::vector<std::uint8_t> bytes = CharacterBytes();
   bytes.insert(bytes.end(), {1, 2, 3});
   ChsDocument doc;
@@ -640,7 +632,7 @@ TEST(ChsFile, BytesAfterTheLastObjectAreIgnored) {
   EXPECT_EQ(doc.objects.size(), 3u);
 }
 
-TEST(ChsFile, TexturesAreLookedUpInTheFilesFolderByBareName) {
+TEST_F(ChsFile, TexturesAreLookedUpInTheFilesFolderByBareName) {
   ScopedRecordingUi recording;
   ::mkdir("chs_folder", 0755);
   Scene saved;
@@ -656,7 +648,7 @@ TEST(ChsFile, TexturesAreLookedUpInTheFilesFolderByBareName) {
   EXPECT_STREQ(loaded.textures[0].name, "skin.bmp");
 }
 
-TEST(ChsFile, FailedSaveKeepsTheOldFilesAndSaysWhy) {
+TEST_F(ChsFile, FailedSaveKeepsTheOldFilesAndSaysWhy) {
   const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
   struct Case {
     const char* what;
@@ -693,7 +685,7 @@ TEST(ChsFile, FailedSaveKeepsTheOldFilesAndSaysWhy) {
   }
 }
 
-TEST(ChsFile, DumpThatCannotBePlacedIsReported) {
+TEST_F(ChsFile, DumpThatCannotBePlacedIsReported) {
   ScopedRecordingUi recording;
   ::mkdir("chs_blocked.txt", 0755);  // a folder where the dump should go
   Scene scene;

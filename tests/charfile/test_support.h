@@ -1,6 +1,6 @@
 // Helpers of the charfile tests: a hand encoder for pinned file bytes (independent of the
 // writers under test), the checks every format's parser and writer go through, fake texture
-// services and per-test scratch folders.
+// services; scratch folders come from support/scratch_dir.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "charfile/texture_source.h"
 #include "math/matrix4.h"
 #include "platform/hresult.h"
+#include "support/scratch_dir.h"
 
 namespace tervalo::test {
 
@@ -148,19 +149,6 @@ class ByteChanger {
   }
   std::uint32_t seed_;
 };
-
-// A scratch folder under the test's working directory, emptied for each test.
-inline std::filesystem::path ScratchDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const std::filesystem::path dir = std::filesystem::current_path() / "scratch" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);

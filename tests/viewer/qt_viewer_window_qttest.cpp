@@ -207,7 +207,7 @@ TEST_F(QtViewer, FramesShowTheBackBufferInTheClientArea) {
   EXPECT_TRUE(red);
 
   viewer->shell().LoadFiles(
-      {test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1)});
+      {test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1)});
   Frames(2);
   EXPECT_TRUE(IsReddish(View().image().pixel(320, 240)));
   EXPECT_TRUE(IsWhite(View().image().pixel(630, 470)));
@@ -253,7 +253,7 @@ TEST_F(QtViewer, MinimisedOrInactiveWindowsRunNoIdlePass) {
 }
 
 TEST_F(QtViewer, LoadAndSaveGoThroughTheFileDialogs) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
   QStringList filters;
   QString suffix;
@@ -334,14 +334,14 @@ TEST_F(QtViewer, MessagesAreInformationBoxesWithTheirTitles) {
   EXPECT_EQ(icon, QMessageBox::Information);
   EXPECT_EQ(parent, &viewer->window());
   OnNextModal(capture);
-  viewer->shell().LoadFile((test::ViewerScratchDir() / "walk.tae").string());
+  viewer->shell().LoadFile((test::ScratchDir() / "walk.tae").string());
   // No file and no character: the TAE loader's notice comes first.
   EXPECT_EQ(title, QString("확인 메시지"));
   EXPECT_EQ(text, QString("TCE 파일이 로드되지 않았습니다."));
 }
 
 TEST_F(QtViewer, DroppedFilesAreLoadedCharacterFirst) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
   const std::string tae = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
   QMimeData data;

@@ -14,21 +14,9 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "math/matrix4.h"
+#include "support/scratch_dir.h"
 
 namespace tervalo::test {
-
-// A folder under the working directory, emptied for each test.
-inline std::filesystem::path ViewerScratchDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const std::filesystem::path dir = std::filesystem::current_path() / "scratch" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 inline Matrix4 TranslationMatrix(float x, float y, float z) {
   Matrix4 m;
