@@ -228,13 +228,14 @@ void ShadeFragment(const PixelState& st, int x, int y, float z, std::uint32_t di
 }
 
 template <bool kLinear>
-void GenericSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x1) {
+void GenericSpan(const RasterJob& job, const TriangleSetup& t, const SpanRow& span) {
   const PixelState& st = job.state;
+  const int y = span.y, x0 = span.x0;
   const float ox = static_cast<float>(x0 - t.originX);
   const float oy = static_cast<float>(y - t.originY);
   float row[kAttrCount];
   for (int a = 0; a < kAttrCount; ++a) row[a] = t.base[a] + t.dx[a] * ox + t.dy[a] * oy;
-  for (int x = x0; x < x1; ++x) {
+  for (int x = span.from; x < span.to; ++x) {
     const float fi = static_cast<float>(x - x0);
     float at[kAttrCount];
     for (int a = 0; a < kAttrCount; ++a) at[a] = row[a] + t.dx[a] * fi;
@@ -252,8 +253,9 @@ void GenericSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, in
 // The common case, without per-pixel state switches: colour = texel × diffuse (+ specular),
 // depth less-or-equal with writes, opaque XRGB 8888 or RGB 565 target.
 template <int kTex, bool kGouraud, bool kSpec, int kDepth, int kTarget>
-void FastSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x1) {
+void FastSpan(const RasterJob& job, const TriangleSetup& t, const SpanRow& span) {
   const PixelState& st = job.state;
+  const int y = span.y, x0 = span.x0;
   const TextureView& tex = st.texture;
   const float ox = static_cast<float>(x0 - t.originX);
   const float oy = static_cast<float>(y - t.originY);
@@ -289,8 +291,8 @@ void FastSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x
   if constexpr (kDepth != kNoDepth)
     zrow = st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch;
   std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y) * st.colorPitch;
-  const int n = x1 - x0;
-  for (int i = 0; i < n; ++i) {
+  const int first = span.from - x0, n = span.to - x0;
+  for (int i = first; i < n; ++i) {
     const int x = x0 + i;
     const float fi = static_cast<float>(i);
     if constexpr (kDepth == kDepth16) {
@@ -365,10 +367,10 @@ template <int kTex>
 SpanFunction PickShading(bool gouraud, bool specularColor, int depth, int target) {
   if (gouraud) {
     return specularColor ? PickDepth<kTex, true, true>(depth, target)
-                : PickDepth<kTex, true, false>(depth, target);
+                         : PickDepth<kTex, true, false>(depth, target);
   }
   return specularColor ? PickDepth<kTex, false, true>(depth, target)
-              : PickDepth<kTex, false, false>(depth, target);
+                       : PickDepth<kTex, false, false>(depth, target);
 }
 
 SpanFunction PickFast(int texMode, bool gouraud, bool specularColor, int depth, int target) {
@@ -401,6 +403,25 @@ inline std::int64_t Snap(float v) {
   constexpr double kOffset = 1073741824.0;
   return static_cast<std::int64_t>(static_cast<double>(v) * 256.0 + 0.5 + kOffset) -
          static_cast<std::int64_t>(kOffset);
+}
+
+// q = floor(a / b) and r = a - q · b (0 <= r < b) for b > 0, with inverse = 1 / b. The truncated
+// double estimate is off by at most one or two for the magnitudes here (|a| < 2^50), and the
+// integer correction makes it exact; cheaper than a 64-bit division.
+inline void FloorDivide(std::int64_t a, std::int64_t b, double inverse, std::int64_t* q,
+                        std::int64_t* r) {
+  std::int64_t qq = static_cast<std::int64_t>(static_cast<double>(a) * inverse);
+  std::int64_t rr = a - qq * b;
+  while (rr < 0) {
+    rr += b;
+    --qq;
+  }
+  while (rr >= b) {
+    rr -= b;
+    ++qq;
+  }
+  *q = qq;
+  *r = rr;
 }
 
 // floor(a / 256) and ceil(a / 256) for any sign.
@@ -472,8 +493,16 @@ bool Rasterizer::Culled(const RasterVertex& a, const RasterVertex& b, const Rast
 
 void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                           const RasterVertex& flat) {
+  PreparedTriangle t;
+  if (!Prepare(a, b, c, flat, &t)) return;
   const PixelState& st = job_.state;
-  if (!InGuardBand(a) || !InGuardBand(b) || !InGuardBand(c)) return;
+  Draw(t, st.clipLeft, st.clipTop, st.clipRight, st.clipBottom);
+}
+
+bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                         const RasterVertex& flat, PreparedTriangle* out) const {
+  const PixelState& st = job_.state;
+  if (!InGuardBand(a) || !InGuardBand(b) || !InGuardBand(c)) return false;
   const RasterVertex* v[3] = {&a, &b, &c};
   std::int64_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
@@ -481,7 +510,7 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     Y[i] = Snap(v[i]->y);
   }
   std::int64_t area = SignedArea(X[0], Y[0], X[1], Y[1], X[2], Y[2]);
-  if (CulledByArea(area, st.cullMode)) return;
+  if (CulledByArea(area, st.cullMode)) return false;
   if (area < 0) {
     std::swap(v[1], v[2]);
     std::swap(X[1], X[2]);
@@ -497,11 +526,13 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
       std::max<std::int64_t>(CeilDiv256(std::min({Y[0], Y[1], Y[2]})), st.clipTop);
   const std::int64_t maxY =
       std::min<std::int64_t>(FloorDiv256(std::max({Y[0], Y[1], Y[2]})), st.clipBottom - 1);
-  if (minX > maxX || minY > maxY) return;
+  if (minX > maxX || minY > maxY) return false;
 
   // Edge k runs from vertex k+1 to k+2; inside is where every edge function is >= 0, and an
   // edge function of exactly 0 counts only on top and left edges, so shared edges draw once.
-  std::int64_t e[3], stepX[3], stepY[3];
+  std::int64_t* e = out->e;
+  std::int64_t* stepX = out->stepX;
+  std::int64_t* stepY = out->stepY;
   for (int k = 0; k < 3; ++k) {
     const int i = (k + 1) % 3, j = (k + 2) % 3;
     const std::int64_t ex = X[j] - X[i], ey = Y[j] - Y[i];
@@ -520,7 +551,7 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
   const bool all = job_.generic;
   const bool colors = all || st.gouraud;
 
-  TriangleSetup t;
+  TriangleSetup& t = out->setup;
   t.originX = static_cast<int>(minX);
   t.originY = static_cast<int>(minY);
   {
@@ -556,18 +587,18 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     for (int i = 0; i < 3; ++i) {
       const RasterVertex& s = *v[i];
       const double q = s.q;
-      double* out = values[i];
-      out[kZ] = s.z;
-      out[kQ] = q;
-      out[kU] = s.u * q;
-      out[kV] = s.v * q;
-      out[kR] = s.color[0] * q;
-      out[kG] = s.color[1] * q;
-      out[kB] = s.color[2] * q;
-      out[kA] = s.color[3] * q;
-      out[kSR] = s.specular[0] * q;
-      out[kSG] = s.specular[1] * q;
-      out[kSB] = s.specular[2] * q;
+      double* value = values[i];
+      value[kZ] = s.z;
+      value[kQ] = q;
+      value[kU] = s.u * q;
+      value[kV] = s.v * q;
+      value[kR] = s.color[0] * q;
+      value[kG] = s.color[1] * q;
+      value[kB] = s.color[2] * q;
+      value[kA] = s.color[3] * q;
+      value[kSR] = s.specular[0] * q;
+      value[kSG] = s.specular[1] * q;
+      value[kSB] = s.specular[2] * q;
     }
     for (int k = 0; k < count; ++k) {
       const int at = attrs[k];
@@ -602,45 +633,69 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
   } else if (textured) {
     linear = st.texture.linearMag;
   }
-  const SpanFunction span = job_.spans[linear ? 1 : 0][specular ? 1 : 0];
+  out->span = job_.spans[linear ? 1 : 0][specular ? 1 : 0];
+  out->minX = static_cast<int>(minX);
+  out->minY = static_cast<int>(minY);
+  out->maxX = static_cast<int>(maxX);
+  out->maxY = static_cast<int>(maxY);
+  return true;
+}
 
+void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, int bottom) const {
+  const int y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom - 1);
+  const int drawLeft = std::max(t.minX, left), drawRight = std::min(t.maxX, right - 1);
+  if (y0 > y1 || drawLeft > drawRight) return;
   // Each row's span comes from the three edges: an edge rising with x bounds it on the left, a
-  // falling one on the right. The bound is estimated in floating point and then moved until the
-  // exact integer test agrees, so the fill rule holds bit for bit.
-  double inverse[3];
-  for (int k = 0; k < 3; ++k)
-    inverse[k] = stepX[k] != 0 ? 1.0 / static_cast<double>(stepX[k]) : 0.0;
-  const std::int64_t width = maxX - minX;
-  for (std::int64_t y = minY; y <= maxY; ++y) {
-    std::int64_t left = 0, right = width;
-    for (int k = 0; k < 3 && left <= right; ++k) {
-      const std::int64_t e0 = e[k], sx = stepX[k];
-      if (sx > 0) {
-        if (e0 >= 0) continue;
-        std::int64_t n = static_cast<std::int64_t>(static_cast<double>(-e0) * inverse[k]);
-        while (e0 + sx * n < 0) ++n;
-        while (n > 0 && e0 + sx * (n - 1) >= 0) --n;
-        left = std::max(left, n);
-      } else if (sx < 0) {
-        if (e0 < 0) {
-          right = -1;
-          break;
-        }
-        std::int64_t n = static_cast<std::int64_t>(static_cast<double>(e0) * -inverse[k]);
-        while (n >= 0 && e0 + sx * n < 0) --n;
-        while (e0 + sx * (n + 1) >= 0) ++n;
-        right = std::min(right, n);
-      } else if (e0 < 0) {
-        right = -1;
+  // falling one on the right. Per edge the walk keeps floor(e / |stepX|) and its remainder and
+  // steps both by whole rows, exact in integers, so the fill rule holds bit for bit.
+  std::int64_t e[3], quotient[3], remainder[3], rowQuotient[3], rowRemainder[3], divisor[3];
+  int kind[3];  // +1: bounds the left, -1: the right, 0: horizontal
+  for (int k = 0; k < 3; ++k) {
+    e[k] = t.e[k] + t.stepY[k] * (y0 - t.minY);
+    const std::int64_t sx = t.stepX[k];
+    kind[k] = sx > 0 ? 1 : (sx < 0 ? -1 : 0);
+    if (kind[k] == 0) continue;
+    divisor[k] = sx > 0 ? sx : -sx;
+    const double inverse = 1.0 / static_cast<double>(divisor[k]);
+    FloorDivide(e[k], divisor[k], inverse, &quotient[k], &remainder[k]);
+    FloorDivide(t.stepY[k], divisor[k], inverse, &rowQuotient[k], &rowRemainder[k]);
+  }
+  const std::int64_t width = t.maxX - t.minX;
+  const int ownLeft = std::max(left, job_.state.clipLeft);
+  const int ownRight = std::min(right, job_.state.clipRight);
+  SpanRow row;
+  row.ownLeft = ownLeft;
+  row.ownRight = ownRight;
+  for (int y = y0; y <= y1; ++y) {
+    std::int64_t l = 0, r = width;
+    for (int k = 0; k < 3; ++k) {
+      if (kind[k] > 0) {
+        // The first n with e + stepX · n >= 0 is ceil(-e / stepX) = -floor(e / stepX).
+        l = std::max(l, -quotient[k]);
+      } else if (kind[k] < 0) {
+        // The last n with e - |stepX| · n >= 0 is floor(e / |stepX|).
+        r = std::min(r, quotient[k]);
+      } else if (e[k] < 0) {
+        r = -1;
       }
     }
-    if (left <= right) {
-      span(job_, t, static_cast<int>(y), static_cast<int>(minX + left),
-           static_cast<int>(minX + right + 1));
+    if (l <= r) {
+      row.y = y;
+      row.x0 = static_cast<int>(t.minX + l);
+      row.from = std::max(row.x0, drawLeft);
+      row.to = static_cast<int>(std::min<std::int64_t>(t.minX + r, drawRight)) + 1;
+      if (row.from < row.to) t.span(job_, t.setup, row);
     }
-    e[0] += stepY[0];
-    e[1] += stepY[1];
-    e[2] += stepY[2];
+    for (int k = 0; k < 3; ++k) {
+      e[k] += t.stepY[k];
+      if (kind[k] == 0) continue;
+      quotient[k] += rowQuotient[k];
+      remainder[k] += rowRemainder[k];
+      if (remainder[k] >= divisor[k]) {
+        remainder[k] -= divisor[k];
+        ++quotient[k];
+      }
+    }
   }
 }
 

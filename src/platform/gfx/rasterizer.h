@@ -58,9 +58,37 @@ struct PixelState {
   std::uint32_t cullMode = 3;  // D3DCULL_CCW
 };
 
-struct TriangleSetup;
+// Interpolated attributes. Everything but z is divided by w (multiplied by q) so that it can be
+// interpolated linearly in screen space; the span routines multiply back by 1/q per pixel.
+enum Attr { kZ, kQ, kU, kV, kR, kG, kB, kA, kSR, kSG, kSB, kAttrCount };
+
+// Planes of the attributes: value at pixel (x, y) = base + dx · (x − originX) + dy · (y − originY).
+// Set-up fills only the attributes the triangle's span routine reads (it runs per triangle, so
+// nothing is cleared in advance).
+struct TriangleSetup {
+  int originX;
+  int originY;
+  float base[kAttrCount];
+  float dx[kAttrCount];
+  float dy[kAttrCount];
+  std::uint32_t flatColor;     // ARGB
+  std::uint32_t flatSpecular;  // 0RGB
+};
+
+// One row of a triangle for a span routine. The triangle covers pixels x0.. of row y, and the
+// attributes are evaluated from x0 on whatever part is drawn, so a pixel's value never depends
+// on where a tile cuts the row. Pixels [from, to) are drawn; the routine may read and rewrite
+// other pixels of the row only inside [ownLeft, ownRight) (the rest may belong to another
+// thread). ownLeft <= from < to <= ownRight, all within the target's width.
+struct SpanRow {
+  int y = 0;
+  int x0 = 0;
+  int from = 0, to = 0;
+  int ownLeft = 0, ownRight = 0;
+};
+
 struct RasterJob;
-using SpanFunction = void (*)(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x1);
+using SpanFunction = void (*)(const RasterJob& job, const TriangleSetup& t, const SpanRow& row);
 
 struct RasterJob {
   PixelState state;
@@ -69,6 +97,16 @@ struct RasterJob {
   SpanFunction spans[2][2] = {};
   // The generic routine reads every attribute; the fast ones only those they draw.
   bool generic = false;
+};
+
+// A filled triangle after set-up: its planes, its edge functions at (minX, minY) in 1/256 pixel
+// (inside where all three are >= 0; stepX and stepY per pixel), its pixel bounds (inclusive,
+// within the clip rectangle) and the span routine that draws it.
+struct PreparedTriangle {
+  TriangleSetup setup;
+  std::int64_t e[3], stepX[3], stepY[3];
+  int minX, minY, maxX, maxY;
+  SpanFunction span;
 };
 
 class Rasterizer {
@@ -81,6 +119,14 @@ class Rasterizer {
   // Vertices must lie within the guard band (|x|, |y| < kGuardBand).
   void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                 const RasterVertex& flat);
+  // The set-up half of Triangle: false when the triangle draws no pixel (culled, outside the
+  // clip rectangle or the guard band). Safe to call from several threads at once.
+  bool Prepare(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+               const RasterVertex& flat, PreparedTriangle* out) const;
+  // The drawing half: the triangle's pixels inside [left, right) × [top, bottom). Threads may
+  // draw at once into rectangles that do not overlap; the pixels are the same whatever the
+  // rectangles.
+  void Draw(const PreparedTriangle& t, int left, int top, int right, int bottom) const;
   // A one-pixel line from a to b (no culling); flat as above.
   void Line(const RasterVertex& a, const RasterVertex& b, const RasterVertex& flat);
   void Point(const RasterVertex& a);

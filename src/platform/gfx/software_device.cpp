@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
+#include "platform/gfx/raster_threads.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/software_surface.h"
 
@@ -221,6 +223,21 @@ void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw) {
 }
 constexpr int kMaxPlanes = 7;
 constexpr int kMaxPolygon = 3 + kMaxPlanes;
+
+// Drawing over several threads: a draw call of at least kMinThreadedTriangles solid triangles
+// is set up in chunks of triangles, binned into square tiles of kTileSize pixels, and each tile
+// is drawn by one thread with its triangles in submission order, so every pixel sees the same
+// sequence of writes as on one thread. Vertices go in chunks of kVertexChunk.
+constexpr std::uint32_t kMinThreadedTriangles = 32;
+constexpr std::uint32_t kTrianglesPerChunk = 512;
+constexpr std::uint32_t kVertexChunk = 1024;
+constexpr int kTileSize = 64;
+
+// The triangles one set-up chunk produced, and per tile the indices of those touching it.
+struct PreparedChunk {
+  std::vector<PreparedTriangle> triangles;  // the first `count` are valid
+  std::size_t count = 0;
+};
 
 class SoftwareDevice final : public IDirect3DDevice7 {
  public:
@@ -462,7 +479,15 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   HRESULT Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
                std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount);
   PixelState BuildPixelState();
-  void ProcessVertices(const FvfLayout& layout, const std::uint8_t* data, std::uint32_t count);
+  void ProcessVertices(const FvfLayout& layout, const std::uint8_t* data, std::uint32_t count,
+                       int threads);
+  // Triangle t of the draw call's primitive (list, strip or fan) as vertex indices.
+  using TriangleCorners =
+      std::function<void(std::uint32_t t, std::uint32_t* i0, std::uint32_t* i1, std::uint32_t* i2)>;
+  void DrawTrianglesThreaded(std::uint32_t triangleCount, const TriangleCorners& corners,
+                             int threads);
+  template <class Emit>
+  void AssembleTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, Emit&& emit) const;
   void PrepareLights(std::vector<CameraLight>* out) const;
   void LightVertex(const std::vector<CameraLight>& lights, Vec3 position, Vec3 normal,
                    const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca, const D3DCOLORVALUE& cs,
@@ -496,6 +521,8 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   std::vector<ClipVertex> clip_;
   std::vector<RasterVertex> screen_;
   std::vector<std::uint32_t> codes_;
+  std::vector<PreparedChunk> chunks_;
+  std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × tile count + tile]
 };
 
 void SoftwareDevice::SetDefaults() {
@@ -718,7 +745,7 @@ void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 po
 }
 
 void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t* data,
-                                     std::uint32_t count) {
+                                     std::uint32_t count, int threads) {
   clip_.resize(count);
   screen_.resize(count);
   codes_.resize(count);
@@ -764,34 +791,47 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
     return fromMaterial;
   };
 
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* v = data + static_cast<std::size_t>(i) * layout.stride;
-    const float x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
-    ClipVertex& c = clip_[i];
-    for (int k = 0; k < 4; ++k) {
-      c.p[k] = x * wvp.m[0][k] + y * wvp.m[1][k] + z * wvp.m[2][k] + wvp.m[3][k];
-    }
-    if (lighting) {
-      Vec3 normal;
-      if (layout.normal >= 0) {
-        normal = TransformDirection(worldView,
-                                    {ReadFloat(v + layout.normal), ReadFloat(v + layout.normal + 4),
-                                     ReadFloat(v + layout.normal + 8)});
-        if (normalize) normal = Normalized(normal);
+  // Each vertex is on its own, so chunks of them can go to several threads.
+  const auto vertexRange = [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const std::uint8_t* v = data + static_cast<std::size_t>(i) * layout.stride;
+      const float x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
+      ClipVertex& c = clip_[i];
+      for (int k = 0; k < 4; ++k) {
+        c.p[k] = x * wvp.m[0][k] + y * wvp.m[1][k] + z * wvp.m[2][k] + wvp.m[3][k];
       }
-      LightVertex(lights, TransformPoint(worldView, {x, y, z}), normal,
-                  source(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, material_.diffuse, v),
-                  source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, material_.ambient, v),
-                  source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material_.specular, v),
-                  source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, material_.emissive, v), &c);
-    } else {
-      ReadVertexColours(v, layout, &c);
+      if (lighting) {
+        Vec3 normal;
+        if (layout.normal >= 0) {
+          normal = TransformDirection(
+              worldView, {ReadFloat(v + layout.normal), ReadFloat(v + layout.normal + 4),
+                          ReadFloat(v + layout.normal + 8)});
+          if (normalize) normal = Normalized(normal);
+        }
+        LightVertex(lights, TransformPoint(worldView, {x, y, z}), normal,
+                    source(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, material_.diffuse, v),
+                    source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, material_.ambient, v),
+                    source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material_.specular, v),
+                    source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, material_.emissive, v), &c);
+      } else {
+        ReadVertexColours(v, layout, &c);
+      }
+      c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
+      c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
+      codes_[i] = ClipCode(c);
+      if (codes_[i] == 0) screen_[i] = Project(c);
     }
-    c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
-    c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
-    codes_[i] = ClipCode(c);
-    if (codes_[i] == 0) screen_[i] = Project(c);
+  };
+  const std::uint32_t chunks = threads > 1 ? count / kVertexChunk : 1;
+  if (chunks <= 1) {
+    vertexRange(0, count);
+    return;
   }
+  RunParallel(static_cast<int>(chunks), threads, [&](int chunk) {
+    const std::uint64_t c = static_cast<std::uint64_t>(chunk);
+    vertexRange(static_cast<std::uint32_t>(c * count / chunks),
+                static_cast<std::uint32_t>((c + 1) * count / chunks));
+  });
 }
 
 std::uint32_t SoftwareDevice::ClipCode(const ClipVertex& v) const {
@@ -882,6 +922,79 @@ void SoftwareDevice::DrawTriangle(std::uint32_t i0, std::uint32_t i1, std::uint3
   FillPolygon(poly, count, flat);
 }
 
+template <class Emit>
+void SoftwareDevice::AssembleTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2,
+                                      Emit&& emit) const {
+  const std::uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
+  if (c0 & c1 & c2) return;
+  if ((c0 | c1 | c2) == 0) {
+    emit(screen_[i0], screen_[i1], screen_[i2], screen_[i0]);
+    return;
+  }
+  ClipVertex polygon[kMaxPolygon] = {clip_[i0], clip_[i1], clip_[i2]};
+  const int count = ClipPolygon(polygon, 3, c0 | c1 | c2);
+  if (count < 3) return;
+  RasterVertex poly[kMaxPolygon];
+  for (int i = 0; i < count; ++i) poly[i] = Project(polygon[i]);
+  const RasterVertex flat = Project(clip_[i0]);
+  for (int i = 1; i + 1 < count; ++i) emit(poly[0], poly[i], poly[i + 1], flat);
+}
+
+void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
+                                           const TriangleCorners& corners, int threads) {
+  const PixelState& st = raster_.state();
+  const int left = st.clipLeft, top = st.clipTop;
+  if (left >= st.clipRight || top >= st.clipBottom) return;
+  const int tilesX = (st.clipRight - left + kTileSize - 1) / kTileSize;
+  const int tilesY = (st.clipBottom - top + kTileSize - 1) / kTileSize;
+  const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
+  const std::uint32_t chunkCount = std::clamp<std::uint32_t>(
+      triangleCount / kTrianglesPerChunk, 1, static_cast<std::uint32_t>(4 * threads));
+  if (chunks_.size() < chunkCount) chunks_.resize(chunkCount);
+  if (bins_.size() < chunkCount * tileCount) bins_.resize(chunkCount * tileCount);
+
+  RunParallel(static_cast<int>(chunkCount), threads, [&](int chunk) {
+    PreparedChunk& out = chunks_[static_cast<std::size_t>(chunk)];
+    std::vector<std::uint32_t>* bins = &bins_[static_cast<std::size_t>(chunk) * tileCount];
+    for (std::size_t t = 0; t < tileCount; ++t) bins[t].clear();
+    out.count = 0;
+    const auto prepare = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                             const RasterVertex& flat) {
+      if (out.count == out.triangles.size()) out.triangles.resize(out.count * 2 + 64);
+      PreparedTriangle& p = out.triangles[out.count];
+      if (!raster_.Prepare(a, b, c, flat, &p)) return;
+      const auto index = static_cast<std::uint32_t>(out.count++);
+      const int tx0 = (p.minX - left) / kTileSize, tx1 = (p.maxX - left) / kTileSize;
+      const int ty0 = (p.minY - top) / kTileSize, ty1 = (p.maxY - top) / kTileSize;
+      for (int ty = ty0; ty <= ty1; ++ty) {
+        for (int tx = tx0; tx <= tx1; ++tx) {
+          bins[static_cast<std::size_t>(ty) * tilesX + tx].push_back(index);
+        }
+      }
+    };
+    const std::uint64_t c = static_cast<std::uint64_t>(chunk);
+    const auto begin = static_cast<std::uint32_t>(c * triangleCount / chunkCount);
+    const auto end = static_cast<std::uint32_t>((c + 1) * triangleCount / chunkCount);
+    for (std::uint32_t t = begin; t < end; ++t) {
+      std::uint32_t i0, i1, i2;
+      corners(t, &i0, &i1, &i2);
+      AssembleTriangle(i0, i1, i2, prepare);
+    }
+  });
+
+  RunParallel(static_cast<int>(tileCount), threads, [&](int tile) {
+    const int x = left + (tile % tilesX) * kTileSize, y = top + (tile / tilesX) * kTileSize;
+    const int right = std::min(x + kTileSize, st.clipRight);
+    const int bottom = std::min(y + kTileSize, st.clipBottom);
+    for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
+      const PreparedChunk& in = chunks_[chunk];
+      for (const std::uint32_t index : bins_[chunk * tileCount + static_cast<std::size_t>(tile)]) {
+        raster_.Draw(in.triangles[index], x, y, right, bottom);
+      }
+    }
+  });
+}
+
 void SoftwareDevice::DrawLine(std::uint32_t i0, std::uint32_t i1, std::uint32_t flatIndex) {
   const std::uint32_t c0 = codes_[i0], c1 = codes_[i1];
   if (c0 & c1) return;
@@ -948,13 +1061,42 @@ HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* 
   planes_[6] = {0, -mapping_.scaleY, 0, g - mapping_.offsetY, 0};
 
   raster_.Begin(BuildPixelState());
-  ProcessVertices(layout, static_cast<const std::uint8_t*>(vertices), vertexCount);
+  const int threads = RasterThreadCount();
+  ProcessVertices(layout, static_cast<const std::uint8_t*>(vertices), vertexCount, threads);
   const std::uint32_t fill = Rs(D3DRENDERSTATE_FILLMODE);
   wireframe_ = fill == D3DFILL_WIREFRAME;
   pointFill_ = fill == D3DFILL_POINT;
 
   auto index = [&](std::uint32_t i) -> std::uint32_t { return indices ? indices[i] : i; };
-  switch (type) {
+  std::uint32_t triangleCount = 0;
+  TriangleCorners corners;
+  if (threads > 1 && !wireframe_ && !pointFill_) {
+    if (type == D3DPT_TRIANGLELIST) {
+      triangleCount = indexCount / 3;
+      corners = [&](std::uint32_t t, std::uint32_t* i0, std::uint32_t* i1, std::uint32_t* i2) {
+        *i0 = index(3 * t);
+        *i1 = index(3 * t + 1);
+        *i2 = index(3 * t + 2);
+      };
+    } else if (type == D3DPT_TRIANGLESTRIP && indexCount >= 3) {
+      triangleCount = indexCount - 2;
+      corners = [&](std::uint32_t t, std::uint32_t* i0, std::uint32_t* i1, std::uint32_t* i2) {
+        *i0 = index(t);
+        *i1 = index(t % 2 == 0 ? t + 1 : t + 2);
+        *i2 = index(t % 2 == 0 ? t + 2 : t + 1);
+      };
+    } else if (type == D3DPT_TRIANGLEFAN && indexCount >= 3) {
+      triangleCount = indexCount - 2;
+      corners = [&](std::uint32_t t, std::uint32_t* i0, std::uint32_t* i1, std::uint32_t* i2) {
+        *i0 = index(t + 1);
+        *i1 = index(t + 2);
+        *i2 = index(0);
+      };
+    }
+  }
+  const bool threaded = triangleCount >= kMinThreadedTriangles;
+  if (threaded) DrawTrianglesThreaded(triangleCount, corners, threads);
+  switch (threaded ? 0u : type) {
     case D3DPT_POINTLIST:
       for (std::uint32_t i = 0; i < indexCount; ++i) DrawPoint(index(i));
       break;

@@ -74,8 +74,9 @@ inline __m128i PackChannels(__m128i r, __m128i g, __m128i b) {
 }
 
 template <int kTex, bool kGouraud, bool kSpec, int kDepth>
-void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int x1) {
+void VectorSpan(const RasterJob& job, const TriangleSetup& t, const SpanRow& row) {
   const PixelState& st = job.state;
+  const int y = row.y, x0 = row.x0;
   const TextureView& tex = st.texture;
   const float ox = static_cast<float>(x0 - t.originX);
   const float oy = static_cast<float>(y - t.originY);
@@ -116,27 +117,47 @@ void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int
       kDepth != kNoDepth ? st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch : nullptr;
   auto* crow =
       reinterpret_cast<std::uint32_t*>(st.color + static_cast<std::ptrdiff_t>(y) * st.colorPitch);
-  const int n = x1 - x0;
-  for (int i = 0; i < n; i += 4) {
+  // Groups of four from x0, so each pixel sees the same lane arithmetic wherever the drawn part
+  // of the row begins. A group reaching outside the pixels this call may touch works on a copy
+  // of its drawn pixels instead, so it never reads or writes past them.
+  constexpr int kDepthBytes = kDepth == kDepth16 ? 2 : 4;
+  const int first = row.from - x0, n = row.to - x0;
+  const int ownFirst = row.ownLeft - x0, ownEnd = row.ownRight - x0;
+  for (int i = first & ~3; i < n; i += 4) {
     const int x = x0 + i;
+    const bool direct = i >= ownFirst && i + 4 <= ownEnd;
+    alignas(16) std::uint32_t colorCopy[4] = {};
+    alignas(16) std::uint8_t depthCopy[16] = {};
+    std::uint32_t* cp = crow + x;
+    std::uint8_t* zp =
+        zrow != nullptr ? zrow + static_cast<std::ptrdiff_t>(x) * kDepthBytes : nullptr;
+    if (!direct) {
+      for (int k = 0; k < 4; ++k) {
+        if (i + k < first || i + k >= n) continue;
+        colorCopy[k] = cp[k];
+        if (zp) std::memcpy(depthCopy + k * kDepthBytes, zp + k * kDepthBytes, kDepthBytes);
+      }
+      cp = colorCopy;
+      if (zp) zp = depthCopy;
+    }
     const __m128 fi = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), Ramp());
-    // Lanes inside the span.
-    __m128i pass = _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_set_epi32(3, 2, 1, 0));
+    // Lanes inside the drawn part.
+    __m128i pass =
+        _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_set_epi32(3, 2, 1, 0)),
+                      _mm_cmpgt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(first - i - 1)));
     const __m128 z = _mm_add_ps(z0, _mm_mul_ps(dz, fi));
     __m128i newDepth = _mm_setzero_si128(), oldDepth = _mm_setzero_si128();
     if constexpr (kDepth == kDepth32) {
       // Float bits of the clamped depth; non-negative floats order like signed integers.
       const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
       newDepth = _mm_castps_si128(zc);
-      oldDepth = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(zrow + static_cast<std::ptrdiff_t>(x) * 4));
+      oldDepth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
       pass = _mm_andnot_si128(_mm_cmpgt_epi32(newDepth, oldDepth), pass);
     } else if constexpr (kDepth == kDepth16) {
       const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
       newDepth =
           _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(zc, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f)));
-      oldDepth = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                                        zrow + static_cast<std::ptrdiff_t>(x) * 2)),
+      oldDepth = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
                                     _mm_setzero_si128());
       pass = _mm_andnot_si128(_mm_cmpgt_epi32(newDepth, oldDepth), pass);
     }
@@ -145,7 +166,7 @@ void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int
     if constexpr (kDepth == kDepth32) {
       const __m128i out =
           _mm_or_si128(_mm_and_si128(pass, newDepth), _mm_andnot_si128(pass, oldDepth));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(zrow + static_cast<std::ptrdiff_t>(x) * 4), out);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), out);
     } else if constexpr (kDepth == kDepth16) {
       const __m128i merged =
           _mm_or_si128(_mm_and_si128(pass, newDepth), _mm_andnot_si128(pass, oldDepth));
@@ -154,8 +175,7 @@ void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int
       const __m128i packed =
           _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(merged, bias), _mm_setzero_si128()),
                         _mm_set1_epi16(static_cast<short>(0x8000)));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(zrow + static_cast<std::ptrdiff_t>(x) * 2),
-                       packed);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(zp), packed);
     }
 
     const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(q0, _mm_mul_ps(dq, fi)));
@@ -232,8 +252,8 @@ void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int
       __m128i specularColor;
       if constexpr (kGouraud) {
         specularColor = PackChannels(ToBytes(_mm_mul_ps(_mm_add_ps(sr0, _mm_mul_ps(dsr, fi)), w)),
-                            ToBytes(_mm_mul_ps(_mm_add_ps(sg0, _mm_mul_ps(dsg, fi)), w)),
-                            ToBytes(_mm_mul_ps(_mm_add_ps(sb0, _mm_mul_ps(dsb, fi)), w)));
+                                     ToBytes(_mm_mul_ps(_mm_add_ps(sg0, _mm_mul_ps(dsg, fi)), w)),
+                                     ToBytes(_mm_mul_ps(_mm_add_ps(sb0, _mm_mul_ps(dsb, fi)), w)));
       } else {
         specularColor = flatSpecular;
       }
@@ -243,9 +263,19 @@ void VectorSpan(const RasterJob& job, const TriangleSetup& t, int y, int x0, int
       hi = _mm_min_epi16(_mm_add_epi16(hi, shi), _mm_set1_epi16(255));
     }
     const __m128i rgb = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
-    __m128i* cp = reinterpret_cast<__m128i*>(crow + x);
-    const __m128i old = _mm_loadu_si128(cp);
-    _mm_storeu_si128(cp, _mm_or_si128(_mm_and_si128(pass, rgb), _mm_andnot_si128(pass, old)));
+    __m128i* cv = reinterpret_cast<__m128i*>(cp);
+    const __m128i old = _mm_loadu_si128(cv);
+    _mm_storeu_si128(cv, _mm_or_si128(_mm_and_si128(pass, rgb), _mm_andnot_si128(pass, old)));
+    if (!direct) {
+      for (int k = 0; k < 4; ++k) {
+        if (i + k < first || i + k >= n) continue;
+        crow[x + k] = colorCopy[k];
+        if (zrow) {
+          std::memcpy(zrow + static_cast<std::ptrdiff_t>(x + k) * kDepthBytes,
+                      depthCopy + k * kDepthBytes, kDepthBytes);
+        }
+      }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "gfx_test_support.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/raster_threads.h"
 
 namespace tervalo {
 namespace {
@@ -81,11 +82,11 @@ D3DMATRIX RotationY(float a) {
 // in a channel on kMaxDifferent pixels: GL rasterizes edges and lines with fixed-point
 // coordinates and its own line rule, and filters and blends in floats, where the software
 // device works with 8-bit steps.
-class Golden : public ::testing::TestWithParam<gfxtest::DeviceKind> {
- protected:
-  void SetUp() override {
-    TERVALO_SKIP_WITHOUT_DEVICE(GetParam());
-    gfxtest::MakeTestDevice(&t_, kW, kH, 16, nullptr, GetParam());
+// The device every golden scene starts from: 160 × 120 with a 16-bit depth buffer, a
+// perspective projection, a specular white material and one point light.
+struct SceneDevice {
+  void Open(gfxtest::DeviceKind kind) {
+    gfxtest::MakeTestDevice(&t_, kW, kH, 16, nullptr, kind);
     d_ = t_.device.get();
     const D3DMATRIX proj = gfxtest::Perspective(kPi / 3, 0.75f, 1.0f, 100.0f);
     d_->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
@@ -106,10 +107,6 @@ class Golden : public ::testing::TestWithParam<gfxtest::DeviceKind> {
     d_->SetLight(0, &l);
     d_->LightEnable(0, true);
     d_->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00202020);
-  }
-
-  int Tolerance() const {
-    return GetParam() == gfxtest::DeviceKind::kHardware ? kHardwareTolerance : kSoftwareTolerance;
   }
 
   ArgbImage Frame() { return gfxtest::ReadPixels(t_.target.get()); }
@@ -134,27 +131,27 @@ class Golden : public ::testing::TestWithParam<gfxtest::DeviceKind> {
   IDirect3DDevice7* d_ = nullptr;
 };
 
-TEST_P(Golden, LitTexturedSphere) {
-  Ref<IDirectDrawSurface7> tex =
-      gfxtest::MakeSurface(t_.draw.get(), 16, 16, gfxtest::Rgb565(), DDSCAPS_TEXTURE, Pattern(16));
+void LitTexturedSphere(SceneDevice& s) {
+  IDirect3DDevice7* d_ = s.d_;
+  Ref<IDirectDrawSurface7> tex = gfxtest::MakeSurface(s.t_.draw.get(), 16, 16, gfxtest::Rgb565(),
+                                                      DDSCAPS_TEXTURE, Pattern(16));
   d_->SetTexture(0, tex.get());
   d_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
   d_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
   d_->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, 1);
-  DrawSphere(0.6f, 12, 24, 0xFFFFFFFFu);
-  gfxtest::ExpectMatchesGolden(Frame(), "lit_textured_sphere", Tolerance(), kMaxDifferent,
-                               GetParam() == gfxtest::DeviceKind::kSoftware);
+  s.DrawSphere(0.6f, 12, 24, 0xFFFFFFFFu);
 }
 
-TEST_P(Golden, FlatWireframeSphere) {
+void FlatWireframeSphere(SceneDevice& s) {
+  IDirect3DDevice7* d_ = s.d_;
   d_->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
   d_->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
-  DrawSphere(0.3f, 8, 12, 0xFF000040u);
-  gfxtest::ExpectMatchesGolden(Frame(), "flat_wireframe_sphere", Tolerance(), kMaxDifferent,
-                               GetParam() == gfxtest::DeviceKind::kSoftware);
+  s.DrawSphere(0.3f, 8, 12, 0xFF000040u);
 }
 
-TEST_P(Golden, LightViewShadowOnAFloor) {
+void LightViewShadowOnAFloor(SceneDevice& s) {
+  IDirect3DDevice7* d_ = s.d_;
+  gfxtest::TestDevice& t_ = s.t_;
   // The motion tool's two passes in small: a black silhouette rendered from the light into a
   // 64 × 64 texture with its own depth buffer, shown on a perspective floor and a preview quad.
   DDSURFACEDESC2 d;
@@ -222,8 +219,72 @@ TEST_P(Golden, LightViewShadowOnAFloor) {
       {r, t, 0, 0.00001f, 0xFFFFFFFFu, 0, 1, 0}, {r, b, 0, 0.00001f, 0xFFFFFFFFu, 0, 1, 1}};
   ASSERT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfPretransformedVertex, quad, 6, 0), S_OK);
   ASSERT_EQ(d_->EndScene(), S_OK);
-  gfxtest::ExpectMatchesGolden(Frame(), "light_view_shadow", Tolerance(), kMaxDifferent,
-                               GetParam() == gfxtest::DeviceKind::kSoftware);
+}
+
+// Both devices draw the same goldens. The hardware device may differ by up to kHardwareTolerance
+// in a channel on kMaxDifferent pixels: GL rasterizes edges and lines with fixed-point
+// coordinates and its own line rule, and filters and blends in floats, where the software
+// device works with 8-bit steps.
+class Golden : public ::testing::TestWithParam<gfxtest::DeviceKind> {
+ protected:
+  void SetUp() override {
+    TERVALO_SKIP_WITHOUT_DEVICE(GetParam());
+    s_.Open(GetParam());
+  }
+
+  int Tolerance() const {
+    return GetParam() == gfxtest::DeviceKind::kHardware ? kHardwareTolerance : kSoftwareTolerance;
+  }
+  bool Software() const { return GetParam() == gfxtest::DeviceKind::kSoftware; }
+
+  SceneDevice s_;
+};
+
+TEST_P(Golden, LitTexturedSphere) {
+  LitTexturedSphere(s_);
+  gfxtest::ExpectMatchesGolden(s_.Frame(), "lit_textured_sphere", Tolerance(), kMaxDifferent,
+                               Software());
+}
+
+TEST_P(Golden, FlatWireframeSphere) {
+  FlatWireframeSphere(s_);
+  gfxtest::ExpectMatchesGolden(s_.Frame(), "flat_wireframe_sphere", Tolerance(), kMaxDifferent,
+                               Software());
+}
+
+TEST_P(Golden, LightViewShadowOnAFloor) {
+  LightViewShadowOnAFloor(s_);
+  gfxtest::ExpectMatchesGolden(s_.Frame(), "light_view_shadow", Tolerance(), kMaxDifferent,
+                               Software());
+}
+
+// The software device draws tiles of the target on several threads, each tile's triangles in
+// submission order: the pictures must be the one-thread pictures bit for bit.
+TEST(GoldenThreads, FourThreadsDrawTheOneThreadPictures) {
+  const struct {
+    const char* name;
+    void (*draw)(SceneDevice&);
+  } scenes[] = {{"lit textured sphere", LitTexturedSphere},
+                {"flat wireframe sphere", FlatWireframeSphere},
+                {"light view shadow", LightViewShadowOnAFloor}};
+  for (const auto& scene : scenes) {
+    ArgbImage pictures[2];
+    const int threads[2] = {1, 4};
+    for (int i = 0; i < 2; ++i) {
+      gfx::SetRasterThreadCount(threads[i]);
+      SceneDevice s;
+      s.Open(gfxtest::DeviceKind::kSoftware);
+      scene.draw(s);
+      pictures[i] = s.Frame();
+    }
+    gfx::SetRasterThreadCount(0);
+    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size()) << scene.name;
+    std::size_t different = 0;
+    for (std::size_t p = 0; p < pictures[0].pixels.size(); ++p) {
+      different += pictures[0].pixels[p] != pictures[1].pixels[p];
+    }
+    EXPECT_EQ(different, 0u) << scene.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, Golden,

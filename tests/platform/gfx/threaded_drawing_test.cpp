@@ -1,0 +1,184 @@
+// Drawing on several threads: the target is cut into tiles, and each thread draws whole tiles
+// with their triangles in submission order. A dense scene (thousands of small triangles, large
+// ones crossing every tile edge, clipping at the near plane, blending whose result depends on
+// the order) must come out bit for bit as on one thread, for each kind of span routine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gfx_test_support.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/raster_threads.h"
+
+namespace tervalo {
+namespace {
+
+constexpr int kW = 333;  // not a multiple of the tile size, so the last column is narrow
+constexpr int kH = 250;
+constexpr float kPi = 3.14159265f;
+
+struct Mesh {
+  std::vector<UnlitVertex> vertices;
+  std::vector<std::uint16_t> indices;
+};
+
+// A UV sphere of radius r around (cx, cy, cz) with front-facing triangles seen from outside.
+Mesh Sphere(float r, float cx, float cy, float cz, int rings, int segments) {
+  Mesh m;
+  for (int i = 0; i <= rings; ++i) {
+    const float theta = kPi * i / rings;
+    for (int j = 0; j <= segments; ++j) {
+      const float phi = 2 * kPi * j / segments;
+      const float nx = std::sin(theta) * std::cos(phi), ny = std::cos(theta),
+                  nz = std::sin(theta) * std::sin(phi);
+      m.vertices.push_back({cx + r * nx, cy + r * ny, cz + r * nz, nx, ny, nz,
+                            3.0f * j / segments, 2.0f * i / rings});
+    }
+  }
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < segments; ++j) {
+      const auto a = static_cast<std::uint16_t>(i * (segments + 1) + j);
+      const auto b = static_cast<std::uint16_t>(a + segments + 1);
+      m.indices.insert(m.indices.end(),
+                       {a, static_cast<std::uint16_t>(a + 1), b, static_cast<std::uint16_t>(a + 1),
+                        static_cast<std::uint16_t>(b + 1), b});
+    }
+  }
+  return m;
+}
+
+std::vector<std::uint32_t> Texels(int n) {
+  std::vector<std::uint32_t> t(static_cast<std::size_t>(n) * n);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      t[static_cast<std::size_t>(y) * n + x] =
+          0x80000000u | static_cast<std::uint32_t>((x * 37) & 0xFF) << 16 |
+          static_cast<std::uint32_t>((y * 53) & 0xFF) << 8 |
+          static_cast<std::uint32_t>(((x ^ y) * 11) & 0xFF);
+    }
+  }
+  return t;
+}
+
+struct Case {
+  const char* name;
+  bool target565;
+  std::uint32_t depthBits;  // 0: none
+  int filter;               // 0 untextured, 1 point, 2 linear
+  bool blend;               // the second sphere blended over the first
+  bool flat;
+};
+
+ArgbImage DrawDenseScene(const Case& c) {
+  gfxtest::TestDevice t;
+  const DDPIXELFORMAT rgb565 = gfxtest::Rgb565();
+  gfxtest::MakeTestDevice(&t, kW, kH, c.depthBits, c.target565 ? &rgb565 : nullptr);
+  IDirect3DDevice7* d = t.device.get();
+  if (!d) return {};
+  const D3DMATRIX proj = gfxtest::Perspective(kPi / 3, static_cast<float>(kH) / kW, 0.5f, 50.0f);
+  d->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+  D3DMATERIAL7 m;
+  m.diffuse = {1, 0.9f, 0.8f, 0.5f};
+  m.ambient = {1, 1, 1, 0};
+  m.specular = {0.7f, 0.7f, 0.7f, 0};
+  m.power = 9;
+  d->SetMaterial(&m);
+  D3DLIGHT7 l;
+  l.type = D3DLIGHT_POINT;
+  l.diffuse = {1, 1, 1, 0};
+  l.ambient = {0.3f, 0.3f, 0.3f, 0};
+  l.specular = {1, 1, 1, 0};
+  l.position = {-2, 3, -3};
+  l.range = D3DLIGHT_RANGE_MAX;
+  l.attenuation0 = 1.0f;
+  d->SetLight(0, &l);
+  d->LightEnable(0, true);
+  d->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, 1);
+  if (c.flat) d->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+  Ref<IDirectDrawSurface7> tex;
+  if (c.filter > 0) {
+    tex = gfxtest::MakeSurface(t.draw.get(), 32, 32, gfxtest::Argb8888(), DDSCAPS_TEXTURE,
+                               Texels(32));
+    d->SetTexture(0, tex.get());
+    const bool linear = c.filter == 2;
+    d->SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
+    d->SetTextureStageState(0, D3DTSS_MINFILTER, linear ? D3DTFN_LINEAR : D3DTFN_POINT);
+  }
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depthBits ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f,
+           0);
+  d->BeginScene();
+  // Many small triangles, then a big sphere through the near plane whose inside shows
+  // (culling off), so large clipped triangles cross tile edges.
+  const Mesh small = Sphere(1.2f, -0.6f, 0.2f, 4.0f, 40, 80);
+  const Mesh near = Sphere(2.0f, 1.2f, -0.5f, 1.2f, 8, 12);
+  const auto draw = [&](const Mesh& mesh) {
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfUnlitVertex, mesh.vertices.data(),
+                            static_cast<std::uint32_t>(mesh.vertices.size()), mesh.indices.data(),
+                            static_cast<std::uint32_t>(mesh.indices.size()), 0);
+  };
+  draw(small);
+  d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  if (c.blend) {
+    d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    d->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  }
+  draw(near);
+  // A fan and a strip of the same small sphere's first vertices, drawn over everything.
+  d->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+  d->DrawPrimitive(D3DPT_TRIANGLESTRIP, kFvfUnlitVertex, small.vertices.data(), 400, 0);
+  d->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvfUnlitVertex, small.vertices.data() + 500, 200, 0);
+  d->EndScene();
+  return gfxtest::ReadPixels(t.target.get());
+}
+
+// Pixels where the pictures differ (all of them when the sizes differ).
+std::size_t Differences(const ArgbImage& a, const ArgbImage& b) {
+  if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
+TEST(ThreadedDrawing, DenseScenesMatchTheOneThreadPictureBitForBit) {
+  const Case cases[] = {
+      {"xrgb, 32-bit depth, bilinear", false, 32, 2, false, false},
+      {"xrgb, 16-bit depth, point, flat", false, 16, 1, false, true},
+      {"xrgb, no depth, untextured", false, 0, 0, false, false},
+      {"xrgb, blended", false, 32, 2, true, false},
+      {"565, 16-bit depth, bilinear", true, 16, 2, false, false},
+      {"565, blended", true, 16, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    gfx::SetRasterThreadCount(1);
+    const ArgbImage one = DrawDenseScene(c);
+    gfx::SetRasterThreadCount(4);
+    const ArgbImage four = DrawDenseScene(c);
+    gfx::SetRasterThreadCount(7);
+    const ArgbImage seven = DrawDenseScene(c);
+    gfx::SetRasterThreadCount(0);
+    ASSERT_EQ(one.pixels.size(), static_cast<std::size_t>(kW) * kH) << c.name;
+    EXPECT_EQ(Differences(one, four), 0u) << c.name << ", 4 threads";
+    EXPECT_EQ(Differences(one, seven), 0u) << c.name << ", 7 threads";
+    // The scene is dense: most of the target is drawn over.
+    std::size_t background = 0;
+    for (std::uint32_t p : one.pixels) background += (p & 0xFFFFFF) == 0x204060;
+    EXPECT_LT(background, one.pixels.size() / 2) << c.name;
+  }
+}
+
+TEST(ThreadedDrawing, ThreadCountComesFromTheOverride) {
+  gfx::SetRasterThreadCount(3);
+  EXPECT_EQ(gfx::RasterThreadCount(), 3);
+  gfx::SetRasterThreadCount(1000);
+  EXPECT_EQ(gfx::RasterThreadCount(), gfx::kMaxRasterThreads);
+  gfx::SetRasterThreadCount(0);
+  EXPECT_GE(gfx::RasterThreadCount(), 1);
+}
+
+}  // namespace
+}  // namespace tervalo
