@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/surface_dc.h"
 
@@ -37,7 +39,9 @@ struct GdiBitmap::Impl {
 };
 
 struct DeviceContext::Impl {
-  QImage own;  // a surface DC's pixels
+  QImage own;  // a surface DC's pixels; only rows marked in `loaded` hold the surface's
+  gfx::SurfaceRows* source = nullptr;
+  std::vector<std::uint8_t> loaded;  // per row of own
   GdiBitmap* selected = nullptr;
   bool memory = false;
   int bitsPerPixel = 32;
@@ -48,6 +52,24 @@ struct DeviceContext::Impl {
   QImage* Target() {
     if (!memory) return &own;
     return selected ? &selected->impl().image : nullptr;
+  }
+
+  // Makes rows [y0, y1) of a surface DC hold the surface's pixels (clipped to the surface).
+  void Load(int y0, int y1) {
+    if (memory || !source) return;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, own.height());
+    for (int y = y0; y < y1;) {
+      if (loaded[static_cast<std::size_t>(y)]) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < y1 && !loaded[static_cast<std::size_t>(end)])
+        loaded[static_cast<std::size_t>(end++)] = 1;
+      source->ReadRows(y, end, reinterpret_cast<std::uint32_t*>(own.scanLine(y)));
+      y = end;
+    }
   }
 };
 
@@ -132,10 +154,13 @@ bool DeviceContext::TextOutA(int x, int y, const char* text, int length) {
   if (!EnsureGuiApplication()) return false;
   const QString s = QString::fromUtf8(text, length < 0 ? static_cast<qsizetype>(std::strlen(text))
                                                        : static_cast<qsizetype>(length));
-  QPainter p(target);
   const QFont& font = SystemFont();
-  p.setFont(font);
   const QFontMetrics metrics(font);
+  // The rows the background box and the glyphs can reach, with a margin for hinting.
+  const QRect glyphs = metrics.boundingRect(s).translated(x, y + metrics.ascent());
+  impl_->Load(std::min(glyphs.top(), y) - 2, std::max(glyphs.bottom() + 1, y + kTextRowHeight) + 2);
+  QPainter p(target);
+  p.setFont(font);
   if (impl_->bkMode == OPAQUE) {
     p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), kTextRowHeight), ToQColor(impl_->bkColor));
   }
@@ -176,6 +201,8 @@ bool DeviceContext::StretchBlt(int x, int y, int w, int h, DeviceContext* src, i
   QImage* target = impl_->Target();
   QImage* source = src->impl_->Target();
   if (!target || !source) return false;
+  src->impl_->Load(sy, sy + sh);
+  impl_->Load(y, y + h);
   if (target == source) {
     const QImage copy = source->copy();
     QPainter p(target);
@@ -280,23 +307,26 @@ std::unique_ptr<GdiBitmap> CreateCompatibleBitmap(DeviceContext* dc, int width, 
 namespace gfx {
 
 std::unique_ptr<DeviceContext> CreateSurfaceDC(int width, int height, int bitsPerPixel,
-                                               const std::uint32_t* argb) {
+                                               SurfaceRows* source) {
   auto impl = std::make_unique<DeviceContext::Impl>();
+  // Left unfilled: rows are copied in from the source as drawing reaches them.
   impl->own = QImage(width, height, QImage::Format_RGB32);
-  if (impl->own.isNull()) return nullptr;
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(impl->own.scanLine(y), argb + static_cast<std::size_t>(y) * width,
-                static_cast<std::size_t>(width) * 4);
-  }
+  if (impl->own.isNull() || !source) return nullptr;
+  impl->source = source;
+  impl->loaded.assign(static_cast<std::size_t>(height), 0);
   impl->bitsPerPixel = bitsPerPixel;
   return std::make_unique<DeviceContext>(std::move(impl));
 }
 
-const std::uint32_t* SurfaceDCPixels(DeviceContext& dc) {
+void ForEachLoadedRow(DeviceContext& dc,
+                      const std::function<void(int y, const std::uint32_t* pixels)>& row) {
   DeviceContext::Impl& impl = dc.impl();
-  if (impl.memory) return nullptr;
-  // The image's rows are exactly width pixels apart for Format_RGB32 (4-byte pixels).
-  return reinterpret_cast<const std::uint32_t*>(impl.own.constBits());
+  if (impl.memory) return;
+  for (int y = 0; y < impl.own.height(); ++y) {
+    if (impl.loaded[static_cast<std::size_t>(y)]) {
+      row(y, reinterpret_cast<const std::uint32_t*>(impl.own.constScanLine(y)));
+    }
+  }
 }
 
 }  // namespace gfx

@@ -1,25 +1,22 @@
 #include "platform/gfx/image_file.h"
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <cstring>
+#include <vector>
+
+#include "platform/gfx/png_encode.h"
 
 namespace tervalo {
 
 bool SavePng(const ArgbImage& image, const std::string& path, bool keepAlpha) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-    return false;
-  }
-  QImage q(image.width, image.height, keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (q.isNull()) return false;
-  for (int y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(q.scanLine(y));
-    for (int x = 0; x < image.width; ++x) {
-      row[x] = keepAlpha ? image.At(x, y) : (image.At(x, y) | 0xFF000000u);
-    }
-  }
-  return q.save(QString::fromStdString(path), "PNG");
+  std::vector<std::uint8_t> png;
+  if (!gfx::EncodePng(image, keepAlpha, &png)) return false;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const qint64 size = static_cast<qint64>(png.size());
+  return file.write(reinterpret_cast<const char*>(png.data()), size) == size;
 }
 
 bool LoadImageFile(const std::string& path, ArgbImage* out) {

@@ -1,6 +1,7 @@
 #include "platform/gfx/software_surface.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/gfx/argb_image.h"
@@ -83,15 +84,27 @@ const std::uint32_t* SoftwareSurface::Argb() {
   SyncFromMirror();
   if (argbVersion_ != version_) {
     argb_.resize(static_cast<std::size_t>(width_) * height_);
-    const int bytes = BytesPerPixel(kind_);
-    for (int y = 0; y < height_; ++y) {
-      const std::uint8_t* row = Row(y);
-      std::uint32_t* out = argb_.data() + static_cast<std::size_t>(y) * width_;
-      for (int x = 0; x < width_; ++x) out[x] = DecodePixel(kind_, LoadRaw(row + x * bytes, bytes));
-    }
+    for (int y = 0; y < height_; ++y)
+      DecodeRow(y, argb_.data() + static_cast<std::size_t>(y) * width_);
     argbVersion_ = version_;
   }
   return argb_.data();
+}
+
+void SoftwareSurface::DecodeRow(int y, std::uint32_t* out) const {
+  const std::uint8_t* row = Row(y);
+  const int bytes = BytesPerPixel(kind_);
+  // The 32-bit colour kinds without the per-pixel switch: the render targets and the sheets.
+  if (kind_ == PixelKind::kArgb8888) {
+    std::memcpy(out, row, static_cast<std::size_t>(width_) * 4);
+    return;
+  }
+  if (kind_ == PixelKind::kXrgb8888) {
+    std::memcpy(out, row, static_cast<std::size_t>(width_) * 4);
+    for (int x = 0; x < width_; ++x) out[x] |= 0xFF000000u;
+    return;
+  }
+  for (int x = 0; x < width_; ++x) out[x] = DecodePixel(kind_, LoadRaw(row + x * bytes, bytes));
 }
 
 std::uint32_t SoftwareSurface::ArgbAt(int x, int y) const {
@@ -195,10 +208,8 @@ HRESULT SoftwareSurface::GetDC(DeviceContext** dc) {
   if (primary_ || IsDepthKind(kind_)) return DDERR_UNSUPPORTED;
   if (dc_) return DDERR_DCALREADYCREATED;
   if (locked_) return DDERR_SURFACEBUSY;
-  const std::uint32_t* argb = Argb();  // brings a mirror's pixels back first
-  dcSnapshot_.resize(static_cast<std::size_t>(width_) * height_);
-  for (std::size_t i = 0; i < dcSnapshot_.size(); ++i) dcSnapshot_[i] = argb[i] | 0xFF000000u;
-  dc_ = CreateSurfaceDC(width_, height_, BytesPerPixel(kind_) * 8, dcSnapshot_.data());
+  SyncFromMirror();  // the DC's rows come from the surface's own pixels
+  dc_ = CreateSurfaceDC(width_, height_, BytesPerPixel(kind_) * 8, &dcRows_);
   if (!dc_) return DDERR_NODC;
   *dc = dc_.get();
   return S_OK;
@@ -207,28 +218,33 @@ HRESULT SoftwareSurface::GetDC(DeviceContext** dc) {
 HRESULT SoftwareSurface::ReleaseDC(DeviceContext* dc) {
   if (!dc_ || dc != dc_.get()) return DDERR_NODC;
   // Only pixels the DC changed are written back, so untouched ones keep their exact bits
-  // (alpha included).
-  const std::uint32_t* drawn = SurfaceDCPixels(*dc_);
+  // (alpha included). The surface cannot change while its DC is out, so its own pixels are what
+  // the DC started from.
   const int bytes = BytesPerPixel(kind_);
   bool changed = false;
-  if (drawn) {
-    for (int y = 0; y < height_; ++y) {
-      std::uint8_t* row = Row(y);
-      const std::size_t base = static_cast<std::size_t>(y) * width_;
-      for (int x = 0; x < width_; ++x) {
-        const std::uint32_t v = drawn[base + x] | 0xFF000000u;
-        if (v != dcSnapshot_[base + x]) {
-          StoreRaw(row + x * bytes, bytes, EncodePixel(kind_, v));
-          changed = true;
-        }
+  std::vector<std::uint32_t> before(static_cast<std::size_t>(width_));
+  ForEachLoadedRow(*dc_, [&](int y, const std::uint32_t* drawn) {
+    DecodeRow(y, before.data());
+    std::uint8_t* row = Row(y);
+    for (int x = 0; x < width_; ++x) {
+      const std::uint32_t v = drawn[x] | 0xFF000000u;
+      if (v != (before[static_cast<std::size_t>(x)] | 0xFF000000u)) {
+        StoreRaw(row + x * bytes, bytes, EncodePixel(kind_, v));
+        changed = true;
       }
     }
-  }
+  });
   dc_.reset();
-  dcSnapshot_.clear();
-  dcSnapshot_.shrink_to_fit();
   if (changed) Touch();
   return S_OK;
+}
+
+void SoftwareSurface::DcRows::ReadRows(int y0, int y1, std::uint32_t* out) {
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = out + static_cast<std::size_t>(y - y0) * surface->width_;
+    surface->DecodeRow(y, row);
+    for (int x = 0; x < surface->width_; ++x) row[x] |= 0xFF000000u;
+  }
 }
 
 HRESULT SoftwareSurface::SetClipper(IDirectDrawClipper* clipper) {

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/surface.h"
+#include "platform/gfx/surface_dc.h"
 
 namespace tervalo::gfx {
 
@@ -81,6 +82,8 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   void SyncFromMirror() const {
     if (mirror_) mirror_->BeforeCpuAccess(const_cast<SoftwareSurface&>(*this));
   }
+  // Row y's pixels as 0xAARRGGBB into out (width of them).
+  void DecodeRow(int y, std::uint32_t* out) const;
 
  private:
   SoftwareSurface() = default;
@@ -96,8 +99,14 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   std::unique_ptr<std::uint8_t[]> pixels_;
   Ref<SoftwareSurface> depth_;
   Ref<IDirectDrawClipper> clipper_;
+  // What the DC copies its rows from.
+  struct DcRows final : SurfaceRows {
+    explicit DcRows(SoftwareSurface* s) : surface(s) {}
+    void ReadRows(int y0, int y1, std::uint32_t* out) override;
+    SoftwareSurface* surface;
+  };
+  DcRows dcRows_{this};
   std::unique_ptr<DeviceContext> dc_;
-  std::vector<std::uint32_t> dcSnapshot_;
   std::uint64_t version_ = 1;
   std::uint64_t argbVersion_ = 0;
   std::vector<std::uint32_t> argb_;

@@ -33,8 +33,8 @@ Mesh Sphere(float r, float cx, float cy, float cz, int rings, int segments) {
       const float phi = 2 * kPi * j / segments;
       const float nx = std::sin(theta) * std::cos(phi), ny = std::cos(theta),
                   nz = std::sin(theta) * std::sin(phi);
-      m.vertices.push_back({cx + r * nx, cy + r * ny, cz + r * nz, nx, ny, nz,
-                            3.0f * j / segments, 2.0f * i / rings});
+      m.vertices.push_back({cx + r * nx, cy + r * ny, cz + r * nz, nx, ny, nz, 3.0f * j / segments,
+                            2.0f * i / rings});
     }
   }
   for (int i = 0; i < rings; ++i) {
@@ -53,10 +53,10 @@ std::vector<std::uint32_t> Texels(int n) {
   std::vector<std::uint32_t> t(static_cast<std::size_t>(n) * n);
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
-      t[static_cast<std::size_t>(y) * n + x] =
-          0x80000000u | static_cast<std::uint32_t>((x * 37) & 0xFF) << 16 |
-          static_cast<std::uint32_t>((y * 53) & 0xFF) << 8 |
-          static_cast<std::uint32_t>(((x ^ y) * 11) & 0xFF);
+      t[static_cast<std::size_t>(y) * n + x] = 0x80000000u |
+                                               static_cast<std::uint32_t>((x * 37) & 0xFF) << 16 |
+                                               static_cast<std::uint32_t>((y * 53) & 0xFF) << 8 |
+                                               static_cast<std::uint32_t>(((x ^ y) * 11) & 0xFF);
     }
   }
   return t;
