@@ -1,7 +1,9 @@
 // The software device drawing the benchmark torus (lit, textured with bilinear filtering,
-// z-buffered, back faces culled) on 640 × 480, with the programs' own device state; variants
-// split the time between clearing, vertex work and pixels. With GL/EGL present the same run
-// also has the Mesa llvmpipe comparison (llvmpipe_torus.cpp).
+// z-buffered, back faces culled) with the programs' own device state, at 1k, 10k and 100k
+// triangles, 320 × 240 to 1920 × 1080, on one and on four threads (arguments tris/w/h/threads);
+// variants at 640 × 480 on one thread split the time between clearing, vertex work and pixels.
+// With GL/EGL present the same run also has the Mesa llvmpipe comparison at the same arguments
+// (llvmpipe_torus.cpp).
 //
 //   cmake --build <build> --target bench_gfx && <build>/bin/bench_gfx
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/raster_threads.h"
 #include "torus_scene.h"
 
 namespace tervalo::bench {
@@ -23,14 +26,18 @@ struct SoftwareScene {
   Ref<IDirectDrawSurface7> back, depth, texture;
   Ref<IDirect3D7> d3d;
   Ref<IDirect3DDevice7> device;
-  TorusMesh mesh = MakeTorus();
+  TorusMesh mesh;
   bool ok = false;
 
-  // The software device, or device on platform at width × height.
-  explicit SoftwareScene(std::uint32_t depthBits = 32, GfxPlatform* on = nullptr,
-                         const GUID& deviceId = IID_IDirect3DRGBDevice, int w = kTargetWidth,
-                         int h = kTargetHeight)
-      : platform(on ? *on : software), width(w), height(h) {
+  // The software device, or device on platform, at the torus size (triangles, width × height,
+  // the software device's threads).
+  explicit SoftwareScene(TorusSize torus = {}, std::uint32_t depthBits = 32,
+                         GfxPlatform* on = nullptr, const GUID& deviceId = IID_IDirect3DRGBDevice)
+      : platform(on ? *on : software),
+        width(torus.width),
+        height(torus.height),
+        mesh(MakeTorus(torus.triangles)) {
+    gfx::SetRasterThreadCount(torus.threads);
     if (FAILED(platform.DirectDrawCreateEx(nullptr, &draw))) return;
     DDSURFACEDESC2 d;
     d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
@@ -55,6 +62,7 @@ struct SoftwareScene {
     SetupState();
     ok = true;
   }
+  ~SoftwareScene() { gfx::SetRasterThreadCount(0); }
 
   // A 565 texture, the format the programs choose for 24-bit bitmaps.
   bool MakeTexture() {
@@ -152,22 +160,26 @@ struct SoftwareScene {
   }
 };
 
-void Report(benchmark::State& state, double coverage) {
-  state.counters["triangles_per_s"] = benchmark::Counter(
-      static_cast<double>(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
+void Report(benchmark::State& state, const SoftwareScene& s, double coverage) {
+  state.counters["triangles_per_s"] =
+      benchmark::Counter(static_cast<double>(s.mesh.indices.size() / 3),
+                         benchmark::Counter::kIsIterationInvariantRate);
   state.counters["coverage"] = coverage;
 }
 
 void BM_SoftwareTorus(benchmark::State& state) {
-  SoftwareScene s;
+  SoftwareScene s(SizeOf(state.range(0), state.range(1), state.range(2), state.range(3)));
   if (!s.ok) {
     state.SkipWithError("device set-up failed");
     return;
   }
   for (auto _ : state) s.Frame();
-  Report(state, s.Coverage());
+  Report(state, s, s.Coverage());
 }
-BENCHMARK(BM_SoftwareTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareTorus)
+    ->Apply(ApplyTorusSizes<benchmark::internal::Benchmark>)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The OpenGL hardware device (surfaceless EGL: llvmpipe where there is no GPU) on the same torus
 // at 640 × 480 and 1920 × 1080, next to the software device at those sizes. A frame includes
@@ -178,9 +190,11 @@ void TorusFrames(benchmark::State& state, bool hardware) {
     state.SkipWithError(("no OpenGL device: " + gl.hardwareProblem()).c_str());
     return;
   }
-  SoftwareScene s(32, hardware ? &gl : nullptr,
-                  hardware ? IID_IDirect3DTnLHalDevice : IID_IDirect3DRGBDevice,
-                  static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TorusSize size;
+  size.width = static_cast<int>(state.range(0));
+  size.height = static_cast<int>(state.range(1));
+  SoftwareScene s(size, 32, hardware ? &gl : nullptr,
+                  hardware ? IID_IDirect3DTnLHalDevice : IID_IDirect3DRGBDevice);
   if (!s.ok) {
     state.SkipWithError("device set-up failed");
     return;
@@ -191,7 +205,7 @@ void TorusFrames(benchmark::State& state, bool hardware) {
     ReadSurfacePixels(s.back.get(), &img);
   }
   state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
-  Report(state, s.Coverage());
+  Report(state, s, s.Coverage());
 }
 
 void BM_HardwareTorusFrame(benchmark::State& state) { TorusFrames(state, true); }
@@ -223,7 +237,7 @@ void BM_SoftwareTorusTiny(benchmark::State& state) {
   world.m43 = 90.0f;
   s.device->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
   for (auto _ : state) s.Frame();
-  Report(state, s.Coverage());
+  Report(state, s, s.Coverage());
 }
 BENCHMARK(BM_SoftwareTorusTiny)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -231,7 +245,7 @@ void BM_SoftwareTorusUntextured(benchmark::State& state) {
   SoftwareScene s;
   s.device->SetTexture(0, nullptr);
   for (auto _ : state) s.Frame();
-  Report(state, s.Coverage());
+  Report(state, s, s.Coverage());
 }
 BENCHMARK(BM_SoftwareTorusUntextured)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -240,14 +254,14 @@ void BM_SoftwareTorusPointFilter(benchmark::State& state) {
   s.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
   s.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
   for (auto _ : state) s.Frame();
-  Report(state, s.Coverage());
+  Report(state, s, s.Coverage());
 }
 BENCHMARK(BM_SoftwareTorusPointFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SoftwareTorus16BitDepth(benchmark::State& state) {
-  SoftwareScene s(16);
+  SoftwareScene s({}, 16);
   for (auto _ : state) s.Frame();
-  Report(state, s.Coverage());
+  Report(state, s, s.Coverage());
 }
 BENCHMARK(BM_SoftwareTorus16BitDepth)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 // The comparison: the benchmark torus through Mesa's software OpenGL (llvmpipe) with legacy
-// fixed-function GL on an EGL pbuffer, one rasterizer thread, the same mesh, texture, light and
-// states as the software device. glFinish ends every frame so the time includes the pixels.
+// fixed-function GL on an EGL pbuffer, as many rasterizer threads (LP_NUM_THREADS) as the
+// software device gets, the same mesh, texture, light and states. glFinish ends every frame so
+// the time includes the pixels.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
@@ -18,9 +19,9 @@ namespace {
 
 class LlvmpipeScene {
  public:
-  LlvmpipeScene() {
+  explicit LlvmpipeScene(TorusSize size) : size_(size), mesh_(MakeTorus(size.triangles)) {
     // Mesa reads these when the display is initialised.
-    setenv("LP_NUM_THREADS", "1", 1);
+    setenv("LP_NUM_THREADS", std::to_string(size.threads).c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -47,7 +48,7 @@ class LlvmpipeScene {
       error_ = "no pbuffer config";
       return;
     }
-    const EGLint pbufferAttribs[] = {EGL_WIDTH, kTargetWidth, EGL_HEIGHT, kTargetHeight, EGL_NONE};
+    const EGLint pbufferAttribs[] = {EGL_WIDTH, size_.width, EGL_HEIGHT, size_.height, EGL_NONE};
     surface_ = eglCreatePbufferSurface(display_, config, pbufferAttribs);
     if (surface_ == EGL_NO_SURFACE || !eglBindAPI(EGL_OPENGL_API)) {
       error_ = "no pbuffer";
@@ -77,6 +78,7 @@ class LlvmpipeScene {
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
   const std::string& renderer() const { return renderer_; }
+  std::size_t triangles() const { return mesh_.indices.size() / 3; }
 
   void Frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -90,8 +92,8 @@ class LlvmpipeScene {
     glClearColor(1, 0, 1, 1);
     Frame();
     glClearColor(1, 1, 1, 1);
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(kTargetWidth) * kTargetHeight * 4);
-    glReadPixels(0, 0, kTargetWidth, kTargetHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(size_.width) * size_.height * 4);
+    glReadPixels(0, 0, size_.width, size_.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::size_t covered = 0;
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
       covered += !(rgba[i] == 255 && rgba[i + 1] == 0 && rgba[i + 2] == 255);
@@ -101,11 +103,11 @@ class LlvmpipeScene {
 
  private:
   void SetupState() {
-    glViewport(0, 0, kTargetWidth, kTargetHeight);
+    glViewport(0, 0, size_.width, size_.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double top = kNear * std::tan(kFieldOfView / 2);
-    const double right = top * kTargetWidth / kTargetHeight;
+    const double right = top * size_.width / size_.height;
     glFrustum(-right, right, -top, top, kNear, kFar);
     // The scene is given with z forward; GL looks down -z, so the eye space flips z.
     glMatrixMode(GL_MODELVIEW);
@@ -170,25 +172,29 @@ class LlvmpipeScene {
   EGLSurface surface_ = EGL_NO_SURFACE;
   EGLContext context_ = EGL_NO_CONTEXT;
   GLuint texture_ = 0;
-  TorusMesh mesh_ = MakeTorus();
+  TorusSize size_;
+  TorusMesh mesh_;
   bool ok_ = false;
   std::string error_;
   std::string renderer_;
 };
 
 void BM_LlvmpipeTorus(benchmark::State& state) {
-  LlvmpipeScene s;
+  LlvmpipeScene s(SizeOf(state.range(0), state.range(1), state.range(2), state.range(3)));
   if (!s.ok()) {
     state.SkipWithError(s.error().c_str());
     return;
   }
   for (auto _ : state) s.Frame();
   state.counters["triangles_per_s"] = benchmark::Counter(
-      static_cast<double>(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
+      static_cast<double>(s.triangles()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["coverage"] = s.Coverage();
-  state.SetLabel(s.renderer() + ", LP_NUM_THREADS=1");
+  state.SetLabel(s.renderer() + ", LP_NUM_THREADS=" + std::to_string(state.range(3)));
 }
-BENCHMARK(BM_LlvmpipeTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LlvmpipeTorus)
+    ->Apply(ApplyTorusSizes<benchmark::internal::Benchmark>)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tervalo::bench
