@@ -185,14 +185,25 @@ HRESULT SoftwareSurface::ShowOnWindow(const RECT* destRect, SoftwareSurface* src
   visible.bottom = std::min(visible.bottom, client.bottom);
   if (visible.left >= visible.right || visible.top >= visible.bottom) return S_OK;
   const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-  ArgbImage frame;
+  // Kept between presents: a frame a present spares the allocation and its page faults.
+  ArgbImage& frame = presentFrame_;
   frame.width = visible.right - visible.left;
   frame.height = visible.bottom - visible.top;
   frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
   const int sb = BytesPerPixel(src->kind_);
+  const bool unscaled = sw == dw && sh == dh;
   for (int y = 0; y < frame.height; ++y) {
     const int dy = visible.top + y - dr.top;
-    const std::uint8_t* row = src->Row(sr.top + Stretch(dy, sh, dh));
+    const int sy = sr.top + Stretch(dy, sh, dh);
+    if (unscaled && (src->kind_ == PixelKind::kXrgb8888 || src->kind_ == PixelKind::kArgb8888)) {
+      std::uint32_t* out = &frame.At(0, y);
+      std::memcpy(out,
+                  src->Row(sy) + static_cast<std::size_t>(sr.left + visible.left - dr.left) * 4,
+                  static_cast<std::size_t>(frame.width) * 4);
+      for (int x = 0; x < frame.width; ++x) out[x] |= 0xFF000000u;
+      continue;
+    }
+    const std::uint8_t* row = src->Row(sy);
     for (int x = 0; x < frame.width; ++x) {
       const int dx = visible.left + x - dr.left;
       const int sx = sr.left + Stretch(dx, sw, dw);
@@ -316,13 +327,14 @@ void CapturedWindow::Resize(int width, int height) {
 
 void CapturedWindow::ShowFrame(const ArgbImage& frame, int x, int y) {
   ++framesShown_;
+  const int col0 = std::max(0, -x), col1 = std::min(frame.width, pixels_.width - x);
+  if (col0 >= col1) return;
   for (int row = 0; row < frame.height; ++row) {
     const int ty = y + row;
     if (ty < 0 || ty >= pixels_.height) continue;
-    for (int col = 0; col < frame.width; ++col) {
-      const int tx = x + col;
-      if (tx >= 0 && tx < pixels_.width) pixels_.At(tx, ty) = frame.At(col, row);
-    }
+    std::memcpy(&pixels_.At(x + col0, ty),
+                frame.pixels.data() + static_cast<std::size_t>(row) * frame.width + col0,
+                static_cast<std::size_t>(col1 - col0) * sizeof(std::uint32_t));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/argb_image.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/surface_dc.h"
@@ -106,6 +107,7 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
     SoftwareSurface* surface;
   };
   DcRows dcRows_{this};
+  ArgbImage presentFrame_;  // the primary surface's scratch for ShowOnWindow
   std::unique_ptr<DeviceContext> dc_;
   std::uint64_t version_ = 1;
   std::uint64_t argbVersion_ = 0;
