@@ -2,7 +2,12 @@
 // version-1 animations on top, and saves it as CHS with its text dump.
 // tervalo convert IN --to tce1|tae1 -o OUT: rewrites a plug-in's revision-2.1 file as the
 // revision-1 file the viewer reads.
+// tervalo convert IN... -o OUT.glb|OUT.gltf [--scale S]: the character and its motions as one
+// glTF 2.0 asset.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,9 +16,15 @@
 #include "charfile/scene.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
+#include "charfile/tool_character.h"
+#include "interchange/gltf_export.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/image_file.h"
+#include "render/targa_image.h"
 #include "tools/character_inputs.h"
 #include "tools/samples/revision_one.h"
 #include "tools/verb.h"
+#include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
 namespace {
@@ -41,12 +52,141 @@ constexpr char kUsage[] =
     "  --to KIND   tce1 or tae1\n"
     "  -o OUT      the file to write\n"
     "\n"
+    "usage: tervalo convert CHARACTER [ANIMATION.tae...] -o OUT.glb|OUT.gltf [--scale S]\n"
+    "\n"
+    "Writes the character and its animation as one glTF 2.0 asset: OUT.glb (binary, textures\n"
+    "embedded), or OUT.gltf with OUT.bin and its PNG textures beside it. A TCE 2.1 character\n"
+    "is loaded as the motion tool loads it, each following TAE 2.1 file as one motion (one\n"
+    "animation each, named after the motion, its frames from start to end at its speed);\n"
+    "any other character (.tce revision 1, .chs, .ase) as the viewer loads it, with\n"
+    "version-1 .tae files on top, giving the one animation the viewer plays. Every object is\n"
+    "a node and a joint of one skin, every mesh a skinned mesh, every texture a PNG\n"
+    "(BMP and TGA decoded as the programs decode them). y stays up; z is negated, so the\n"
+    "asset is right-handed and the side the front view shows faces +z.\n"
+    "\n"
+    "  -o OUT      the .glb or .gltf file to write\n"
+    "  --scale S   multiply every length by S (default 1)\n"
+    "\n"
     "Exit status: 0 saved, 1 a file was refused or could not be loaded or saved (the reason\n"
     "is on stderr), 2 usage.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "tervalo convert: %s\n\n%s", problem, kUsage);
   return kExitUsage;
+}
+
+bool IsGltfOutput(const std::string& path) {
+  const std::string ext = ExtensionOf(path);
+  return ext == "glb" || ext == "gltf";
+}
+
+// A TCE file whose header carries the version float 2.1 at offset 128: the plug-in's revision,
+// which the motion tool loads (everything else goes to the viewer's loader, which tells).
+bool IsToolCharacter(const std::string& path) {
+  if (ExtensionOf(path) != "tce") return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char header[132];
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  if (!read) return false;
+  float version;
+  std::memcpy(&version, header + 128, sizeof version);
+  return version == kTceVersion;
+}
+
+// The texture decoding of the programs: folder/name by its extension, ".bmp" through the
+// platform's bitmap loading, ".tga" through the Targa reader.
+GltfImageReader TextureReader(const std::string& folder) {
+  return [folder](const std::string& name, GltfImage* out, std::string* error) {
+    const std::string path = JoinPath(folder, BareFileName(name));
+    const std::string ext = ExtensionOf(name);
+    if (ext == "tga") {
+      std::vector<std::uint8_t> bytes;
+      TargaImage image;
+      if (!ReadWholeFile(path, &bytes, error) || !DecodeTarga(bytes, &image, error)) return false;
+      out->width = image.width;
+      out->height = image.height;
+      out->argb.resize(image.pixels.size());
+      for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const std::uint32_t p = image.pixels[i];  // RGBA
+        out->argb[i] = (p << 24) | (p >> 8);
+      }
+      return true;
+    }
+    if (ext == "bmp") {
+      ArgbImage image;
+      if (!LoadImageA(path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) ||
+          !LoadImageFile(path, &image)) {
+        *error = "not a bitmap the programs load";
+        return false;
+      }
+      if (image.width > kMaxTextureImageSide || image.height > kMaxTextureImageSide) {
+        *error = "larger than a texture may be";
+        return false;
+      }
+      out->width = image.width;
+      out->height = image.height;
+      out->argb = image.pixels;
+      for (std::uint32_t& p : out->argb) p |= 0xFF000000u;
+      return true;
+    }
+    *error = "neither .bmp nor .tga";
+    return false;
+  };
+}
+
+// The name the motion tool gives a motion file, used for the viewer's one animation too.
+std::string AnimationName(const std::string& path) { return BareFileName(path); }
+
+int ConvertToGltf(const std::vector<std::string>& inputs, const std::string& output,
+                  float scale) {
+  GltfExportOptions options;
+  options.scale = scale;
+  const std::string character = BareFileName(inputs[0]);
+  options.characterName = character.substr(0, character.find_last_of('.'));
+  options.notice = [&output](const std::string& text) {
+    std::fprintf(stderr, "tervalo convert: %s: %s\n", output.c_str(), text.c_str());
+  };
+  GltfExportSummary summary;
+  std::string error;
+  bool written = false;
+  if (IsToolCharacter(inputs[0])) {
+    for (std::size_t i = 1; i < inputs.size(); ++i) {
+      if (ExtensionOf(inputs[i]) != "tae") {
+        return Usage(("inputs after the character must be .tae motions: " + inputs[i]).c_str());
+      }
+    }
+    // The motion tool writes a dump of every motion it loads; converting leaves none behind.
+    std::string scratch = (std::filesystem::temp_directory_path() / "tervalo-convert-XXXXXX");
+    if (!::mkdtemp(scratch.data())) {
+      std::fprintf(stderr, "tervalo convert: no scratch folder for the motion dumps\n");
+      return kExitFailed;
+    }
+    ToolCharacter tool;
+    const bool loaded = LoadToolInputs("convert", inputs, tool, scratch);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    if (!loaded) return kExitFailed;
+    options.readImage = TextureReader(FolderOf(inputs[0]));
+    written = ExportGltf(tool, output, options, &summary, &error);
+  } else {
+    const std::string problem = CheckViewerInputs(inputs);
+    if (!problem.empty()) return Usage(problem.c_str());
+    Scene scene;
+    if (!LoadViewerInputs("convert", inputs, scene, /*writeAseDump=*/false)) return kExitFailed;
+    options.readImage = TextureReader(FolderOf(inputs[0]));
+    const std::string name = AnimationName(inputs.size() > 1 ? inputs.back() : inputs[0]);
+    written = ExportGltf(scene, name, output, options, &summary, &error);
+  }
+  if (!written) {
+    std::fprintf(stderr, "tervalo convert: %s: %s\n", output.c_str(), error.c_str());
+    return kExitFailed;
+  }
+  std::printf("%s: %d joints, %d meshes, %d textures, %d animations, %d weight sets\n",
+              output.c_str(), summary.joints, summary.meshes, summary.textures,
+              summary.animations, summary.weightSets);
+  return kExitOk;
 }
 
 // The revision-2.1 file at input, rewritten at output as revision 1 (kind "tce1" or "tae1").
@@ -95,9 +235,18 @@ int RunConvert(const std::vector<std::string>& args) {
   std::string output;
   bool haveOutput = false;
   std::string to;
+  bool haveScale = false;
+  float scale = 1.0f;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "-o" || a == "--output") {
+    if (a == "--scale") {
+      if (i + 1 >= args.size()) return Usage("--scale needs a number");
+      if (haveScale) return Usage("give --scale once");
+      if (!ParseFloat(args[++i], &scale) || !(scale > 0.0f)) {
+        return Usage(("--scale takes a positive number, not " + args[i]).c_str());
+      }
+      haveScale = true;
+    } else if (a == "-o" || a == "--output") {
       if (i + 1 >= args.size()) return Usage("-o needs a file name");
       if (haveOutput) return Usage("give -o once");
       output = args[++i];
@@ -115,6 +264,12 @@ int RunConvert(const std::vector<std::string>& args) {
       inputs.push_back(a);
     }
   }
+  if (haveOutput && IsGltfOutput(output)) {
+    if (!to.empty()) return Usage("--to writes a .tce or .tae file, not glTF");
+    if (inputs.empty()) return Usage("no input file");
+    return ConvertToGltf(inputs, output, scale);
+  }
+  if (haveScale) return Usage("--scale goes with a .glb or .gltf output");
   if (!to.empty()) {
     const std::string extension = to.substr(0, 3);
     if (inputs.size() != 1) {
@@ -149,7 +304,7 @@ int RunConvert(const std::vector<std::string>& args) {
 }
 
 const Verb reg("convert",
-               "load a character like the viewer and save CHS, or rewrite a 2.1 file as revision 1",
+               "load a character and save CHS or glTF, or rewrite a 2.1 file as revision 1",
                RunConvert);
 
 }  // namespace
