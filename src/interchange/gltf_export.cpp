@@ -102,6 +102,7 @@ struct SourceObject {
 struct SourceAnimation {
   std::string name;
   std::vector<float> frames;  // the played loop
+  bool loops = true;          // false: the clock never comes back to the first frame
   float msPerFrame = 1.0f;
   // Every object's local matrix at a frame.
   std::function<void(float frame, std::vector<Matrix4>* locals)> pose;
@@ -623,7 +624,7 @@ void Exporter::AddAnimation(const SourceAnimation& a) {
   // The loop's frames, then the first again one frame after the last: a looping player shows
   // each frame for one frame's time and wraps when the program does.
   std::vector<float> frames = a.frames;
-  frames.push_back(a.frames.front());
+  if (a.loops) frames.push_back(a.frames.front());
   const std::size_t n = frames.size();
   std::vector<double> times(n);
   for (std::size_t k = 0; k < n; ++k) times[k] = static_cast<double>(k) * a.msPerFrame / 1000.0;
@@ -954,6 +955,7 @@ bool ExportGltf(Scene& scene, const std::string& animationName, const std::strin
             ? 65536
             : static_cast<std::size_t>(std::clamp(lastKey - h.firstFrame + 2.0f, 1.0f, 65536.0f));
     a.frames = PlayedLoop(false, h.firstFrame, h.lastFrame, limit);
+    a.loops = h.lastFrame > h.firstFrame;
     a.msPerFrame = h.frameSpeed;
     if (!(a.msPerFrame >= 1.0f)) {
       notices.Say(FormatC("frame speed %g ms taken as 1", static_cast<double>(h.frameSpeed)));

@@ -6,7 +6,6 @@
 // glTF 2.0 asset.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,19 +79,16 @@ bool IsGltfOutput(const std::string& path) {
   return ext == "glb" || ext == "gltf";
 }
 
-// A TCE file whose header carries the version float 2.1 at offset 128: the plug-in's revision,
-// which the motion tool loads (everything else goes to the viewer's loader, which tells).
+// A TCE file of the plug-ins' revision 2.1, which the motion tool loads (everything else goes to
+// the viewer's loader, which tells).
 bool IsToolCharacter(const std::string& path) {
   if (ExtensionOf(path) != "tce") return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  unsigned char header[132];
-  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::uint8_t header[kTceHeaderSize];
+  const std::size_t read = std::fread(header, 1, sizeof header, file);
   std::fclose(file);
-  if (!read) return false;
-  float version;
-  std::memcpy(&version, header + 128, sizeof version);
-  return version == kTceVersion;
+  return TceRevisionOf(header, read) == kTceRevision21;
 }
 
 // The texture decoding of the programs: folder/name by its extension, ".bmp" through the

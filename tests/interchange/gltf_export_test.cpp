@@ -6,6 +6,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -282,6 +283,21 @@ double Distance(const std::vector<Object>& objects,
   return worst;
 }
 
+// The largest distance between the objects' world origins and their joint nodes' (node i + 1).
+template <class Object>
+double JointDistance(const std::vector<Object>& objects, const std::vector<Column>& worlds,
+                     float scale) {
+  double worst = 0;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const Matrix4& w = objects[i].currentWorld;
+    const Column& c = worlds.at(i + 1);
+    const double dx = w.m41 * scale - c.m[12], dy = w.m42 * scale - c.m[13],
+                 dz = -w.m43 * scale - c.m[14];
+    worst = std::max(worst, std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  return worst;
+}
+
 const tinygltf::Animation* FindAnimation(const tinygltf::Model& model, const std::string& name,
                                          int* index) {
   for (std::size_t i = 0; i < model.animations.size(); ++i) {
@@ -327,6 +343,25 @@ TEST(GltfExportTest, ToolMotionsPoseAsTheMotionToolAtEveryPlayedFrame) {
   ASSERT_EQ(model.images.size(), 1u);
   EXPECT_GT(model.images[0].width, 0);  // the PNG beside the asset decodes
 
+  // Triangles wind counter-clockwise seen from the side their normals point to.
+  int facing = 0, triangles = 0;
+  for (const tinygltf::Mesh& mesh : model.meshes) {
+    const tinygltf::Primitive& p = mesh.primitives.at(0);
+    const std::vector<float> pos = Read<float>(model, p.attributes.at("POSITION"), 3);
+    const std::vector<float> nor = Read<float>(model, p.attributes.at("NORMAL"), 3);
+    const std::vector<std::uint16_t> idx = Read<std::uint16_t>(model, p.indices, 1);
+    for (std::size_t t = 0; t + 2 < idx.size(); t += 3, ++triangles) {
+      Vector3 v[3], n;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t i = idx[t + k];
+        v[k] = {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]};
+        n += Vector3{nor[i * 3], nor[i * 3 + 1], nor[i * 3 + 2]};
+      }
+      if (VectorDot(VectorCross(v[1] - v[0], v[2] - v[0]), n) > 0) ++facing;
+    }
+  }
+  EXPECT_GT(facing, triangles * 95 / 100) << facing << " of " << triangles;
+
   ToolCharacter character;
   ASSERT_EQ(LoadTce(character, s + "hero.tce"), S_OK);
   for (const char* motion : {"walk.tae", "run.tae", "idle.tae"}) {
@@ -345,6 +380,7 @@ TEST(GltfExportTest, ToolMotionsPoseAsTheMotionToolAtEveryPlayedFrame) {
       ASSERT_TRUE(PoseMotionFrame(character, m, static_cast<float>(f)));
       const double t = (f - r.startFrame) * r.speed / 1000.0;
       worst = std::max(worst, Distance(character.objects, player.Skin(index, t), scale));
+      worst = std::max(worst, JointDistance(character.objects, player.Worlds(index, t), scale));
     }
     // One frame after the last, the loop is back at its start.
     ASSERT_TRUE(PoseMotionFrame(character, m, static_cast<float>(r.startFrame)));
@@ -367,6 +403,10 @@ TEST(GltfExportTest, ViewerCharactersPoseAsTheViewerAtEveryPlayedFrame) {
       {{s + "hero.ase"}, "hero.ase"},
       {{s + "hero.chs"}, "hero.chs"},
       {{s + "hero_r1.tce", s + "walk_r1.tae"}, "walk_r1.tae"},
+      // Real files of the modelling host: rigid meshes animated, one linked to the other.
+      {{std::string(TERVALO_TEST_DATA) + "/thirdparty/ase/anim.ASE"}, "anim.ASE"},
+      {{std::string(TERVALO_TEST_DATA) + "/thirdparty/ase/CameraRollAnimWithChildObject.ase"},
+       "CameraRollAnimWithChildObject.ase"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"convert"};
@@ -376,7 +416,8 @@ TEST(GltfExportTest, ViewerCharactersPoseAsTheViewerAtEveryPlayedFrame) {
     ASSERT_EQ(run.status, 0) << run.err;
     const tinygltf::Model model = LoadAsset("viewer.glb");
     Scene scene;
-    const std::string kind = c.inputs[0].substr(c.inputs[0].size() - 3);
+    std::string kind = c.inputs[0].substr(c.inputs[0].size() - 3);
+    for (char& ch : kind) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (kind == "ase") {
       AseLoadOptions options;
       options.writeDump = false;
@@ -397,7 +438,9 @@ TEST(GltfExportTest, ViewerCharactersPoseAsTheViewerAtEveryPlayedFrame) {
     int k = 0;
     for (float f = h.firstFrame; f < h.lastFrame; f += 1.0f, ++k) {
       PoseCharacter(objects, f, ViewerVariant());
-      worst = std::max(worst, Distance(objects, player.Skin(index, k * h.frameSpeed / 1000.0), 1));
+      const double t = k * h.frameSpeed / 1000.0;
+      worst = std::max(worst, Distance(objects, player.Skin(index, t), 1));
+      worst = std::max(worst, JointDistance(objects, player.Worlds(index, t), 1));
     }
     EXPECT_LT(worst, 1e-3 * Height(objects)) << c.animation << " over " << k << " frames";
     std::printf("%s: %d frames, largest distance %.3g of height %.3g\n", c.animation, k, worst,
