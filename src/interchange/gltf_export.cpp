@@ -3,6 +3,8 @@
 #include <stb_image_write.h>
 #include <tiny_gltf.h>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -318,6 +320,78 @@ std::vector<std::size_t> KeepKeys(std::size_t n,
   return keep;
 }
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c < 0x80) {
+      n = 0;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (s.size() - i - 1 < n) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if (k == 1 ? (d < low || d > high) : (d < 0x80 || d > 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// glTF's strings are UTF-8; the files' names are the modelling host's bytes, Korean ones in code
+// page 949. Other bytes that are not UTF-8 become \xNN.
+std::string Utf8Name(const std::string& name) {
+  if (IsUtf8(name)) return name;
+  if (iconv_t cd = iconv_open("UTF-8", "CP949"); cd != reinterpret_cast<iconv_t>(-1)) {
+    std::string in = name;
+    std::string out(name.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    const std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done != static_cast<std::size_t>(-1) && inLeft == 0) {
+      out.resize(out.size() - outLeft);
+      if (IsUtf8(out)) return out;
+    }
+  }
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      out += c;
+    } else {
+      out += FormatC("\\x%02X", u);
+    }
+  }
+  return out;
+}
+
+// A file name that is a valid relative URI as it stands.
+std::string UriSafe(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '_' || c == '-';
+    out += plain ? c : '_';
+  }
+  return out;
+}
+
 std::string StemOf(const std::string& name) {
   const std::string bare = BareFileName(name);
   const std::size_t dot = bare.find_last_of('.');
@@ -399,7 +473,7 @@ class Exporter {
 
 void Exporter::AddNodes() {
   tinygltf::Node top;
-  top.name = options_.characterName.empty() ? "character" : options_.characterName;
+  top.name = options_.characterName.empty() ? "character" : Utf8Name(options_.characterName);
   model_.nodes.push_back(top);
   const std::int32_t count = static_cast<std::int32_t>(source_.objects.size());
   for (std::int32_t i = 0; i < count; ++i) {
@@ -468,7 +542,7 @@ int Exporter::MaterialFor(const SourceObject& o) {
   material.pbrMetallicRoughness.metallicFactor = 0.0;
   material.pbrMetallicRoughness.roughnessFactor = 1.0;
   if (textured) {
-    material.name = o.textureName;
+    material.name = Utf8Name(o.textureName);
     std::vector<unsigned char> png;
     if (!EncodePng(image, &png)) {
       notices_.Say(FormatC("texture %s: cannot be encoded as PNG: its objects are untextured",
@@ -476,16 +550,16 @@ int Exporter::MaterialFor(const SourceObject& o) {
       textured = false;
     } else {
       tinygltf::Image gltfImage;
-      gltfImage.name = StemOf(o.textureName);
+      gltfImage.name = Utf8Name(StemOf(o.textureName));
       gltfImage.mimeType = "image/png";
       if (binary_) {
         gltfImage.bufferView = writer_.View(png.data(), png.size(), 0);
       } else {
-        std::string file = StemOf(BareFileName(path_)) + "_" + StemOf(o.textureName) + ".png";
+        std::string file = UriSafe(StemOf(BareFileName(path_)) + "_" + StemOf(o.textureName)) + ".png";
         for (int n = 2; std::any_of(imageFiles_.begin(), imageFiles_.end(),
                                     [&](const auto& f) { return f.first == file; });
              ++n) {
-          file = StemOf(BareFileName(path_)) + "_" + StemOf(o.textureName) + "_" +
+          file = UriSafe(StemOf(BareFileName(path_)) + "_" + StemOf(o.textureName)) + "_" +
                  std::to_string(n) + ".png";
         }
         gltfImage.uri = file;
@@ -509,7 +583,7 @@ int Exporter::MaterialFor(const SourceObject& o) {
     }
   }
   if (!textured) {
-    material.name = o.textureName.empty() ? "untextured" : o.textureName + " (untextured)";
+    material.name = o.textureName.empty() ? "untextured" : Utf8Name(o.textureName) + " (untextured)";
     material.pbrMetallicRoughness.baseColorFactor = {
         std::clamp<double>(o.diffuse[0], 0, 1), std::clamp<double>(o.diffuse[1], 0, 1),
         std::clamp<double>(o.diffuse[2], 0, 1), 1.0};
@@ -716,7 +790,14 @@ bool Exporter::Save(std::string* error) {
   // Images are already PNG bytes in the buffer or files of their own; nothing to encode.
   gltf.SetImageWriter(nullptr, nullptr);
   std::ostringstream stream;
-  if (!gltf.WriteGltfSceneToStream(&model_, stream, !binary_, binary_)) {
+  // The JSON library underneath reports what it cannot encode by throwing; it stops here.
+  bool serialised = false;
+  try {
+    serialised = gltf.WriteGltfSceneToStream(&model_, stream, !binary_, binary_);
+  } catch (const std::exception&) {
+    serialised = false;
+  }
+  if (!serialised) {
     *error = "the asset could not be serialised";
     return false;
   }
@@ -730,14 +811,19 @@ bool Exporter::Save(std::string* error) {
   }
   // A .gltf keeps its buffer in one .bin beside it instead of the data URI the stream writer
   // makes.
-  const std::string binName = StemOf(BareFileName(path_)) + ".bin";
+  const std::string binName = UriSafe(StemOf(BareFileName(path_))) + ".bin";
   nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (json.is_discarded() || !json.contains("buffers")) {
     *error = "the asset could not be serialised";
     return false;
   }
   json["buffers"][0] = {{"byteLength", model_.buffers[0].data.size()}, {"uri", binName}};
-  text = json.dump(2) + "\n";
+  try {
+    text = json.dump(2) + "\n";
+  } catch (const std::exception&) {
+    *error = "the asset could not be serialised";
+    return false;
+  }
   const std::string folder = FolderOf(path_);
   std::vector<std::pair<std::string, const std::vector<unsigned char>*>> files;
   for (const auto& [name, bytes] : imageFiles_) files.emplace_back(JoinPath(folder, name), &bytes);
@@ -783,6 +869,10 @@ bool Exporter::Run(GltfExportSummary* summary, std::string* error) {
   }
   size_ = high > low ? (high - low) * options_.scale : options_.scale;
 
+  if (source_.objects.size() > 65535) {
+    *error = "more objects than one glTF skin's 16-bit joint numbers reach";
+    return false;
+  }
   model_.asset.version = "2.0";
   model_.asset.generator = "tervalo convert";
   AddNodes();
@@ -802,7 +892,7 @@ bool Exporter::Run(GltfExportSummary* summary, std::string* error) {
     if (!binary_) {
       const std::string folder = FolderOf(path_);
       if (!model_.buffers.empty()) {
-        summary->files.push_back(JoinPath(folder, StemOf(BareFileName(path_)) + ".bin"));
+        summary->files.push_back(JoinPath(folder, UriSafe(StemOf(BareFileName(path_))) + ".bin"));
       }
       for (const auto& f : imageFiles_) summary->files.push_back(JoinPath(folder, f.first));
     }
@@ -870,7 +960,7 @@ bool ExportGltf(ToolCharacter& character, const std::string& path,
   for (std::int32_t i = 0; i < count; ++i) {
     ToolObject& o = character.objects[static_cast<std::size_t>(i)];
     SourceObject s;
-    s.name = o.name;
+    s.name = Utf8Name(o.name);
     s.parent = TreeParent(character.objects, i, notices);
     s.inverseBind = o.inverseBind;
     s.restLocal = RestLocal(o.bindLocal);
@@ -887,7 +977,7 @@ bool ExportGltf(ToolCharacter& character, const std::string& path,
   for (std::int32_t m = 0; m < table.MotionCount(); ++m) {
     const MotionRecord& r = *table.GetMotion(m);
     SourceAnimation a;
-    a.name = r.name;
+    a.name = Utf8Name(r.name);
     a.frames = PlayedLoop(true, static_cast<float>(r.startFrame), static_cast<float>(r.endFrame),
                           65536);
     a.msPerFrame = static_cast<float>(r.speed);
@@ -922,7 +1012,7 @@ bool ExportGltf(Scene& scene, const std::string& animationName, const std::strin
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(objects.size()); ++i) {
     CharacterObject& o = objects[static_cast<std::size_t>(i)];
     SourceObject s;
-    s.name = o.name;
+    s.name = Utf8Name(o.name);
     s.parent = TreeParent(objects, i, notices);
     s.inverseBind = o.inverseBind;
     s.restLocal = RestLocal(o.bindLocal);
@@ -947,7 +1037,7 @@ bool ExportGltf(Scene& scene, const std::string& animationName, const std::strin
   if (keyed) {
     const SceneHeader& h = *scene.header;
     SourceAnimation a;
-    a.name = animationName;
+    a.name = Utf8Name(animationName);
     // An empty range never loops: the viewer counts on past the keys and then holds the last
     // ones, which the frames up to one past the last key show.
     const std::size_t limit =

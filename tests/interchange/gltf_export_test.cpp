@@ -482,17 +482,17 @@ TEST(GltfExportTest, RefusedInputsLeaveNoAsset) {
   }
 }
 
-// Weights that do not sum to 1 are normalised, with one notice; a vertex with more than four
-// links gets a second JOINTS/WEIGHTS set.
-TEST(GltfExportTest, WeightsAreNormalisedIntoAsManySetsAsNeeded) {
+// A chain of bones named names and a three-vertex body: vertex 0 weighted 0.5 + 0.3, vertex 1
+// spread over every bone, vertex 2 rigid to bone 2.
+TceDocument FixtureCharacter(const std::vector<std::string>& names) {
   TceDocument doc;
-  const int bones = 6;
+  const int bones = static_cast<int>(names.size());
   for (int i = 0; i < bones; ++i) {
     TceObjectRecord b;
     b.id = i;
-    b.name = "Bip0" + std::to_string(i);
+    b.name = names[static_cast<std::size_t>(i)];
     b.parentId = i - 1;
-    b.parentName = i == 0 ? "" : "Bip0" + std::to_string(i - 1);
+    b.parentName = i == 0 ? "" : names[static_cast<std::size_t>(i - 1)];
     MatrixTranslation(b.bindWorld, 0, static_cast<float>(i), 0);
     doc.objects.push_back(b);
   }
@@ -514,10 +514,21 @@ TEST(GltfExportTest, WeightsAreNormalisedIntoAsManySetsAsNeeded) {
     body.weights.push_back(w);
   }
   doc.objects.push_back(body);
+  return doc;
+}
+
+void WriteFixture(const TceDocument& doc, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   ASSERT_TRUE(SerializeTce(doc, &bytes, &error)) << error;
-  ASSERT_TRUE(WriteFileAtomically("weights.tce", bytes.data(), bytes.size()));
+  ASSERT_TRUE(WriteFileAtomically(path, bytes.data(), bytes.size()));
+}
+
+// Weights that do not sum to 1 are normalised, with one notice; a vertex with more than four
+// links gets a second JOINTS/WEIGHTS set.
+TEST(GltfExportTest, WeightsAreNormalisedIntoAsManySetsAsNeeded) {
+  WriteFixture(FixtureCharacter({"Bip00", "Bip01", "Bip02", "Bip03", "Bip04", "Bip05"}),
+               "weights.tce");
   const test::ToolRun run = test::RunTervalo({"convert", "weights.tce", "-o", "weights.glb"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err,
@@ -540,6 +551,23 @@ TEST(GltfExportTest, WeightsAreNormalisedIntoAsManySetsAsNeeded) {
     EXPECT_NEAR(sum, 1.0, 1e-6) << v;
   }
   EXPECT_EQ(model.skins.at(0).joints.size(), 7u);
+}
+
+// Names are the modelling host's bytes: Korean ones in code page 949 become UTF-8, other bytes
+// that are not UTF-8 are written as \xNN, so every client reads the JSON.
+TEST(GltfExportTest, NamesBecomeUtf8) {
+  const std::string korean = "Bip01 \xB8\xD3\xB8\xAE";  // "머리" in code page 949
+  WriteFixture(FixtureCharacter({"Bip01", korean, "Bip01 \xFF", "Bip01 \xEB\xA8\xB8"}),
+               "names.tce");
+  const test::ToolRun run = test::RunTervalo({"convert", "names.tce", "-o", "names.glb"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const tinygltf::Model model = LoadAsset("names.glb");
+  ASSERT_GE(model.nodes.size(), 5u);
+  EXPECT_EQ(model.nodes[0].name, "names");
+  EXPECT_EQ(model.nodes[1].name, "Bip01");
+  EXPECT_EQ(model.nodes[2].name, "Bip01 \xEB\xA8\xB8\xEB\xA6\xAC");  // UTF-8 "머리"
+  EXPECT_EQ(model.nodes[3].name, "Bip01 \\xFF");
+  EXPECT_EQ(model.nodes[4].name, "Bip01 \xEB\xA8\xB8");  // already UTF-8 ("머")
 }
 
 }  // namespace
