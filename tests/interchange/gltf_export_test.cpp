@@ -2,7 +2,10 @@
 // (node TRS, LINEAR channels, skinning with the inverse bind matrices), against the programs' own
 // pose of every frame they play.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,12 +38,39 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &s) == 0;
 }
 
-// The sample set, made once per test process (each test case runs in a process of its own).
+// The sample set, made once per build of the tool and shared by the test processes (each test
+// case runs in a process of its own): written into a scratch folder, renamed into place.
 const std::string& Samples() {
   static const std::string folder = [] {
-    const test::ToolRun run = test::RunTervalo({"samples", "-o", "samples"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    return std::string("samples/");
+    namespace fs = std::filesystem;
+    struct stat tool {};
+    EXPECT_EQ(::stat(TERVALO_BIN_DIR "/tervalo", &tool), 0);
+    const fs::path work = fs::path(TERVALO_BIN_DIR).parent_path() / "testwork";
+    const std::string name = "interchange-samples-" + std::to_string(tool.st_mtime) + "-" +
+                             std::to_string(tool.st_size);
+    const fs::path shared = work / name;
+    // One process makes the set while the others wait for it.
+    const int lock = ::open((work / "interchange-samples.lock").c_str(), O_CREAT | O_RDWR, 0644);
+    EXPECT_GE(lock, 0);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    if (!fs::exists(shared)) {
+      const fs::path scratch = work / (name + ".tmp" + std::to_string(::getpid()));
+      const test::ToolRun run = test::RunTervalo({"samples", "-o", scratch.string()});
+      EXPECT_EQ(run.status, 0) << run.err;
+      std::error_code ec;
+      fs::rename(scratch, shared, ec);
+      if (ec) fs::remove_all(scratch, ec);
+      // Sets of earlier builds of the tool are of no more use.
+      for (const fs::directory_entry& e : fs::directory_iterator(work, ec)) {
+        const std::string other = e.path().filename().string();
+        if (other.rfind("interchange-samples-", 0) == 0 && other != name &&
+            other.find(".tmp") == std::string::npos) {
+          fs::remove_all(e.path(), ec);
+        }
+      }
+    }
+    if (lock >= 0) ::close(lock);
+    return shared.string() + "/";
   }();
   return folder;
 }
