@@ -1,0 +1,617 @@
+#include "interchange/import_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace tervalo::interchange {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr double kPi = 3.14159265358979323846;
+// The animation exporter's tolerance for an unchanged position (host units).
+constexpr double kPositionTolerance = 0.001;
+
+std::string CleanName(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    out += c == '"' ? '\'' : (u < 0x20 || u >= 0x80) ? '_' : c;
+  }
+  // The plug-ins' name buffer holds 255 bytes.
+  if (out.size() > 200) out.resize(200);
+  return out;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string StemOf(const std::string& path) {
+  const std::string base = BaseName(path);
+  const std::size_t dot = base.find('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+// The host's transforms of one source: file axes and units times the user's scale.
+struct HostFrame {
+  Xform toHost;
+  Xform fromHost;
+  Xform Bone(const Xform& world) const {
+    return RigidPart(Multiply(Multiply(toHost, world), fromHost));
+  }
+};
+
+HostFrame FrameFor(const ImportSource& s, double factor) {
+  HostFrame f;
+  f.toHost = s.toHost;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) f.toHost.m[r][c] *= factor;
+  }
+  f.fromHost = Inverse(f.toHost);
+  return f;
+}
+
+Xform Local(const Xform& parentWorld, const Xform& world) {
+  return Multiply(Inverse(parentWorld), world);
+}
+
+Json Vec(const Vec3d& v) { return Json::array({v[0], v[1], v[2]}); }
+
+// Host matrix rows (row vectors): the images of the axes, then the translation.
+Json MatrixRows(const Xform& m) {
+  Json rows = Json::array();
+  for (int r = 0; r < 4; ++r) {
+    const int c = r;
+    rows.push_back(r < 3 ? Json::array({m.m[0][c], m.m[1][c], m.m[2][c]})
+                         : Json::array({m.m[0][3], m.m[1][3], m.m[2][3]}));
+  }
+  return rows;
+}
+
+// axis and angle (degrees, right-hand) of a rigid matrix's rotation
+Json RotationJson(const Xform& m, const char* timeKey, int frame) {
+  Quatd q = RotationOf(m);
+  if (q[3] < 0.0) q = {-q[0], -q[1], -q[2], -q[3]};
+  const double s = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  const double angle = 2.0 * std::atan2(s, q[3]) * 180.0 / kPi;
+  Json axis = s > 1e-12 ? Json::array({q[0] / s, q[1] / s, q[2] / s}) : Json::array({0, 0, 1});
+  Json key;
+  if (timeKey != nullptr) key[timeKey] = frame;
+  key["axis"] = axis;
+  key["angle"] = s > 1e-12 ? angle : 0.0;
+  return key;
+}
+
+bool SameRigid(const Xform& a, const Xform& b) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-9) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the animation exporter would key a bone between frames a and b: a moved position or
+// a rotation change it does not take for the identity.
+bool Changes(const Xform& a, const Xform& b) {
+  for (int r = 0; r < 3; ++r) {
+    if (std::fabs(a.m[r][3] - b.m[r][3]) > kPositionTolerance) return true;
+  }
+  Quatd qa = RotationOf(a), qb = RotationOf(b);
+  // b relative to a
+  const Quatd d = {qa[3] * qb[0] - qa[0] * qb[3] - qa[1] * qb[2] + qa[2] * qb[1],
+                   qa[3] * qb[1] + qa[0] * qb[2] - qa[1] * qb[3] - qa[2] * qb[0],
+                   qa[3] * qb[2] - qa[0] * qb[1] + qa[1] * qb[0] - qa[2] * qb[3], 0.0};
+  return std::fabs(d[0]) > 1e-6 || std::fabs(d[1]) > 1e-6 || std::fabs(d[2]) > 1e-6;
+}
+
+struct Bone {
+  std::string name;
+  int parent = -1;  // bone index
+  Xform bind;       // host world at the bind, rigid
+};
+
+class Planner {
+ public:
+  Planner(const ImportSource& character, const SceneSettings& settings, ScenePlan* plan)
+      : src_(character), settings_(settings), plan_(plan) {}
+
+  bool Run(const std::vector<const ImportSource*>& motions, std::string* error) {
+    if (src_.joints.empty() && src_.meshes.empty()) {
+      *error = src_.path + ": holds no joints and no meshes: no character to import";
+      return false;
+    }
+    plan_->name = FileStemFor(StemOf(src_.path));
+    if (plan_->name.empty()) plan_->name = "Character";
+    plan_->notices = src_.notices;
+    Fit();
+    MakeBones();
+    if (!MakeCharacter(error)) return false;
+    for (std::size_t c = 0; c < src_.clips.size(); ++c) {
+      std::vector<std::vector<Xform>> locals(bones_.size());
+      for (std::size_t b = 0; b < bones_.size(); ++b) {
+        const ImportClip& clip = src_.clips[c];
+        locals[b].resize(clip.frameCount);
+        for (int f = 0; f < clip.frameCount; ++f) {
+          const Xform w = frame_.Bone(clip.world[b][f]);
+          locals[b][f] = bones_[b].parent < 0
+                             ? w
+                             : Local(frame_.Bone(clip.world[bones_[b].parent][f]), w);
+        }
+      }
+      if (!AddMotion(src_, src_.clips[c], c, locals, error)) return false;
+    }
+    for (const ImportSource* m : motions) {
+      if (!BindMotionSource(*m, error)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // The unit factor: the user's scale, or the factor that makes the bind pose H tall.
+  void Fit() {
+    factor_ = settings_.scale;
+    HostFrame unit = FrameFor(src_, 1.0);
+    double lo = 0, hi = 0;
+    bool any = false;
+    auto take = [&](const Vec3d& p) {
+      const double z = TransformPoint(unit.toHost, p)[2];
+      lo = any ? std::min(lo, z) : z;
+      hi = any ? std::max(hi, z) : z;
+      any = true;
+    };
+    for (const ImportMesh& m : src_.meshes) {
+      for (const Vec3d& p : m.positions) take(p);
+    }
+    if (!any) {
+      for (const ImportJoint& j : src_.joints) {
+        take({j.bindWorld.m[0][3], j.bindWorld.m[1][3], j.bindWorld.m[2][3]});
+      }
+    }
+    const double tall = hi - lo;
+    if (settings_.height > 0.0 && tall > 0.0) factor_ = settings_.height / tall;
+    plan_->height = tall * factor_;
+    frame_ = FrameFor(src_, factor_);
+  }
+
+  void MakeBones() {
+    std::set<std::string> used;
+    for (const ImportJoint& j : src_.joints) {
+      Bone b;
+      b.name = BoneNameFor(j.sourceName, j.sourceIndex);
+      std::string unique = b.name;
+      for (int k = 2; used.count(unique); ++k) unique = b.name + "_" + std::to_string(k);
+      b.name = unique;
+      used.insert(b.name);
+      if (!byName_.count(b.name)) byName_[b.name] = static_cast<int>(bones_.size());
+      b.parent = j.parent;
+      b.bind = frame_.Bone(j.bindWorld);
+      bones_.push_back(b);
+    }
+    usedNames_ = used;
+    plan_->bones = static_cast<int>(bones_.size());
+  }
+
+  Json BoneNode(const Bone& b, bool withMatrix) const {
+    Json n;
+    n["name"] = b.name;
+    if (b.parent >= 0) n["parent"] = bones_[b.parent].name;
+    if (withMatrix) {
+      n["matrix"] =
+          MatrixRows(b.parent < 0 ? b.bind : Local(bones_[b.parent].bind, b.bind));
+    }
+    n["object"] = "biped";
+    return n;
+  }
+
+  Xform BindLocal(int b) const {
+    return bones_[b].parent < 0 ? bones_[b].bind : Local(bones_[bones_[b].parent].bind, bones_[b].bind);
+  }
+
+  bool MakeCharacter(std::string* error) {
+    Json scene = Header(0);
+    Json materials = Json::array();
+    std::vector<std::string> materialName(src_.materials.size());
+    std::set<std::string> textureFiles;
+    for (std::size_t i = 0; i < src_.materials.size(); ++i) {
+      const ImportMaterial& m = src_.materials[i];
+      if (m.image < 0) continue;
+      const ImportImage& image = src_.images[m.image];
+      std::string file = FileStemFor(plan_->name + "_" + image.name);
+      std::string unique = file;
+      for (int k = 2; textureFiles.count(unique); ++k) unique = file + "_" + std::to_string(k);
+      // One image used by two materials becomes one file.
+      bool shared = false;
+      for (const TextureOut& t : plan_->textures) {
+        if (t.image == &image) {
+          unique = t.fileName.substr(0, t.fileName.size() - 4);
+          shared = true;
+        }
+      }
+      if (!shared) {
+        textureFiles.insert(unique);
+        plan_->textures.push_back({unique + ".tga", &image});
+      }
+      materialName[i] = "material_" + std::to_string(i);
+      Json map;
+      map["bitmap"] = unique + ".tga";
+      materials.push_back({{"name", materialName[i]}, {"maps", Json::array({map})}});
+    }
+    scene["materials"] = materials;
+    Json nodes = Json::array();
+    for (const Bone& b : bones_) nodes.push_back(BoneNode(b, true));
+    std::set<std::string> meshNames = usedNames_;
+    for (const ImportMesh& m : src_.meshes) {
+      if (!AddMesh(m, materialName, &meshNames, &nodes, error)) return false;
+    }
+    scene["nodes"] = nodes;
+    plan_->character.fileName = plan_->name + ".scene.json";
+    plan_->character.text = scene.dump(1) + "\n";
+    return true;
+  }
+
+  Json Header(int lastFrame) const {
+    Json scene;
+    scene["format"] = "tervalo-scene";
+    scene["version"] = 1;
+    scene["frameRate"] = static_cast<int>(src_.frameRate);
+    scene["ticksPerFrame"] = 160;
+    scene["animationRange"] = Json::array({0, lastFrame});
+    return scene;
+  }
+
+  bool AddMesh(const ImportMesh& m, const std::vector<std::string>& materialName,
+               std::set<std::string>* names, Json* nodes, std::string* error) {
+    const std::string label = src_.path + ": mesh \"" + m.name + "\"";
+    if (m.triangles.empty()) {
+      plan_->notices.push_back("mesh \"" + m.name + "\": no triangles; left out");
+      return true;
+    }
+    // Weights: checked, merged per bone, and (unless kept) scaled to sum 1.
+    std::vector<std::vector<ImportWeight>> weights = m.weights;
+    int scaled = 0, unbound = 0;
+    for (std::size_t v = 0; v < weights.size(); ++v) {
+      double sum = 0.0;
+      for (const ImportWeight& w : weights[v]) {
+        if (!(w.weight >= 0.0) || !std::isfinite(w.weight)) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%g", w.weight);
+          *error = label + " vertex " + std::to_string(v) + ": weight " + text +
+                   " is below 0 or not a number";
+          return false;
+        }
+        if (w.joint < 0 || w.joint >= static_cast<int>(bones_.size())) {
+          *error = label + " vertex " + std::to_string(v) + ": missing joint " +
+                   std::to_string(w.joint);
+          return false;
+        }
+        sum += w.weight;
+      }
+      if (sum <= 0.0) {
+        ++unbound;
+        continue;
+      }
+      if (std::fabs(sum - 1.0) > 1e-6) {
+        ++scaled;
+        if (!settings_.keepWeights) {
+          for (ImportWeight& w : weights[v]) w.weight /= sum;
+        }
+      }
+      plan_->maxWeightsPerVertex =
+          std::max(plan_->maxWeightsPerVertex, static_cast<int>(weights[v].size()));
+    }
+    if (scaled > 0) {
+      plan_->notices.push_back(
+          "mesh \"" + m.name + "\": " + std::to_string(scaled) +
+          " vertices have weights that do not sum to 1" +
+          (settings_.keepWeights ? "; kept as they are" : "; scaled to sum 1"));
+    }
+    if (unbound > 0) {
+      plan_->notices.push_back("mesh \"" + m.name + "\": " + std::to_string(unbound) +
+                               " vertices have no weight; they follow no bone");
+    }
+    if (m.weights.empty() && m.rigidJoint >= 0) plan_->maxWeightsPerVertex = std::max(plan_->maxWeightsPerVertex, 1);
+
+    // Pieces of at most kObjectVertexLimit vertices, whole triangles each.
+    std::vector<std::vector<std::uint32_t>> pieces(1);
+    {
+      std::map<std::uint32_t, int> seen;
+      for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+        int fresh = 0;
+        for (int c = 0; c < 3; ++c) fresh += seen.count(m.triangles[t + c]) ? 0 : 1;
+        if (static_cast<int>(seen.size()) + fresh > kObjectVertexLimit) {
+          pieces.emplace_back();
+          seen.clear();
+        }
+        for (int c = 0; c < 3; ++c) {
+          seen.emplace(m.triangles[t + c], 0);
+          pieces.back().push_back(m.triangles[t + c]);
+        }
+      }
+    }
+    std::string base = CleanName(m.name);
+    if (base.rfind("Bip", 0) == 0) base = "Mesh " + base;  // not taken for a bone
+    if (pieces.size() > 1) {
+      plan_->notices.push_back("mesh \"" + m.name + "\": " + std::to_string(m.positions.size()) +
+                               " vertices are beyond the " + std::to_string(kObjectVertexLimit) +
+                               " a TCE object holds; split into " +
+                               std::to_string(pieces.size()) + " objects");
+    }
+    const bool textured = !m.uvs.empty() && m.material >= 0 &&
+                          m.material < static_cast<int>(materialName.size()) &&
+                          !materialName[m.material].empty();
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      std::string name = pieces.size() > 1 ? base + "_" + std::to_string(p + 1) : base;
+      std::string unique = name;
+      for (int k = 2; names->count(unique); ++k) unique = name + "_" + std::to_string(k);
+      names->insert(unique);
+      std::map<std::uint32_t, int> remap;
+      std::vector<std::uint32_t> order;
+      for (const std::uint32_t v : pieces[p]) {
+        if (remap.emplace(v, static_cast<int>(order.size())).second) order.push_back(v);
+      }
+      Json vertices = Json::array(), faces = Json::array(), tverts = Json::array(),
+           normals = Json::array(), physique = Json::array();
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t v = order[i];
+        vertices.push_back(Vec(TransformPoint(frame_.toHost, m.positions[v])));
+        if (textured) tverts.push_back(Json::array({m.uvs[v][0], 1.0 - m.uvs[v][1]}));
+        if (!m.normals.empty()) {
+          Vec3d n = TransformVector(frame_.toHost, m.normals[v]);
+          const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+          if (len > 0.0) n = {n[0] / len, n[1] / len, n[2] / len};
+          normals.push_back({{"vertex", i}, {"normal", Vec(n)}});
+        }
+        if (!m.weights.empty()) {
+          Json blended = Json::array();
+          for (const ImportWeight& w : weights[v]) {
+            blended.push_back({{"bone", bones_[w.joint].name}, {"weight", w.weight}});
+          }
+          physique.push_back(blended.empty() ? Json::object() : Json{{"blended", blended}});
+        } else if (m.rigidJoint >= 0) {
+          physique.push_back({{"rigid", bones_[m.rigidJoint].name}});
+        }
+      }
+      for (std::size_t t = 0; t + 2 < pieces[p].size(); t += 3) {
+        faces.push_back(Json::array(
+            {remap[pieces[p][t]], remap[pieces[p][t + 1]], remap[pieces[p][t + 2]]}));
+      }
+      Json object;
+      object["type"] = "mesh";
+      object["vertices"] = vertices;
+      object["faces"] = faces;
+      if (textured) {
+        object["textureVertices"] = tverts;
+        object["textureFaces"] = faces;
+      }
+      if (!m.normals.empty()) object["normals"] = normals;
+      Json node;
+      node["name"] = unique;
+      node["object"] = object;
+      if (textured) node["material"] = materialName[m.material];
+      if (!physique.empty()) {
+        node["modifiers"] = Json::array({{{"type", "physique"}, {"vertices", physique}}});
+      }
+      nodes->push_back(node);
+      plan_->meshObjects += 1;
+      plan_->vertices += static_cast<int>(order.size());
+    }
+    return true;
+  }
+
+  std::string ClipName(const ImportSource& from, const ImportClip& clip, std::size_t index) {
+    std::string name = FileStemFor(clip.name);
+    if (name.empty()) {
+      name = from.clips.size() == 1 && &from != &src_ ? FileStemFor(StemOf(from.path))
+                                                     : "Anim_" + std::to_string(index);
+    }
+    if (name.size() > 30) name.resize(30);
+    std::string unique = name;
+    for (int k = 2; motionNames_.count(unique) || unique == plan_->name; ++k) {
+      unique = name + "_" + std::to_string(k);
+    }
+    motionNames_.insert(unique);
+    return unique;
+  }
+
+  // locals[bone][frame]: every bone's local matrix (host, rigid) at each clip frame; an empty
+  // row holds the bone at its bind.
+  bool AddMotion(const ImportSource& from, const ImportClip& clip, std::size_t index,
+                 const std::vector<std::vector<Xform>>& locals, std::string* error) {
+    const std::string name = ClipName(from, clip, index);
+    const int pad = settings_.noPad ? 0 : kMotionPadFrames;
+    const int perMotion = kMotionKeyLimit - 2 * pad;
+    const int frames = clip.frameCount;
+    if (frames + 2 * pad > kMotionKeyLimit) {
+      if (settings_.noSplit) {
+        int worst = 0, worstCount = -1;
+        for (std::size_t b = 0; b < locals.size(); ++b) {
+          int count = locals[b].empty() ? 0 : 1;
+          for (std::size_t f = 1; f < locals[b].size(); ++f) {
+            count += Changes(locals[b][f - 1], locals[b][f]) ? 1 : 0;
+          }
+          if (count > worstCount) {
+            worstCount = count;
+            worst = static_cast<int>(b);
+          }
+        }
+        *error = from.path + ": clip \"" + name + "\": bone \"" + bones_[worst].name +
+                 "\" needs " + std::to_string(worstCount + 2 * pad) + " keys in " +
+                 std::to_string(frames + 2 * pad) + " frames, more than the " +
+                 std::to_string(kMotionKeyLimit) + " a motion holds (--no-split)";
+        return false;
+      }
+    }
+    std::vector<std::pair<int, int>> parts;  // first clip frame, frame count
+    if (frames + 2 * pad <= kMotionKeyLimit) {
+      parts.push_back({0, frames});
+    } else {
+      // Parts share their boundary frame: the motion tool shows a motion's last frame only
+      // as the wrap back to its first, so the next part starts on it.
+      for (int start = 0; start < frames - 1; start += perMotion - 1) {
+        parts.push_back({start, std::min(perMotion, frames - start)});
+      }
+      plan_->notices.push_back("clip \"" + name + "\": " + std::to_string(frames) +
+                               " frames are more than a motion of " +
+                               std::to_string(kMotionKeyLimit) + " keys holds; split into " +
+                               name + "_1 to " + name + "_" + std::to_string(parts.size()));
+    }
+    bool heldAtBind = false;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      const std::string partName = parts.size() > 1 ? name + "_" + std::to_string(p + 1) : name;
+      const int first = parts[p].first, count = parts[p].second;
+      const int last = count - 1 + 2 * pad;
+      Json scene = Header(last);
+      scene["frameRate"] = static_cast<int>(from.frameRate);
+      Json nodes = Json::array();
+      for (std::size_t b = 0; b < bones_.size(); ++b) {
+        Json n = BoneNode(bones_[b], false);
+        const Xform bind = BindLocal(static_cast<int>(b));
+        if (locals[b].empty()) {
+          n["matrix"] = MatrixRows(bind);
+          nodes.push_back(n);
+          continue;
+        }
+        auto at = [&](int frame) -> const Xform& {
+          return locals[b][first + std::clamp(frame - pad, 0, count - 1)];
+        };
+        bool constant = true;
+        for (int f = 1; f < count && constant; ++f) constant = SameRigid(at(pad), at(pad + f));
+        if (constant && SameRigid(at(pad), bind)) {
+          n["matrix"] = MatrixRows(bind);
+          nodes.push_back(n);
+          continue;
+        }
+        // Frame 0 holds the bind pose: the exporter leaves out tracks that do not change and
+        // the motion tool then poses the bone from its bind, so without it a bone held still
+        // away from its bind would lose that pose. The tool never plays frame 0 of a padded
+        // motion.
+        if (pad == 0 && constant) heldAtBind = true;
+        Json positions = Json::array(), rotations = Json::array();
+        for (int f = 0; f <= last; ++f) {
+          const Xform& l = (pad > 0 && f == 0) ? bind : at(f);
+          positions.push_back({{"frame", f}, {"value", Vec({l.m[0][3], l.m[1][3], l.m[2][3]})}});
+          rotations.push_back(RotationJson(l, "frame", f));
+        }
+        n["keys"] = {{"position", positions}, {"rotation", rotations}};
+        nodes.push_back(n);
+      }
+      scene["nodes"] = nodes;
+      plan_->motions.push_back({partName + ".scene.json", scene.dump(1) + "\n"});
+      plan_->motionSummaries.push_back({partName, from.path, count, last});
+    }
+    if (heldAtBind) {
+      plan_->notices.push_back("clip \"" + name +
+                               "\": bones held still away from their bind pose take the bind "
+                               "pose without the lead-in frames (--no-pad)");
+    }
+    (void)error;
+    return true;
+  }
+
+  bool BindMotionSource(const ImportSource& m, std::string* error) {
+    if (m.clips.empty()) {
+      *error = m.path + ": holds no clip to bind to the character";
+      return false;
+    }
+    HostFrame frame = FrameFor(m, factor_);
+    std::vector<int> jointOfBone(bones_.size(), -1);
+    int matched = 0;
+    std::vector<std::string> unmatched;
+    for (std::size_t j = 0; j < m.joints.size(); ++j) {
+      const std::string name = BoneNameFor(m.joints[j].sourceName, m.joints[j].sourceIndex);
+      const auto it = byName_.find(name);
+      if (it == byName_.end()) {
+        unmatched.push_back(name);
+        continue;
+      }
+      if (jointOfBone[it->second] < 0) {
+        jointOfBone[it->second] = static_cast<int>(j);
+        ++matched;
+      }
+    }
+    if (matched == 0) {
+      *error = m.path + ": its joints match none of the character's bones" +
+               (m.joints.empty() ? std::string(" (it has none)")
+                                 : " (first joint \"" + BoneNameFor(m.joints[0].sourceName,
+                                                                    m.joints[0].sourceIndex) +
+                                       "\")");
+      return false;
+    }
+    if (!unmatched.empty()) {
+      std::string list;
+      for (std::size_t i = 0; i < unmatched.size() && i < 3; ++i) {
+        list += (i ? ", \"" : "\"") + unmatched[i] + "\"";
+      }
+      if (unmatched.size() > 3) list += ", ...";
+      plan_->notices.push_back(m.path + ": " + std::to_string(unmatched.size()) +
+                               " joints match no bone of the character and are left out: " +
+                               list);
+    }
+    if (!m.meshes.empty()) {
+      plan_->notices.push_back(m.path + ": its meshes are left out (motions only)");
+    }
+    for (std::size_t c = 0; c < m.clips.size(); ++c) {
+      const ImportClip& clip = m.clips[c];
+      std::vector<std::vector<Xform>> locals(bones_.size());
+      for (std::size_t b = 0; b < bones_.size(); ++b) {
+        const int j = jointOfBone[b];
+        if (j < 0) continue;
+        const int pb = bones_[b].parent;
+        // Relative to the character's parent where the motion moves it, else to the joint's
+        // own parent in the motion file.
+        const int pj = pb >= 0 && jointOfBone[pb] >= 0 ? jointOfBone[pb] : m.joints[j].parent;
+        locals[b].resize(clip.frameCount);
+        for (int f = 0; f < clip.frameCount; ++f) {
+          const Xform w = frame.Bone(clip.world[j][f]);
+          locals[b][f] = pj < 0 ? w : Local(frame.Bone(clip.world[pj][f]), w);
+        }
+      }
+      if (!AddMotion(m, clip, c, locals, error)) return false;
+    }
+    return true;
+  }
+
+  const ImportSource& src_;
+  SceneSettings settings_;
+  ScenePlan* plan_;
+  double factor_ = 1.0;
+  HostFrame frame_;
+  std::vector<Bone> bones_;
+  std::map<std::string, int> byName_;
+  std::set<std::string> usedNames_;
+  std::set<std::string> motionNames_;
+};
+
+}  // namespace
+
+std::string BoneNameFor(const std::string& sourceName, int sourceIndex) {
+  const std::string name =
+      CleanName(sourceName.empty() ? "Node_" + std::to_string(sourceIndex) : sourceName);
+  return name.rfind("Bip", 0) == 0 ? name : "Bip01 " + name;
+}
+
+std::string FileStemFor(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    out += keep ? c : '_';
+  }
+  return out;
+}
+
+bool PlanScenes(const ImportSource& character, const std::vector<const ImportSource*>& motions,
+                const SceneSettings& settings, ScenePlan* plan, std::string* error) {
+  *plan = ScenePlan{};
+  Planner planner(character, settings, plan);
+  return planner.Run(motions, error);
+}
+
+}  // namespace tervalo::interchange
