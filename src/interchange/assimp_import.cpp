@@ -365,7 +365,7 @@ class AssimpReader {
       }
       std::vector<Xform> global(nodes_.size());
       for (int f = 0; f < clip.frameCount; ++f) {
-        const double t = std::min(t0 + f * tps / fps, t1);
+        const double t = f == clip.frameCount - 1 ? t1 : std::min(t0 + f * tps / fps, t1);
         for (std::size_t i = 0; i < nodes_.size(); ++i) {
           const Xform local = channelOf[i] != nullptr ? SampleNode(*nodes_[i].node, *channelOf[i], t)
                                                       : FromAi(nodes_[i].node->mTransformation);

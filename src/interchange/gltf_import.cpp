@@ -602,7 +602,8 @@ class GltfReader {
       clip.frameCount = static_cast<int>(std::ceil((t1 - t0) * fps - 1e-6)) + 1;
       clip.world.assign(out_->joints.size(), std::vector<Xform>(clip.frameCount));
       for (int f = 0; f < clip.frameCount; ++f) {
-        const double t = std::min(t0 + f / fps, t1);
+        // The last frame lands on the clip's last key, not a rounding error before it.
+        const double t = f == clip.frameCount - 1 ? t1 : std::min(t0 + f / fps, t1);
         std::vector<NodeTrs> trs = rest_;
         for (const Channel& c : channels) {
           NodeTrs& n = trs[c.node];

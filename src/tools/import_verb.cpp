@@ -207,6 +207,10 @@ class Staging {
         return false;
       }
       path_.clear();
+      // The staging folder was private; the result gets a new folder's usual permissions.
+      const mode_t mask = umask(0);
+      umask(mask);
+      chmod(outDir.c_str(), 0777 & ~mask);
       return true;
     }
     if (!S_ISDIR(st.st_mode)) {
