@@ -178,6 +178,15 @@ class Planner {
     if (settings_.height > 0.0 && tall > 0.0) factor_ = settings_.height / tall;
     plan_->height = tall * factor_;
     frame_ = FrameFor(src_, factor_);
+    // The motion tool's camera stands 10 units from the origin and sees 100 deep.
+    if (plan_->height > 20.0) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "the character is %.4g units tall; the motion tool's camera frames about 5 "
+                    "(--height 5 fits it)",
+                    plan_->height);
+      plan_->notices.push_back(text);
+    }
   }
 
   void MakeBones() {
