@@ -133,6 +133,9 @@ class ImportProgress final : public modelhost::ProgressObserver {
       : bar_(stderr), steps_(steps > 0 ? steps : 1), start_(std::chrono::steady_clock::now()) {}
   ~ImportProgress() override { Finish(); }
 
+  // Once the plan is known: the steps still to come after those done.
+  void SetRemainingSteps(int steps) { steps_ = done_ + (steps > 0 ? steps : 1); }
+
   void Step() {
     ++done_;
     Show(0);
@@ -259,7 +262,7 @@ int RunImport(const std::vector<std::string>& args) {
   if (const int status = ParseArguments(args, &o); status != kExitOk) return status;
   if (o.plugins.empty()) o.plugins = ProgramFolder();
 
-  ImportProgress progress(static_cast<int>(o.inputs.size()) + 2);
+  ImportProgress progress(static_cast<int>(o.inputs.size()) + 1);
   std::vector<interchange::ImportSource> sources(o.inputs.size());
   std::string error;
   for (std::size_t i = 0; i < o.inputs.size(); ++i) {
@@ -276,6 +279,8 @@ int RunImport(const std::vector<std::string>& args) {
     for (const std::string& n : sources[i].notices) plan.notices.push_back(o.inputs[i] + ": " + n);
   }
 
+  // Writing the files, then one step a plug-in run.
+  progress.SetRemainingSteps(1 + (o.sceneOnly ? 0 : 1 + static_cast<int>(plan.motions.size())));
   Staging staging;
   if (!staging.Make(o.outDir, &error)) return Failed(error);
   std::vector<std::string> files;
@@ -337,6 +342,7 @@ int RunImport(const std::vector<std::string>& args) {
     }
     files.push_back(tce);
     files.push_back(BareFileName(DumpPath(tce, "(TCE).txt")));
+    progress.Step();
     for (std::size_t m = 0; m < plan.motions.size(); ++m) {
       const std::string tae = plan.motionSummaries[m].name + ".tae";
       if (!RunExport(gaitwright, staging.File(plan.motions[m].fileName), staging.File(tae),
@@ -345,6 +351,7 @@ int RunImport(const std::vector<std::string>& args) {
       }
       files.push_back(tae);
       files.push_back(BareFileName(DumpPath(tae, "(TAE).txt")));
+      progress.Step();
       std::vector<std::uint8_t> bytes;
       TaeDocument doc;
       std::string why;
@@ -358,7 +365,6 @@ int RunImport(const std::vector<std::string>& args) {
     }
   }
   if (!staging.Commit(o.outDir, files, &error)) return Failed(error);
-  progress.Step();
   progress.Finish();
 
   std::printf("%s: %d bones, %d mesh objects, %d vertices, at most %d weights a vertex, %s units tall\n",

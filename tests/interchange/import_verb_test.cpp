@@ -15,6 +15,8 @@
 #include "charfile/file_io.h"
 #include "charfile/tce_file.h"
 #include "interchange/import_scene.h"
+#include "platform/gfx/argb_image.h"
+#include "platform/gfx/image_file.h"
 
 namespace tervalo::test {
 namespace {
@@ -68,12 +70,22 @@ class Fixture {
       attributes["JOINTS_1"] = self.Add(extraJoints.data(), extraJoints.size(), 5121, extraJoints.size() / 4, "VEC4");
       attributes["WEIGHTS_1"] = self.Floats(extraWeights, "VEC4");
     }
+    if (!imageUri.empty()) {
+      attributes["TEXCOORD_0"] = self.Floats({0, 0, 1, 0, 0, 1}, "VEC2");
+      d = doc_;
+    }
     Json primitive = {{"attributes", attributes}};
+    if (!imageUri.empty()) primitive["material"] = 0;
     if (morph) primitive["targets"] = Json::array({{{"POSITION", pos}}});
     d = doc_;
     d["meshes"] = Json::array({{{"name", "Body"}, {"primitives", Json::array({primitive})}}});
     d["skins"] = Json::array({{{"joints", skinJoints}}});
     if (!animation.is_null()) d["animations"] = Json::array({animation});
+    if (!imageUri.empty()) {
+      d["images"] = Json::array({{{"uri", imageUri}}});
+      d["textures"] = Json::array({{{"source", 0}}});
+      d["materials"] = Json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
+    }
     d["buffers"] = Json::array({{{"byteLength", bytes_.size()},
                                  {"uri", "data:application/octet-stream;base64," + Base64(bytes_)}}});
     return d.dump();
@@ -89,9 +101,11 @@ class Fixture {
   Json skinJoints = {0, 2};
   Json animation;
   bool morph = false;
+  std::string imageUri;  // a base-colour texture beside the file
 
  private:
   static std::size_t Components(const char* type) {
+    if (std::strcmp(type, "VEC2") == 0) return 2;
     return std::strcmp(type, "SCALAR") == 0 ? 1 : std::strcmp(type, "VEC3") == 0 ? 3 : 4;
   }
   int Add(const void* data, std::size_t size, int componentType, std::size_t count,
@@ -282,6 +296,35 @@ TEST(ImportVerbTest, BaseColourTextureBecomesATga) {
   for (const char* motion : {"Survey", "Walk", "Run"}) {
     EXPECT_TRUE(std::filesystem::exists(std::string("fox_out/") + motion + ".tae")) << motion;
   }
+}
+
+// An image above 4096 pixels a side is scaled down to fit, with a notice.
+TEST(ImportVerbTest, LargeImagesAreScaledDown) {
+  ArgbImage big;
+  big.width = 4100;
+  big.height = 8;
+  big.pixels.assign(static_cast<std::size_t>(big.width) * big.height, 0xFF336699u);
+  ASSERT_TRUE(SavePng(big, "big.png"));
+  Fixture f;
+  f.imageUri = "big.png";
+  WriteFile("textured.gltf", f.Text());
+  std::filesystem::remove_all("textured_out");
+  const ToolRun run = RunTervalo({"import", "textured.gltf", "-o", "textured_out", "--scene-only"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("notice: image \"big\": 4100 x 8 pixels scaled down to 4096 x 7"),
+            std::string::npos)
+      << run.out;
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  ASSERT_TRUE(ReadWholeFile("textured_out/textured_big.tga", &bytes, &why)) << why;
+  ASSERT_GT(bytes.size(), 18u);
+  EXPECT_EQ(bytes[12] | (bytes[13] << 8), 4096);
+  const Json scene = ReadJson("textured_out/textured.scene.json");
+  EXPECT_EQ(scene["materials"][0]["maps"][0]["bitmap"], "textured_big.tga");
+  EXPECT_EQ(scene["nodes"][2]["material"], "material_0");
+  // glTF's v counts from the top of the image; the host's from the bottom.
+  EXPECT_EQ(scene["nodes"][2]["object"]["textureVertices"][2], Json::array({0.0, 0.0}));
+  EXPECT_EQ(scene["nodes"][2]["object"]["textureVertices"][0], Json::array({0.0, 1.0}));
 }
 
 // A motion-only follow-up binds to the character's bones by name.
