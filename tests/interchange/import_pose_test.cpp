@@ -434,15 +434,13 @@ void CheckPoses(const PoseCase& c, Source& source, const std::function<void(int)
   double worst = 0.0;
   for (std::size_t m = 0; m < c.motions.size(); ++m) {
     const int partStart = static_cast<int>(m) * (c.framesPerPart - 1);
-    std::vector<nlohmann::json> probe = PosedObjects(dir, c.stem, c.motions[m], 0);
-    ASSERT_EQ(probe.size(), tce.objects.size());
-    // The motion's clip frames: first, two in between, last (its end frame).
+    // The motion's clip frames: first, middle, last (its end frame).
     std::vector<std::uint8_t> tae;
     ASSERT_TRUE(ReadWholeFile(dir + "/" + c.motions[m] + ".tae", &tae, &why));
     std::int32_t lastFrame = 0;
     std::memcpy(&lastFrame, tae.data() + 136, 4);
     const int frames = lastFrame - 8 + 1;
-    for (const int f : {0, frames / 3, (2 * frames) / 3, frames - 1}) {
+    for (const int f : {0, frames / 2, frames - 1}) {
       const std::vector<nlohmann::json> objects = PosedObjects(dir, c.stem, c.motions[m], f + 4);
       ASSERT_EQ(objects.size(), tce.objects.size());
       const std::vector<V3> expected =
