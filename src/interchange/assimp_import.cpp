@@ -383,13 +383,13 @@ class AssimpReader {
   template <typename Key>
   static std::pair<std::size_t, double> Bracket(const Key* keys, unsigned n, double t) {
     if (n == 0 || t <= keys[0].mTime) return {0, 0.0};
-    for (unsigned k = 0; k + 1 < n; ++k) {
-      if (t < keys[k + 1].mTime) {
-        const double dt = keys[k + 1].mTime - keys[k].mTime;
-        return {k, dt > 0.0 ? (t - keys[k].mTime) / dt : 0.0};
-      }
-    }
-    return {n - 1, 0.0};
+    // Motion capture holds thousands of keys a channel: search, do not scan.
+    const Key* after = std::upper_bound(keys, keys + n, t,
+                                        [](double time, const Key& k) { return time < k.mTime; });
+    if (after == keys + n) return {n - 1, 0.0};
+    const std::size_t k = static_cast<std::size_t>(after - keys) - 1;
+    const double dt = keys[k + 1].mTime - keys[k].mTime;
+    return {k, dt > 0.0 ? (t - keys[k].mTime) / dt : 0.0};
   }
 
   static Xform SampleNode(const aiNode& node, const aiNodeAnim& ch, double t) {

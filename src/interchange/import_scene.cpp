@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <charconv>
 #include <set>
 
 namespace tervalo::interchange {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr double kPi = 3.14159265358979323846;
 // The animation exporter's tolerance for an unchanged position (host units).
@@ -61,31 +59,78 @@ Xform Local(const Xform& parentWorld, const Xform& world) {
   return Multiply(Inverse(parentWorld), world);
 }
 
-Json Vec(const Vec3d& v) { return Json::array({v[0], v[1], v[2]}); }
-
-// Host matrix rows (row vectors): the images of the axes, then the translation.
-Json MatrixRows(const Xform& m) {
-  Json rows = Json::array();
-  for (int r = 0; r < 4; ++r) {
-    const int c = r;
-    rows.push_back(r < 3 ? Json::array({m.m[0][c], m.m[1][c], m.m[2][c]})
-                         : Json::array({m.m[0][3], m.m[1][3], m.m[2][3]}));
-  }
-  return rows;
+// Scene text is written directly: the scenes of long clips hold a key a bone a frame, and a
+// document tree of them costs far more than the text.
+void Num(std::string& out, double v) {
+  if (!std::isfinite(v)) v = 0.0;
+  if (v == 0.0) v = 0.0;  // no "-0"
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
 }
 
-// axis and angle (degrees, right-hand) of a rigid matrix's rotation
-Json RotationJson(const Xform& m, const char* timeKey, int frame) {
+void Str(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char e[8];
+      std::snprintf(e, sizeof e, "\\u%04x", u);
+      out += e;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void Vec(std::string& out, double a, double b, double c) {
+  out += '[';
+  Num(out, a);
+  out += ',';
+  Num(out, b);
+  out += ',';
+  Num(out, c);
+  out += ']';
+}
+
+void Vec(std::string& out, const Vec3d& v) { Vec(out, v[0], v[1], v[2]); }
+
+// Host matrix rows (row vectors): the images of the axes, then the translation.
+void MatrixRows(std::string& out, const Xform& m) {
+  out += '[';
+  for (int r = 0; r < 4; ++r) {
+    if (r > 0) out += ',';
+    const int c = r < 3 ? r : 3;
+    Vec(out, m.m[0][c], m.m[1][c], m.m[2][c]);
+  }
+  out += ']';
+}
+
+// {"frame": f, "axis": [...], "angle": degrees}, right-hand, of a rigid matrix's rotation
+void RotationKey(std::string& out, const Xform& m, int frame) {
   Quatd q = RotationOf(m);
   if (q[3] < 0.0) q = {-q[0], -q[1], -q[2], -q[3]};
   const double s = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-  const double angle = 2.0 * std::atan2(s, q[3]) * 180.0 / kPi;
-  Json axis = s > 1e-12 ? Json::array({q[0] / s, q[1] / s, q[2] / s}) : Json::array({0, 0, 1});
-  Json key;
-  if (timeKey != nullptr) key[timeKey] = frame;
-  key["axis"] = axis;
-  key["angle"] = s > 1e-12 ? angle : 0.0;
-  return key;
+  out += "{\"frame\":" + std::to_string(frame) + ",\"axis\":";
+  if (s > 1e-12) {
+    Vec(out, q[0] / s, q[1] / s, q[2] / s);
+    out += ",\"angle\":";
+    Num(out, 2.0 * std::atan2(s, q[3]) * 180.0 / kPi);
+  } else {
+    out += "[0,0,1],\"angle\":0";
+  }
+  out += '}';
+}
+
+void Join(std::string& out, const std::vector<std::string>& items, const char* between) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += between;
+    out += items[i];
+  }
 }
 
 bool SameRigid(const Xform& a, const Xform& b) {
@@ -207,16 +252,22 @@ class Planner {
     plan_->bones = static_cast<int>(bones_.size());
   }
 
-  Json BoneNode(const Bone& b, bool withMatrix) const {
-    Json n;
-    n["name"] = b.name;
-    if (b.parent >= 0) n["parent"] = bones_[b.parent].name;
-    if (withMatrix) {
-      n["matrix"] =
-          MatrixRows(b.parent < 0 ? b.bind : Local(bones_[b.parent].bind, b.bind));
+  // The node's members up to its object, without the closing brace.
+  std::string BoneNodeStart(const Bone& b) const {
+    std::string n = "{\"name\":";
+    Str(n, b.name);
+    if (b.parent >= 0) {
+      n += ",\"parent\":";
+      Str(n, bones_[b.parent].name);
     }
-    n["object"] = "biped";
+    n += ",\"object\":\"biped\"";
     return n;
+  }
+
+  std::string BoneNodeWithMatrix(int b) const {
+    std::string n = BoneNodeStart(bones_[b]) + ",\"matrix\":";
+    MatrixRows(n, BindLocal(b));
+    return n + "}";
   }
 
   Xform BindLocal(int b) const {
@@ -224,8 +275,7 @@ class Planner {
   }
 
   bool MakeCharacter(std::string* error) {
-    Json scene = Header(0);
-    Json materials = Json::array();
+    std::vector<std::string> materials;
     std::vector<std::string> materialName(src_.materials.size());
     std::set<std::string> textureFiles;
     for (std::size_t i = 0; i < src_.materials.size(); ++i) {
@@ -248,35 +298,38 @@ class Planner {
         plan_->textures.push_back({unique + ".tga", &image});
       }
       materialName[i] = "material_" + std::to_string(i);
-      Json map;
-      map["bitmap"] = unique + ".tga";
-      materials.push_back({{"name", materialName[i]}, {"maps", Json::array({map})}});
+      std::string text = "{\"name\":";
+      Str(text, materialName[i]);
+      text += ",\"maps\":[{\"bitmap\":";
+      Str(text, unique + ".tga");
+      materials.push_back(text + "}]}");
     }
-    scene["materials"] = materials;
-    Json nodes = Json::array();
-    for (const Bone& b : bones_) nodes.push_back(BoneNode(b, true));
+    std::vector<std::string> nodes;
+    for (std::size_t b = 0; b < bones_.size(); ++b) nodes.push_back(BoneNodeWithMatrix(static_cast<int>(b)));
     std::set<std::string> meshNames = usedNames_;
     for (const ImportMesh& m : src_.meshes) {
       if (!AddMesh(m, materialName, &meshNames, &nodes, error)) return false;
     }
-    scene["nodes"] = nodes;
+    std::string text = Header(0, src_.frameRate);
+    text += ",\n\"materials\":[";
+    Join(text, materials, ",\n");
+    text += "],\n\"nodes\":[\n";
+    Join(text, nodes, ",\n");
+    text += "\n]}\n";
     plan_->character.fileName = plan_->name + ".scene.json";
-    plan_->character.text = scene.dump(1) + "\n";
+    plan_->character.text = std::move(text);
     return true;
   }
 
-  Json Header(int lastFrame) const {
-    Json scene;
-    scene["format"] = "tervalo-scene";
-    scene["version"] = 1;
-    scene["frameRate"] = static_cast<int>(src_.frameRate);
-    scene["ticksPerFrame"] = 160;
-    scene["animationRange"] = Json::array({0, lastFrame});
-    return scene;
+  // The document's opening members, without a trailing comma.
+  static std::string Header(int lastFrame, double frameRate) {
+    return "{\"format\":\"tervalo-scene\",\"version\":1,\"frameRate\":" +
+           std::to_string(static_cast<int>(frameRate)) +
+           ",\"ticksPerFrame\":160,\"animationRange\":[0," + std::to_string(lastFrame) + "]";
   }
 
   bool AddMesh(const ImportMesh& m, const std::vector<std::string>& materialName,
-               std::set<std::string>* names, Json* nodes, std::string* error) {
+               std::set<std::string>* names, std::vector<std::string>* nodes, std::string* error) {
     const std::string label = src_.path + ": mesh \"" + m.name + "\"";
     if (m.triangles.empty()) {
       plan_->notices.push_back("mesh \"" + m.name + "\": no triangles; left out");
@@ -365,49 +418,71 @@ class Planner {
       for (const std::uint32_t v : pieces[p]) {
         if (remap.emplace(v, static_cast<int>(order.size())).second) order.push_back(v);
       }
-      Json vertices = Json::array(), faces = Json::array(), tverts = Json::array(),
-           normals = Json::array(), physique = Json::array();
+      std::string vertices, faces, tverts, normals, physique;
       for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint32_t v = order[i];
-        vertices.push_back(Vec(TransformPoint(frame_.toHost, m.positions[v])));
-        if (textured) tverts.push_back(Json::array({m.uvs[v][0], 1.0 - m.uvs[v][1]}));
+        const char* sep = i > 0 ? "," : "";
+        vertices += sep;
+        Vec(vertices, TransformPoint(frame_.toHost, m.positions[v]));
+        if (textured) {
+          tverts += sep;
+          tverts += '[';
+          Num(tverts, m.uvs[v][0]);
+          tverts += ',';
+          Num(tverts, 1.0 - m.uvs[v][1]);
+          tverts += ']';
+        }
         if (!m.normals.empty()) {
           Vec3d n = TransformVector(frame_.toHost, m.normals[v]);
           const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
           if (len > 0.0) n = {n[0] / len, n[1] / len, n[2] / len};
-          normals.push_back({{"vertex", i}, {"normal", Vec(n)}});
+          normals += std::string(sep) + "{\"vertex\":" + std::to_string(i) + ",\"normal\":";
+          Vec(normals, n);
+          normals += '}';
         }
         if (!m.weights.empty()) {
-          Json blended = Json::array();
-          for (const ImportWeight& w : weights[v]) {
-            blended.push_back({{"bone", bones_[w.joint].name}, {"weight", w.weight}});
+          physique += sep;
+          if (weights[v].empty()) {
+            physique += "{}";
+          } else {
+            physique += "{\"blended\":[";
+            for (std::size_t k = 0; k < weights[v].size(); ++k) {
+              physique += k > 0 ? ",{\"bone\":" : "{\"bone\":";
+              Str(physique, bones_[weights[v][k].joint].name);
+              physique += ",\"weight\":";
+              Num(physique, weights[v][k].weight);
+              physique += '}';
+            }
+            physique += "]}";
           }
-          physique.push_back(blended.empty() ? Json::object() : Json{{"blended", blended}});
         } else if (m.rigidJoint >= 0) {
-          physique.push_back({{"rigid", bones_[m.rigidJoint].name}});
+          physique += std::string(sep) + "{\"rigid\":";
+          Str(physique, bones_[m.rigidJoint].name);
+          physique += '}';
         }
       }
       for (std::size_t t = 0; t + 2 < pieces[p].size(); t += 3) {
-        faces.push_back(Json::array(
-            {remap[pieces[p][t]], remap[pieces[p][t + 1]], remap[pieces[p][t + 2]]}));
+        faces += t > 0 ? ",[" : "[";
+        faces += std::to_string(remap[pieces[p][t]]) + "," + std::to_string(remap[pieces[p][t + 1]]) +
+                 "," + std::to_string(remap[pieces[p][t + 2]]) + "]";
       }
-      Json object;
-      object["type"] = "mesh";
-      object["vertices"] = vertices;
-      object["faces"] = faces;
+      std::string node = "{\"name\":";
+      Str(node, unique);
+      node += ",\n \"object\":{\"type\":\"mesh\",\n  \"vertices\":[" + vertices + "],\n  \"faces\":[" +
+              faces + "]";
       if (textured) {
-        object["textureVertices"] = tverts;
-        object["textureFaces"] = faces;
+        node += ",\n  \"textureVertices\":[" + tverts + "],\n  \"textureFaces\":[" + faces + "]";
       }
-      if (!m.normals.empty()) object["normals"] = normals;
-      Json node;
-      node["name"] = unique;
-      node["object"] = object;
-      if (textured) node["material"] = materialName[m.material];
+      if (!m.normals.empty()) node += ",\n  \"normals\":[" + normals + "]";
+      node += "}";
+      if (textured) {
+        node += ",\n \"material\":";
+        Str(node, materialName[m.material]);
+      }
       if (!physique.empty()) {
-        node["modifiers"] = Json::array({{{"type", "physique"}, {"vertices", physique}}});
+        node += ",\n \"modifiers\":[{\"type\":\"physique\",\"vertices\":[" + physique + "]}]";
       }
-      nodes->push_back(node);
+      nodes->push_back(node + "}");
       plan_->meshObjects += 1;
       plan_->vertices += static_cast<int>(order.size());
     }
@@ -476,15 +551,11 @@ class Planner {
       const std::string partName = parts.size() > 1 ? name + "_" + std::to_string(p + 1) : name;
       const int first = parts[p].first, count = parts[p].second;
       const int last = count - 1 + 2 * pad;
-      Json scene = Header(last);
-      scene["frameRate"] = static_cast<int>(from.frameRate);
-      Json nodes = Json::array();
+      std::vector<std::string> nodes;
       for (std::size_t b = 0; b < bones_.size(); ++b) {
-        Json n = BoneNode(bones_[b], false);
         const Xform bind = BindLocal(static_cast<int>(b));
         if (locals[b].empty()) {
-          n["matrix"] = MatrixRows(bind);
-          nodes.push_back(n);
+          nodes.push_back(BoneNodeWithMatrix(static_cast<int>(b)));
           continue;
         }
         auto at = [&](int frame) -> const Xform& {
@@ -493,8 +564,7 @@ class Planner {
         bool constant = true;
         for (int f = 1; f < count && constant; ++f) constant = SameRigid(at(pad), at(pad + f));
         if (constant && SameRigid(at(pad), bind)) {
-          n["matrix"] = MatrixRows(bind);
-          nodes.push_back(n);
+          nodes.push_back(BoneNodeWithMatrix(static_cast<int>(b)));
           continue;
         }
         // Frame 0 holds the bind pose: the exporter leaves out tracks that do not change and
@@ -502,17 +572,24 @@ class Planner {
         // away from its bind would lose that pose. The tool never plays frame 0 of a padded
         // motion.
         if (pad == 0 && constant) heldAtBind = true;
-        Json positions = Json::array(), rotations = Json::array();
+        std::string positions, rotations;
         for (int f = 0; f <= last; ++f) {
           const Xform& l = (pad > 0 && f == 0) ? bind : at(f);
-          positions.push_back({{"frame", f}, {"value", Vec({l.m[0][3], l.m[1][3], l.m[2][3]})}});
-          rotations.push_back(RotationJson(l, "frame", f));
+          const char* sep = f > 0 ? ",\n  " : "";
+          positions += std::string(sep) + "{\"frame\":" + std::to_string(f) + ",\"value\":";
+          Vec(positions, l.m[0][3], l.m[1][3], l.m[2][3]);
+          positions += '}';
+          rotations += sep;
+          RotationKey(rotations, l, f);
         }
-        n["keys"] = {{"position", positions}, {"rotation", rotations}};
-        nodes.push_back(n);
+        nodes.push_back(BoneNodeStart(bones_[b]) + ",\n \"keys\":{\"position\":[\n  " + positions +
+                        "],\n \"rotation\":[\n  " + rotations + "]}}");
       }
-      scene["nodes"] = nodes;
-      plan_->motions.push_back({partName + ".scene.json", scene.dump(1) + "\n"});
+      std::string text = Header(last, from.frameRate);
+      text += ",\n\"nodes\":[\n";
+      Join(text, nodes, ",\n");
+      text += "\n]}\n";
+      plan_->motions.push_back({partName + ".scene.json", std::move(text)});
       plan_->motionSummaries.push_back({partName, from.path, count, last});
     }
     if (heldAtBind) {

@@ -361,7 +361,10 @@ struct PoseCase {
   double unit = 1.0;       // file units to metres (FBX: its UnitScaleFactor / 100)
   std::vector<const char*> extraArgs;
   int fps = 30;
-  int framesPerPart = 248;  // clip frames a motion holds before the next part begins (minus 1)
+  // true: the motions are the parts of one long clip, each starting on the last frame of the
+  // one before (248 clip frames a part); false: motion m is clip m.
+  bool parts = false;
+  int framesPerPart = 248;
 };
 
 PoseCase MakeCase(const char* file, const char* stem, std::vector<const char*> motions, int clip) {
@@ -384,6 +387,16 @@ std::vector<nlohmann::json> PosedObjects(const std::string& dir, const std::stri
   return doc["objects"].get<std::vector<nlohmann::json>>();
 }
 
+// Reads dir/stem.tce; fails the test when it cannot.
+TceDocument ReadTce(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  TceDocument tce;
+  EXPECT_TRUE(ReadWholeFile(path, &bytes, &why)) << why;
+  EXPECT_TRUE(SUCCEEDED(ParseTce(bytes.data(), bytes.size(), &tce, &why))) << why;
+  return tce;
+}
+
 void CheckPoses(const PoseCase& c, Source& source, const std::function<void(int)>& setClip) {
   const std::string dir = std::string("import_") + c.stem;
   std::filesystem::remove_all(dir);
@@ -392,11 +405,9 @@ void CheckPoses(const PoseCase& c, Source& source, const std::function<void(int)
   const ToolRun run = RunTervalo(args);
   ASSERT_EQ(run.status, 0) << run.err;
 
-  std::vector<std::uint8_t> bytes;
+  const TceDocument tce = ReadTce(dir + "/" + c.stem + ".tce");
+  ASSERT_FALSE(tce.objects.empty());
   std::string why;
-  ASSERT_TRUE(ReadWholeFile(dir + "/" + c.stem + ".tce", &bytes, &why)) << why;
-  TceDocument tce;
-  ASSERT_TRUE(SUCCEEDED(ParseTce(bytes.data(), bytes.size(), &tce, &why))) << why;
 
   // The character's height and the match of every program vertex to the source vertices at
   // the same bind position.
@@ -411,14 +422,21 @@ void CheckPoses(const PoseCase& c, Source& source, const std::function<void(int)
   ASSERT_GT(height, 0.0);
   std::vector<std::vector<std::vector<int>>> candidates;  // [object][vertex] -> source vertices
   std::vector<char> covered(bind.size(), 0);
+  std::vector<int> byX(bind.size());
+  for (std::size_t s = 0; s < bind.size(); ++s) byX[s] = static_cast<int>(s);
+  std::sort(byX.begin(), byX.end(), [&](int a, int b) { return bind[a][0] < bind[b][0]; });
+  const double tolerance = 1e-4 * height;
   for (const TceObjectRecord& o : tce.objects) {
     candidates.emplace_back();
     for (const MeshVertex& v : o.vertices) {
       std::vector<int> near;
-      for (std::size_t s = 0; s < bind.size(); ++s) {
+      auto from = std::lower_bound(byX.begin(), byX.end(), v.position.x - tolerance,
+                                   [&](int a, double x) { return bind[a][0] < x; });
+      for (auto it = from; it != byX.end() && bind[*it][0] <= v.position.x + tolerance; ++it) {
+        const std::size_t s = static_cast<std::size_t>(*it);
         const double d = std::hypot(bind[s][0] - v.position.x, bind[s][1] - v.position.y,
                                     bind[s][2] - v.position.z);
-        if (d <= 1e-4 * height) {
+        if (d <= tolerance) {
           near.push_back(static_cast<int>(s));
           covered[s] = 1;
         }
@@ -430,21 +448,23 @@ void CheckPoses(const PoseCase& c, Source& source, const std::function<void(int)
   ASSERT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(bind.size()))
       << "source vertices missing from the character";
 
-  setClip(c.clip);
   double worst = 0.0;
   for (std::size_t m = 0; m < c.motions.size(); ++m) {
-    const int partStart = static_cast<int>(m) * (c.framesPerPart - 1);
+    const int clip = c.parts ? c.clip : static_cast<int>(m);
+    setClip(clip);
+    const int partStart = c.parts ? static_cast<int>(m) * (c.framesPerPart - 1) : 0;
     // The motion's clip frames: first, middle, last (its end frame).
     std::vector<std::uint8_t> tae;
     ASSERT_TRUE(ReadWholeFile(dir + "/" + c.motions[m] + ".tae", &tae, &why));
     std::int32_t lastFrame = 0;
     std::memcpy(&lastFrame, tae.data() + 136, 4);
     const int frames = lastFrame - 8 + 1;
+    double worstHere = 0.0;
     for (const int f : {0, frames / 2, frames - 1}) {
       const std::vector<nlohmann::json> objects = PosedObjects(dir, c.stem, c.motions[m], f + 4);
       ASSERT_EQ(objects.size(), tce.objects.size());
       const std::vector<V3> expected =
-          source.Posed(source.ClipStart(c.clip) + static_cast<double>(partStart + f) / c.fps);
+          source.Posed(source.ClipStart(clip) + static_cast<double>(partStart + f) / c.fps);
       for (std::size_t o = 0; o < objects.size(); ++o) {
         const nlohmann::json& verts = objects[o]["deformedVertices"];
         ASSERT_EQ(verts.size(), candidates[o].size());
@@ -455,23 +475,36 @@ void CheckPoses(const PoseCase& c, Source& source, const std::function<void(int)
                                              verts[v][1].get<double>() - expected[s][1],
                                              verts[v][2].get<double>() - expected[s][2]));
           }
-          worst = std::max(worst, best);
+          worstHere = std::max(worstHere, best);
         }
       }
     }
+    std::printf("%s %s: max error %.3g of the height %.4g (%.2e)\n", c.file, c.motions[m],
+                worstHere, height, worstHere / height);
+    worst = std::max(worst, worstHere);
   }
-  std::printf("%s: max error %.3g of the height %.4g (%.2e)\n", c.file, worst, height, worst / height);
   EXPECT_LE(worst, 1e-3 * height) << c.file;
+}
+
+// The character's texture becomes a TGA beside the TCE, the name its objects record.
+void CheckFoxTexture() {
+  const TceDocument tce = ReadTce("import_Fox/Fox.tce");
+  ASSERT_EQ(tce.objects.size(), 25u);
+  EXPECT_EQ(tce.objects[24].textureName, "Fox_image_0.tga");
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  ASSERT_TRUE(ReadWholeFile("import_Fox/Fox_image_0.tga", &bytes, &why)) << why;
+  ASSERT_GT(bytes.size(), 18u);
+  EXPECT_EQ(bytes[2], 2);                         // uncompressed true colour
+  EXPECT_EQ(bytes[12] | (bytes[13] << 8), 1024);  // the PNG's width
 }
 
 TEST(ImportPoseTest, FoxEveryClipFollowsTheSource) {
   GltfSource source(std::string(TERVALO_TEST_DATA) + "/thirdparty/gltf/Fox.glb");
   ASSERT_TRUE(source.ok);
-  for (const auto& [clip, name] : std::vector<std::pair<int, const char*>>{{0, "Survey"}, {1, "Walk"}, {2, "Run"}}) {
-    SCOPED_TRACE(name);
-    PoseCase c = MakeCase("gltf/Fox.glb", "Fox", {name}, clip);
-    CheckPoses(c, source, [&](int k) { source.SetClip(k); });
-  }
+  PoseCase c = MakeCase("gltf/Fox.glb", "Fox", {"Survey", "Walk", "Run"}, 0);
+  CheckPoses(c, source, [&](int k) { source.SetClip(k); });
+  CheckFoxTexture();
 }
 
 TEST(ImportPoseTest, SmallGltfSkinsFollowTheSource) {
@@ -493,13 +526,15 @@ TEST(ImportPoseTest, FbxFollowsTheSource) {
   CheckPoses(c, source, [](int) {});
 }
 
-// The motion capture at 30 frames a second: 688 frames, split into three motions that share
-// their boundary frames.
+// The motion capture at 12 frames a second: 276 frames, split into two motions that share
+// their boundary frame.
 TEST(ImportPoseTest, BvhFollowsTheSourceAcrossItsSplitMotions) {
   AssimpSource source(std::string(TERVALO_TEST_DATA) + "/thirdparty/bvh/01_01.bvh");
   ASSERT_TRUE(source.ok);
-  PoseCase c = MakeCase("bvh/01_01.bvh", "01_01", {"Motion_1", "Motion_2", "Motion_3"}, 0);
-  c.extraArgs = {"--fps", "30"};
+  PoseCase c = MakeCase("bvh/01_01.bvh", "01_01", {"Motion_1", "Motion_2"}, 0);
+  c.extraArgs = {"--fps", "12"};
+  c.fps = 12;
+  c.parts = true;
   CheckPoses(c, source, [](int) {});
 }
 

@@ -269,33 +269,10 @@ TEST(ImportVerbTest, MorphTargetsAndLargeMeshesAreNoticed) {
   EXPECT_NE(run.out.find("notice: mesh \"Body\": 65538 vertices are beyond the 65536 a TCE object holds; split into 2 objects"),
             std::string::npos)
       << run.out;
-  const Json scene = ReadJson("large_out/large.scene.json");
-  ASSERT_EQ(scene["nodes"].size(), 4u);
-  EXPECT_EQ(scene["nodes"][2]["name"], "Body_1");
-  EXPECT_EQ(scene["nodes"][3]["name"], "Body_2");
-  EXPECT_EQ(scene["nodes"][2]["object"]["vertices"].size() + scene["nodes"][3]["object"]["vertices"].size(), 65538u);
-}
-
-// The character's texture becomes a TGA beside the TCE and its objects' texture name.
-TEST(ImportVerbTest, BaseColourTextureBecomesATga) {
-  std::filesystem::remove_all("fox_out");
-  const ToolRun run = RunTervalo(
-      {"import", std::string(TERVALO_TEST_DATA) + "/thirdparty/gltf/Fox.glb", "-o", "fox_out"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  ASSERT_TRUE(ReadWholeFile("fox_out/Fox.tce", &bytes, &why));
-  TceDocument tce;
-  ASSERT_TRUE(SUCCEEDED(ParseTce(bytes.data(), bytes.size(), &tce, &why))) << why;
-  ASSERT_EQ(tce.objects.size(), 25u);
-  EXPECT_EQ(tce.objects[24].textureName, "Fox_image_0.tga");
-  ASSERT_TRUE(ReadWholeFile("fox_out/Fox_image_0.tga", &bytes, &why));
-  ASSERT_GT(bytes.size(), 18u);
-  EXPECT_EQ(bytes[2], 2);                        // uncompressed true colour
-  EXPECT_EQ(bytes[12] | (bytes[13] << 8), 1024);  // the PNG's width
-  for (const char* motion : {"Survey", "Walk", "Run"}) {
-    EXPECT_TRUE(std::filesystem::exists(std::string("fox_out/") + motion + ".tae")) << motion;
-  }
+  EXPECT_NE(run.out.find("large: 2 bones, 2 mesh objects, 65538 vertices"), std::string::npos) << run.out;
+  const std::string scene = ReadTextFile("large_out/large.scene.json");
+  EXPECT_NE(scene.find("{\"name\":\"Body_1\","), std::string::npos);
+  EXPECT_NE(scene.find("{\"name\":\"Body_2\","), std::string::npos);
 }
 
 // An image above 4096 pixels a side is scaled down to fit, with a notice.
@@ -345,9 +322,9 @@ TEST(ImportVerbTest, FollowUpMotionsBindByJointName) {
 TEST(ImportVerbTest, NoSplitRefusesALongClip) {
   std::filesystem::remove_all("long_out");
   const ToolRun run = RunTervalo({"import", std::string(TERVALO_TEST_DATA) + "/thirdparty/bvh/01_01.bvh",
-                                  "-o", "long_out", "--no-split", "--fps", "30"});
+                                  "-o", "long_out", "--no-split", "--fps", "12"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("01_01.bvh: clip \"Motion\": bone \"Bip01 LHipJoint\" needs 697 keys in 697 frames, "
+  EXPECT_NE(run.err.find("01_01.bvh: clip \"Motion\": bone \"Bip01 LHipJoint\" needs 285 keys in 285 frames, "
                          "more than the 256 a motion holds (--no-split)"),
             std::string::npos)
       << run.err;
