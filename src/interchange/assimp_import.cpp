@@ -73,9 +73,11 @@ class AssimpReader {
     SetAxes();
     Flatten(scene_->mRootNode, -1);
     double fps = options_.fps;
+    // The source's own rate for BVH and FBX; other formats (Collada's clips run in seconds)
+    // are sampled at 30 frames a second.
     if (fps <= 0.0) {
       fps = 30.0;
-      for (unsigned a = 0; a < scene_->mNumAnimations; ++a) {
+      for (unsigned a = 0; (out_->kind == "BVH" || out_->kind == "FBX") && a < scene_->mNumAnimations; ++a) {
         if (scene_->mAnimations[a]->mTicksPerSecond > 0.0) {
           fps = scene_->mAnimations[a]->mTicksPerSecond;
           break;
