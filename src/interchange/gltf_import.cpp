@@ -4,11 +4,11 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <map>
-#include <set>
 
 #include "interchange/import_model.h"
 

@@ -597,7 +597,6 @@ class Planner {
                                "\": bones held still away from their bind pose take the bind "
                                "pose without the lead-in frames (--no-pad)");
     }
-    (void)error;
     return true;
   }
 
