@@ -455,6 +455,10 @@ bool CulledByArea(std::int64_t area, std::uint32_t cullMode) {
 
 }  // namespace
 
+std::uint32_t FetchTexelOutOfLine(const TextureView& t, int x, int y) {
+  return FetchTexel(t, x, y);
+}
+
 void Rasterizer::Begin(const PixelState& state) {
   job_.state = state;
   PixelState& st = job_.state;

@@ -232,6 +232,9 @@ constexpr std::uint32_t kMinThreadedTriangles = 32;
 constexpr std::uint32_t kTrianglesPerChunk = 512;
 constexpr std::uint32_t kVertexChunk = 1024;
 constexpr int kTileSize = 64;
+// Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
+constexpr std::int64_t kMinThreadedClear = 128 * 1024;
+constexpr int kClearBand = 32;
 
 // The triangles one set-up chunk produced, and per tile the indices of those touching it.
 struct PreparedChunk {
@@ -598,9 +601,23 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
     const int x1 = std::min({r.x2, whole.x2, target->width()});
     const int y1 = std::min({r.y2, whole.y2, target->height()});
     if (x0 >= x1 || y0 >= y1) continue;
-    for (int y = y0; y < y1; ++y) {
-      if (flags & D3DCLEAR_TARGET) FillRow(target->Row(y), cb, x0, x1, rawColor);
-      if ((flags & D3DCLEAR_ZBUFFER) && depth) FillRow(depth->Row(y), zb, x0, x1, rawDepth);
+    const auto rows = [&](int from, int to) {
+      for (int y = from; y < to; ++y) {
+        if (flags & D3DCLEAR_TARGET) FillRow(target->Row(y), cb, x0, x1, rawColor);
+        if ((flags & D3DCLEAR_ZBUFFER) && depth) FillRow(depth->Row(y), zb, x0, x1, rawDepth);
+      }
+    };
+    // Large clears go in bands of rows over the drawing threads.
+    const int threads = RasterThreadCount();
+    const std::int64_t area = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+    const int bands =
+        threads > 1 && area >= kMinThreadedClear ? (y1 - y0 + kClearBand - 1) / kClearBand : 1;
+    if (bands <= 1) {
+      rows(y0, y1);
+    } else {
+      RunParallel(bands, threads, [&](int band) {
+        rows(y0 + band * kClearBand, std::min(y1, y0 + (band + 1) * kClearBand));
+      });
     }
   }
   if (flags & D3DCLEAR_TARGET) target->Touch();

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/gfx/texture_sampling.h"
@@ -299,9 +300,25 @@ SpanFunction ByShading(bool gouraud, bool specular, int depthMode) {
   return specular ? ByDepth<kTex, false, true>(depthMode) : ByDepth<kTex, false, false>(depthMode);
 }
 
+std::atomic<bool> g_wideSpans{true};
+
+bool WideSpansAllowed() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && g_wideSpans.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
+void AllowWideSpans(bool allowed) { g_wideSpans.store(allowed, std::memory_order_relaxed); }
+
 SpanFunction PickVectorSpan(int texMode, bool gouraud, bool specular, int depthMode) {
+  if (WideSpansAllowed()) {
+    if (SpanFunction wide = PickVectorSpanAvx2(texMode, gouraud, specular, depthMode)) return wide;
+  }
   switch (texMode) {
     case kPointTex:
       return ByShading<kPointTex>(gouraud, specular, depthMode);
@@ -318,6 +335,7 @@ SpanFunction PickVectorSpan(int texMode, bool gouraud, bool specular, int depthM
 
 namespace tervalo::gfx {
 SpanFunction PickVectorSpan(int, bool, bool, int) { return nullptr; }
+void AllowWideSpans(bool) {}
 }  // namespace tervalo::gfx
 
 #endif

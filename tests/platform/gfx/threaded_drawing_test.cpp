@@ -1,7 +1,8 @@
 // Drawing on several threads: the target is cut into tiles, and each thread draws whole tiles
 // with their triangles in submission order. A dense scene (thousands of small triangles, large
 // ones crossing every tile edge, clipping at the near plane, blending whose result depends on
-// the order) must come out bit for bit as on one thread, for each kind of span routine.
+// the order, texture coordinates that wrap) must come out bit for bit as on one thread, for
+// each kind of span routine, and the eight-pixel routines as the four-pixel ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "gfx_test_support.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/raster_threads.h"
+#include "platform/gfx/span_common.h"
 
 namespace tervalo {
 namespace {
@@ -169,6 +171,53 @@ TEST(ThreadedDrawing, DenseScenesMatchTheOneThreadPictureBitForBit) {
     for (std::uint32_t p : one.pixels) background += (p & 0xFFFFFF) == 0x204060;
     EXPECT_LT(background, one.pixels.size() / 2) << c.name;
   }
+}
+
+TEST(WideSpans, EightPixelRoutinesDrawTheFourPixelPictures) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+#else
+  GTEST_SKIP() << "no eight-pixel routines on this processor";
+#endif
+  const Case cases[] = {
+      {"32-bit depth, bilinear", false, 32, 2, false, false},
+      {"16-bit depth, point", false, 16, 1, false, false},
+      {"16-bit depth, bilinear, flat", false, 16, 2, false, true},
+      {"no depth, untextured", false, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 4}) {
+      gfx::SetRasterThreadCount(threads);
+      gfx::AllowWideSpans(false);
+      const ArgbImage narrow = DrawDenseScene(c);
+      gfx::AllowWideSpans(true);
+      const ArgbImage wide = DrawDenseScene(c);
+      gfx::SetRasterThreadCount(0);
+      ASSERT_EQ(narrow.pixels.size(), static_cast<std::size_t>(kW) * kH) << c.name;
+      EXPECT_EQ(Differences(narrow, wide), 0u) << c.name << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST(ThreadedDrawing, LargeClearsFillEveryRowOfTheirRectangles) {
+  gfx::SetRasterThreadCount(4);
+  gfxtest::TestDevice t;
+  gfxtest::MakeTestDevice(&t, 700, 301, 16);
+  IDirect3DDevice7* d = t.device.get();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456u, 1.0f, 0), S_OK);
+  const D3DRECT inner{10, 5, 690, 299};
+  ASSERT_EQ(d->Clear(1, &inner, D3DCLEAR_TARGET, 0xFF654321u, 1.0f, 0), S_OK);
+  gfx::SetRasterThreadCount(0);
+  const ArgbImage img = gfxtest::ReadPixels(t.target.get());
+  std::size_t wrong = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      const bool in = x >= 10 && x < 690 && y >= 5 && y < 299;
+      wrong += (img.At(x, y) & 0xFFFFFF) != (in ? 0x654321u : 0x123456u);
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(ThreadedDrawing, ThreadCountComesFromTheOverride) {

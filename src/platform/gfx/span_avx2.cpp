@@ -1,0 +1,339 @@
+// The vector span routines eight pixels at a time, for processors with AVX2 (chosen at run time
+// by PickVectorSpan). Every lane does the arithmetic of the four-pixel routines in
+// span_sse2.cpp, operation for operation and without fused multiply-adds, so the pixels are
+// the same bit for bit; the bilinear taps are gathered into registers instead of through the
+// stack. This file is compiled with -mavx2: it calls nothing inline from shared headers (their
+// out-of-line copies could stand in for everyone's), only its own internal functions.
+#include "platform/gfx/span_common.h"
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace tervalo::gfx {
+
+namespace {
+
+inline __m256 Ramp() { return _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0); }
+inline __m256i LaneIndex() { return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0); }
+
+inline __m256i ToBytes(__m256 v) {
+  const __m256 c = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  return _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f))),
+                          _mm256_set1_epi32(255));
+}
+
+inline __m256i FloorToInts(__m256 f) {
+  const __m256 limit = _mm256_set1_ps(16777216.0f);
+  f = _mm256_min_ps(_mm256_max_ps(f, _mm256_sub_ps(_mm256_setzero_ps(), limit)), limit);
+  const __m256i i = _mm256_cvttps_epi32(f);
+  const __m256 back = _mm256_cvtepi32_ps(i);
+  return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(back, f, _CMP_GT_OQ)));
+}
+
+inline __m256i Weights(__m256 fraction) {
+  const __m256i w = _mm256_cvttps_epi32(_mm256_mul_ps(fraction, _mm256_set1_ps(256.0f)));
+  return _mm256_min_epi32(w, _mm256_set1_epi32(255));
+}
+
+// Pixels 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi, as 16-bit channels; PackUs puts them back.
+inline void Unpack(__m256i argb, __m256i* lo, __m256i* hi) {
+  const __m256i zero = _mm256_setzero_si256();
+  *lo = _mm256_unpacklo_epi8(argb, zero);
+  *hi = _mm256_unpackhi_epi8(argb, zero);
+}
+
+inline void SpreadWeights(__m256i w, __m256i* lo, __m256i* hi) {
+  const __m256i w16 = _mm256_packs_epi32(w, w);
+  const __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
+  *lo = _mm256_unpacklo_epi32(pairs, pairs);
+  *hi = _mm256_unpackhi_epi32(pairs, pairs);
+}
+
+inline __m256i Lerp16(__m256i a, __m256i b, __m256i w) {
+  const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w)),
+                           8);
+}
+
+inline __m256i Mul8x(__m256i a, __m256i b) {
+  const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+inline __m256i PackChannels(__m256i r, __m256i g, __m256i b) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+}
+
+inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+template <int kTex, bool kGouraud, bool kSpec, int kDepth>
+void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& row) {
+  const PixelState& st = job.state;
+  const int y = row.y, x0 = row.x0;
+  const TextureView& tex = st.texture;
+  const float ox = static_cast<float>(x0 - t.originX);
+  const float oy = static_cast<float>(y - t.originY);
+  auto start = [&](int a) { return _mm256_set1_ps(t.base[a] + t.dx[a] * ox + t.dy[a] * oy); };
+  auto step = [&](int a) { return _mm256_set1_ps(t.dx[a]); };
+  const __m256 z0 = start(kZ), dz = step(kZ), q0 = start(kQ), dq = step(kQ);
+  __m256 u0 = _mm256_setzero_ps(), du = u0, v0 = u0, dv = u0;
+  if constexpr (kTex != kNoTex) {
+    u0 = start(kU);
+    du = step(kU);
+    v0 = start(kV);
+    dv = step(kV);
+  }
+  __m256 r0 = _mm256_setzero_ps(), dr = r0, g0 = r0, dg = r0, b0 = r0, db = r0;
+  if constexpr (kGouraud) {
+    r0 = start(kR);
+    dr = step(kR);
+    g0 = start(kG);
+    dg = step(kG);
+    b0 = start(kB);
+    db = step(kB);
+  }
+  __m256 sr0 = _mm256_setzero_ps(), dsr = sr0, sg0 = sr0, dsg = sr0, sb0 = sr0, dsb = sr0;
+  if constexpr (kSpec && kGouraud) {
+    sr0 = start(kSR);
+    dsr = step(kSR);
+    sg0 = start(kSG);
+    dsg = step(kSG);
+    sb0 = start(kSB);
+    dsb = step(kSB);
+  }
+  const __m256i flatColor = _mm256_set1_epi32(static_cast<int>(t.flatColor & 0x00FFFFFFu));
+  const __m256i flatSpecular = _mm256_set1_epi32(static_cast<int>(t.flatSpecular & 0x00FFFFFFu));
+  const __m256 texW = _mm256_set1_ps(static_cast<float>(tex.width));
+  const __m256 texH = _mm256_set1_ps(static_cast<float>(tex.height));
+  const __m256i texWidth = _mm256_set1_epi32(tex.width);
+
+  std::uint8_t* zrow =
+      kDepth != kNoDepth ? st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch : nullptr;
+  auto* crow =
+      reinterpret_cast<std::uint32_t*>(st.color + static_cast<std::ptrdiff_t>(y) * st.colorPitch);
+  constexpr int kDepthBytes = kDepth == kDepth16 ? 2 : 4;
+  const int first = row.from - x0, n = row.to - x0;
+  const int ownFirst = row.ownLeft - x0, ownEnd = row.ownRight - x0;
+  for (int i = first & ~7; i < n; i += 8) {
+    const int x = x0 + i;
+    const bool direct = i >= ownFirst && i + 8 <= ownEnd;
+    alignas(32) std::uint32_t colorCopy[8] = {};
+    alignas(32) std::uint8_t depthCopy[32] = {};
+    std::uint32_t* cp = crow + x;
+    std::uint8_t* zp =
+        zrow != nullptr ? zrow + static_cast<std::ptrdiff_t>(x) * kDepthBytes : nullptr;
+    if (!direct) {
+      for (int k = 0; k < 8; ++k) {
+        if (i + k < first || i + k >= n) continue;
+        colorCopy[k] = cp[k];
+        if (zp) std::memcpy(depthCopy + k * kDepthBytes, zp + k * kDepthBytes, kDepthBytes);
+      }
+      cp = colorCopy;
+      if (zp) zp = depthCopy;
+    }
+    const __m256 fi = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), Ramp());
+    __m256i pass =
+        _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), LaneIndex()),
+                         _mm256_cmpgt_epi32(LaneIndex(), _mm256_set1_epi32(first - i - 1)));
+    const __m256 z = _mm256_add_ps(z0, _mm256_mul_ps(dz, fi));
+    __m256i newDepth = _mm256_setzero_si256(), oldDepth = _mm256_setzero_si256();
+    if constexpr (kDepth == kDepth32) {
+      const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+      newDepth = _mm256_castps_si256(zc);
+      oldDepth = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
+      pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(newDepth, oldDepth), pass);
+    } else if constexpr (kDepth == kDepth16) {
+      const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+      newDepth = _mm256_cvttps_epi32(
+          _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+      oldDepth = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zp)));
+      pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(newDepth, oldDepth), pass);
+    }
+    const int passMask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (passMask == 0) continue;
+    if constexpr (kDepth == kDepth32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), Select(pass, newDepth, oldDepth));
+    } else if constexpr (kDepth == kDepth16) {
+      // 0..65535 fits packus; it packs within each half, so the halves are put in order after.
+      const __m256i merged = Select(pass, newDepth, oldDepth);
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm256_castsi256_si128(packed));
+    }
+
+    const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q0, _mm256_mul_ps(dq, fi)));
+    __m256i color;
+    if constexpr (kGouraud) {
+      color = PackChannels(ToBytes(_mm256_mul_ps(_mm256_add_ps(r0, _mm256_mul_ps(dr, fi)), w)),
+                           ToBytes(_mm256_mul_ps(_mm256_add_ps(g0, _mm256_mul_ps(dg, fi)), w)),
+                           ToBytes(_mm256_mul_ps(_mm256_add_ps(b0, _mm256_mul_ps(db, fi)), w)));
+    } else {
+      color = flatColor;
+    }
+    __m256i lo, hi;
+    Unpack(color, &lo, &hi);
+    if constexpr (kTex != kNoTex) {
+      const __m256 u = _mm256_mul_ps(_mm256_add_ps(u0, _mm256_mul_ps(du, fi)), w);
+      const __m256 v = _mm256_mul_ps(_mm256_add_ps(v0, _mm256_mul_ps(dv, fi)), w);
+      if constexpr (kTex == kPointTex) {
+        const __m256i tx = FloorToInts(_mm256_mul_ps(u, texW));
+        const __m256i ty = FloorToInts(_mm256_mul_ps(v, texH));
+        // Inside: 0 <= tx < width and 0 <= ty < height, as unsigned compares.
+        const __m256i inside = _mm256_and_si256(
+            _mm256_cmpgt_epi32(texWidth, tx),
+            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(tex.height), ty),
+                             _mm256_cmpgt_epi32(_mm256_or_si256(tx, ty), _mm256_set1_epi32(-1))));
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, texWidth), tx);
+        __m256i texel = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), reinterpret_cast<const int*>(tex.texels),
+            _mm256_and_si256(index, pass), _mm256_and_si256(pass, inside), 4);
+        const __m256i outside = _mm256_andnot_si256(inside, pass);
+        if (!_mm256_testz_si256(outside, outside)) {
+          alignas(32) std::int32_t txs[8], tys[8], out[8], lanes[8];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(txs), tx);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(tys), ty);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(out), texel);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), outside);
+          for (int k = 0; k < 8; ++k) {
+            if (lanes[k])
+              out[k] = static_cast<std::int32_t>(FetchTexelOutOfLine(tex, txs[k], tys[k]));
+          }
+          texel = _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
+        }
+        __m256i tlo, thi;
+        Unpack(texel, &tlo, &thi);
+        lo = Mul8x(tlo, lo);
+        hi = Mul8x(thi, hi);
+      } else {
+        const __m256 fu = _mm256_sub_ps(_mm256_mul_ps(u, texW), _mm256_set1_ps(0.5f));
+        const __m256 fv = _mm256_sub_ps(_mm256_mul_ps(v, texH), _mm256_set1_ps(0.5f));
+        const __m256i iu = FloorToInts(fu), iv = FloorToInts(fv);
+        const __m256i wu = Weights(_mm256_sub_ps(fu, _mm256_cvtepi32_ps(iu)));
+        const __m256i wv = Weights(_mm256_sub_ps(fv, _mm256_cvtepi32_ps(iv)));
+        // Inside: 0 <= iu < width - 1 and 0 <= iv < height - 1, where all four taps are texels.
+        const __m256i inside = _mm256_and_si256(
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(tex.width - 1), iu),
+            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(tex.height - 1), iv),
+                             _mm256_cmpgt_epi32(_mm256_or_si256(iu, iv), _mm256_set1_epi32(-1))));
+        const __m256i take = _mm256_and_si256(pass, inside);
+        const __m256i index =
+            _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iv, texWidth), iu), take);
+        const int* base = reinterpret_cast<const int*>(tex.texels);
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i c00 = _mm256_mask_i32gather_epi32(zero, base, index, take, 4);
+        __m256i c10 = _mm256_mask_i32gather_epi32(zero, base + 1, index, take, 4);
+        __m256i c01 = _mm256_mask_i32gather_epi32(zero, base + tex.width, index, take, 4);
+        __m256i c11 = _mm256_mask_i32gather_epi32(zero, base + tex.width + 1, index, take, 4);
+        const __m256i outside = _mm256_andnot_si256(inside, pass);
+        if (!_mm256_testz_si256(outside, outside)) {
+          alignas(32) std::int32_t ius[8], ivs[8], lanes[8];
+          alignas(32) std::uint32_t t00[8], t10[8], t01[8], t11[8];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(ius), iu);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(ivs), iv);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), outside);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(t00), c00);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(t10), c10);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(t01), c01);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(t11), c11);
+          for (int k = 0; k < 8; ++k) {
+            if (!lanes[k]) continue;
+            t00[k] = FetchTexelOutOfLine(tex, ius[k], ivs[k]);
+            t10[k] = FetchTexelOutOfLine(tex, ius[k] + 1, ivs[k]);
+            t01[k] = FetchTexelOutOfLine(tex, ius[k], ivs[k] + 1);
+            t11[k] = FetchTexelOutOfLine(tex, ius[k] + 1, ivs[k] + 1);
+          }
+          c00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t00));
+          c10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t10));
+          c01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t01));
+          c11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t11));
+        }
+        __m256i wuLo, wuHi, wvLo, wvHi;
+        SpreadWeights(wu, &wuLo, &wuHi);
+        SpreadWeights(wv, &wvLo, &wvHi);
+        __m256i aLo, aHi, bLo, bHi, cLo, cHi, dLo, dHi;
+        Unpack(c00, &aLo, &aHi);
+        Unpack(c10, &bLo, &bHi);
+        Unpack(c01, &cLo, &cHi);
+        Unpack(c11, &dLo, &dHi);
+        const __m256i tlo = Lerp16(Lerp16(aLo, bLo, wuLo), Lerp16(cLo, dLo, wuLo), wvLo);
+        const __m256i thi = Lerp16(Lerp16(aHi, bHi, wuHi), Lerp16(cHi, dHi, wuHi), wvHi);
+        lo = Mul8x(tlo, lo);
+        hi = Mul8x(thi, hi);
+      }
+    }
+    if constexpr (kSpec) {
+      __m256i specularColor;
+      if constexpr (kGouraud) {
+        specularColor =
+            PackChannels(ToBytes(_mm256_mul_ps(_mm256_add_ps(sr0, _mm256_mul_ps(dsr, fi)), w)),
+                         ToBytes(_mm256_mul_ps(_mm256_add_ps(sg0, _mm256_mul_ps(dsg, fi)), w)),
+                         ToBytes(_mm256_mul_ps(_mm256_add_ps(sb0, _mm256_mul_ps(dsb, fi)), w)));
+      } else {
+        specularColor = flatSpecular;
+      }
+      __m256i slo, shi;
+      Unpack(specularColor, &slo, &shi);
+      lo = _mm256_min_epi16(_mm256_add_epi16(lo, slo), _mm256_set1_epi16(255));
+      hi = _mm256_min_epi16(_mm256_add_epi16(hi, shi), _mm256_set1_epi16(255));
+    }
+    const __m256i rgb =
+        _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+    __m256i* cv = reinterpret_cast<__m256i*>(cp);
+    _mm256_storeu_si256(cv, Select(pass, rgb, _mm256_loadu_si256(cv)));
+    if (!direct) {
+      for (int k = 0; k < 8; ++k) {
+        if (i + k < first || i + k >= n) continue;
+        crow[x + k] = colorCopy[k];
+        if (zrow) {
+          std::memcpy(zrow + static_cast<std::ptrdiff_t>(x + k) * kDepthBytes,
+                      depthCopy + k * kDepthBytes, kDepthBytes);
+        }
+      }
+    }
+  }
+}
+
+template <int kTex, bool kGouraud, bool kSpec>
+SpanFunction ByDepth(int depthMode) {
+  switch (depthMode) {
+    case kDepth16:
+      return &VectorSpan8<kTex, kGouraud, kSpec, kDepth16>;
+    case kDepth32:
+      return &VectorSpan8<kTex, kGouraud, kSpec, kDepth32>;
+    default:
+      return &VectorSpan8<kTex, kGouraud, kSpec, kNoDepth>;
+  }
+}
+
+template <int kTex>
+SpanFunction ByShading(bool gouraud, bool specular, int depthMode) {
+  if (gouraud) {
+    return specular ? ByDepth<kTex, true, true>(depthMode) : ByDepth<kTex, true, false>(depthMode);
+  }
+  return specular ? ByDepth<kTex, false, true>(depthMode) : ByDepth<kTex, false, false>(depthMode);
+}
+
+}  // namespace
+
+SpanFunction PickVectorSpanAvx2(int texMode, bool gouraud, bool specular, int depthMode) {
+  switch (texMode) {
+    case kPointTex:
+      return ByShading<kPointTex>(gouraud, specular, depthMode);
+    case kLinearTex:
+      return ByShading<kLinearTex>(gouraud, specular, depthMode);
+    default:
+      return ByShading<kNoTex>(gouraud, specular, depthMode);
+  }
+}
+
+}  // namespace tervalo::gfx
+
+#else
+
+namespace tervalo::gfx {
+SpanFunction PickVectorSpanAvx2(int, bool, bool, int) { return nullptr; }
+}  // namespace tervalo::gfx
+
+#endif
