@@ -5,6 +5,8 @@
 
 #include "anim/character_pose.h"
 #include "anim/motion_playback.h"
+#include "platform/gfx/gl_platform.h"
+#include "platform/gfx/software_platform.h"
 #include "render/text_overlay.h"
 #include "render/tool_frame.h"
 

@@ -29,8 +29,8 @@
 
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
-#include "platform/gfx/fake_gfx_platform.h"
-#include "platform/gfx/gfx_platform.h"
+#include "platform/gfx/software_platform.h"
+#include "support/fake_gfx_platform.h"
 #include "tool_sample_files.h"
 
 namespace tervalo {

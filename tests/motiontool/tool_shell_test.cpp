@@ -12,9 +12,9 @@
 #include "charfile/file_io.h"
 
 #include "motiontool/tool_commands.h"
-#include "platform/gfx/fake_gfx_platform.h"
 #include "platform/input/virtual_keys.h"
 #include "recording_window_host.h"
+#include "support/fake_gfx_platform.h"
 #include "tool_sample_files.h"
 
 namespace tervalo {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/fake_gfx_platform.h"
 #include "platform/gfx/gfx.h"
 #include "render/directx.h"
+#include "support/fake_gfx_platform.h"
 
 namespace tervalo::test {
 

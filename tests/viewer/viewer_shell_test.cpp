@@ -13,7 +13,7 @@
 #include "charfile/version_message.h"
 #include "platform/clock/clock.h"
 #include "platform/gfx/d3d_constants.h"
-#include "platform/gfx/fake_gfx_platform.h"
+#include "support/fake_gfx_platform.h"
 #include "platform/gfx/gfx.h"
 #include "platform/input/dik_codes.h"
 #include "platform/input/input_system.h"

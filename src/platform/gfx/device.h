@@ -39,7 +39,8 @@ class IDirect3DDevice7 : public Unknown {
   virtual HRESULT SetViewport(const D3DVIEWPORT7* viewport) = 0;
   virtual HRESULT GetViewport(D3DVIEWPORT7* viewport) = 0;
   // Draws into target from now on, with the depth buffer attached to it (if any). The viewport
-  // is kept (drawing is clipped to the target). DDERR_INVALIDCAPS without DDSCAPS_3DDEVICE.
+  // is kept (drawing is clipped to the target). DDERR_INVALIDCAPS without DDSCAPS_3DDEVICE;
+  // DDERR_INVALIDPARAMS for a surface of another platform (also for SetTexture).
   virtual HRESULT SetRenderTarget(IDirectDrawSurface7* target, std::uint32_t flags) = 0;
   virtual HRESULT GetRenderTarget(Ref<IDirectDrawSurface7>* target) = 0;
 

@@ -15,5 +15,6 @@
 #include "platform/gfx/gl_platform.h"
 #include "platform/gfx/guid.h"
 #include "platform/gfx/ref.h"
+#include "platform/gfx/software_platform.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/vertex_formats.h"

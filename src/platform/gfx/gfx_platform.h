@@ -1,6 +1,6 @@
 // The entry point of the graphics platform: driver enumeration and draw object creation.
-// The display code receives a GfxPlatform by reference: the software platform in the programs,
-// a FakeGfxPlatform in tests.
+// The display code receives a GfxPlatform by reference: the system platform (gl_platform.h) in
+// the programs, the software platform (software_platform.h) or a test's fake in tests.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +25,6 @@ class GfxPlatform {
   // A draw object for driver (null: the primary display driver). DDERR_NODIRECTDRAWHW for a
   // driver that does not exist.
   virtual HRESULT DirectDrawCreateEx(const GUID* driver, Ref<IDirectDraw7>* out) = 0;
-};
-
-// The platform of this system: one primary display driver whose two devices (IID_IDirect3DRGBDevice
-// and IID_IDirect3DRefDevice) are the software rasterizer. Stateless; any number may exist.
-class SoftwareGfxPlatform final : public GfxPlatform {
- public:
-  HRESULT DirectDrawEnumerateExA(const DriverEnumCallback& callback, std::uint32_t flags) override;
-  HRESULT DirectDrawCreateEx(const GUID* driver, Ref<IDirectDraw7>* out) override;
 };
 
 }  // namespace tervalo

@@ -611,7 +611,8 @@ class GlDevice final : public IDirect3DDevice7 {
 
   HRESULT SetRenderTarget(IDirectDrawSurface7* target, std::uint32_t) override {
     if (!target) return E_INVALIDARG;
-    SoftwareSurface* s = AsSoftware(target);
+    SoftwareSurface* s = ToSoftwareSurface(target);
+    if (!s) return DDERR_INVALIDPARAMS;
     if (!CanRenderTo(*shared_, s)) return DDERR_INVALIDCAPS;
     target_ = Ref<SoftwareSurface>(s);
     return S_OK;
@@ -708,7 +709,8 @@ class GlDevice final : public IDirect3DDevice7 {
   HRESULT SetTexture(std::uint32_t stage, IDirectDrawSurface7* texture) override {
     if (stage >= kStageCount) return E_INVALIDARG;
     if (texture) {
-      SoftwareSurface* s = AsSoftware(texture);
+      SoftwareSurface* s = ToSoftwareSurface(texture);
+      if (!s) return DDERR_INVALIDPARAMS;
       if (s->primary() || IsDepthKind(s->kind()) || !(s->caps().caps & DDSCAPS_TEXTURE)) {
         return DDERR_INVALIDCAPS;
       }
@@ -1200,7 +1202,8 @@ HRESULT GlDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertic
 HRESULT CreateGlDevice(std::shared_ptr<GlShared> shared, const D3DDEVICEDESC7& desc,
                        IDirectDrawSurface7* target, Ref<IDirect3DDevice7>* out) {
   if (!shared || !target || !out) return E_INVALIDARG;
-  SoftwareSurface* s = AsSoftware(target);
+  SoftwareSurface* s = ToSoftwareSurface(target);
+  if (!s) return DDERR_INVALIDPARAMS;
   if (!GlDevice::CanRenderTo(*shared, s)) return DDERR_INVALIDCAPS;
   *out = Ref<IDirect3DDevice7>::Adopt(new GlDevice(std::move(shared), desc, s));
   return S_OK;

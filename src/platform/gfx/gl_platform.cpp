@@ -7,6 +7,7 @@
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/draw_object.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/software_platform.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/software_caps.h"
 

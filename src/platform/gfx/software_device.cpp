@@ -316,7 +316,8 @@ class SoftwareDevice final : public IDirect3DDevice7 {
 
   HRESULT SetRenderTarget(IDirectDrawSurface7* target, std::uint32_t) override {
     if (!target) return E_INVALIDARG;
-    SoftwareSurface* s = AsSoftware(target);
+    SoftwareSurface* s = ToSoftwareSurface(target);
+    if (!s) return DDERR_INVALIDPARAMS;
     if (!CanRenderTo(s)) return DDERR_INVALIDCAPS;
     target_ = Ref<SoftwareSurface>(s);
     return S_OK;
@@ -413,7 +414,8 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   HRESULT SetTexture(std::uint32_t stage, IDirectDrawSurface7* texture) override {
     if (stage >= kStageCount) return E_INVALIDARG;
     if (texture) {
-      SoftwareSurface* s = AsSoftware(texture);
+      SoftwareSurface* s = ToSoftwareSurface(texture);
+      if (!s) return DDERR_INVALIDPARAMS;
       if (s->primary() || IsDepthKind(s->kind()) || !(s->caps().caps & DDSCAPS_TEXTURE)) {
         return DDERR_INVALIDCAPS;
       }
@@ -1158,7 +1160,8 @@ HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* 
 HRESULT CreateSoftwareDevice(const D3DDEVICEDESC7& desc, std::vector<DDPIXELFORMAT> textureFormats,
                              IDirectDrawSurface7* target, Ref<IDirect3DDevice7>* out) {
   if (!target || !out) return E_INVALIDARG;
-  SoftwareSurface* s = AsSoftware(target);
+  SoftwareSurface* s = ToSoftwareSurface(target);
+  if (!s) return DDERR_INVALIDPARAMS;
   if (!SoftwareDevice::CanRenderTo(s)) return DDERR_INVALIDCAPS;
   *out = Ref<IDirect3DDevice7>::Adopt(new SoftwareDevice(desc, std::move(textureFormats), s));
   return S_OK;

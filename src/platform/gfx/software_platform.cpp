@@ -5,10 +5,10 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/draw_object.h"
-#include "platform/gfx/gfx_platform.h"
 #include "platform/gfx/gfx_window.h"
 #include "platform/gfx/software_caps.h"
 #include "platform/gfx/software_device.h"
+#include "platform/gfx/software_platform.h"
 #include "platform/gfx/software_surface.h"
 
 namespace tervalo {

@@ -107,12 +107,6 @@ void SoftwareSurface::DecodeRow(int y, std::uint32_t* out) const {
   for (int x = 0; x < width_; ++x) out[x] = DecodePixel(kind_, LoadRaw(row + x * bytes, bytes));
 }
 
-std::uint32_t SoftwareSurface::ArgbAt(int x, int y) const {
-  SyncFromMirror();
-  const int bytes = BytesPerPixel(kind_);
-  return DecodePixel(kind_, LoadRaw(Row(y) + x * bytes, bytes));
-}
-
 namespace {
 
 bool ValidRect(const RECT& r, int width, int height) {
@@ -132,7 +126,8 @@ HRESULT SoftwareSurface::Blt(const RECT* destRect, IDirectDrawSurface7* srcSurfa
                              const RECT* srcRect, std::uint32_t flags) {
   if (flags & DDBLT_COLORFILL) return DDERR_UNSUPPORTED;
   if (!srcSurface) return DDERR_INVALIDPARAMS;
-  SoftwareSurface* src = AsSoftware(srcSurface);
+  SoftwareSurface* src = ToSoftwareSurface(srcSurface);
+  if (!src) return DDERR_INVALIDPARAMS;
   if (src->primary_ || IsDepthKind(src->kind_) || IsDepthKind(kind_)) return DDERR_UNSUPPORTED;
   if (busy() || src->busy()) return DDERR_SURFACEBUSY;
   src->SyncFromMirror();
@@ -265,9 +260,9 @@ HRESULT SoftwareSurface::SetClipper(IDirectDrawClipper* clipper) {
 
 HRESULT SoftwareSurface::AddAttachedSurface(IDirectDrawSurface7* attached) {
   if (!attached || attached == this) return DDERR_INVALIDPARAMS;
-  SoftwareSurface* z = AsSoftware(attached);
+  SoftwareSurface* z = ToSoftwareSurface(attached);
   if (depth_) return DDERR_SURFACEALREADYATTACHED;
-  if (!IsDepthKind(z->kind_) || IsDepthKind(kind_) || primary_ || z->width_ != width_ ||
+  if (!z || !IsDepthKind(z->kind_) || IsDepthKind(kind_) || primary_ || z->width_ != width_ ||
       z->height_ != height_) {
     return DDERR_CANNOTATTACHSURFACE;
   }
@@ -294,8 +289,8 @@ namespace tervalo {
 
 HRESULT ReadSurfacePixels(IDirectDrawSurface7* surface, ArgbImage* out) {
   if (!surface || !out) return E_INVALIDARG;
-  gfx::SoftwareSurface* s = gfx::AsSoftware(surface);
-  if (s->primary() || gfx::IsDepthKind(s->kind())) return E_INVALIDARG;
+  gfx::SoftwareSurface* s = gfx::ToSoftwareSurface(surface);
+  if (!s || s->primary() || gfx::IsDepthKind(s->kind())) return E_INVALIDARG;
   if (s->busy()) return DDERR_SURFACEBUSY;
   const std::uint32_t* argb = s->Argb();
   out->width = s->width();

@@ -74,8 +74,6 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   std::uint64_t version() const { return version_; }
   // The pixels as 0xAARRGGBB, rows width apart; kept until the surface changes.
   const std::uint32_t* Argb();
-  // The pixel at (x, y) as 0xAARRGGBB (colour surfaces).
-  std::uint32_t ArgbAt(int x, int y) const;
   // The mirror (not owned; null: none) that must outlive its attachment or detach itself.
   void SetMirror(SurfaceMirror* mirror) { mirror_ = mirror; }
   SurfaceMirror* mirror() const { return mirror_; }
@@ -115,9 +113,10 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   SurfaceMirror* mirror_ = nullptr;
 };
 
-// The software surface behind a surface of this platform (every surface is one).
-inline SoftwareSurface* AsSoftware(IDirectDrawSurface7* s) {
-  return static_cast<SoftwareSurface*>(s);
+// The software surface behind a surface of this platform; null for null or for a surface that
+// another platform made (the caller refuses it).
+inline SoftwareSurface* ToSoftwareSurface(IDirectDrawSurface7* s) {
+  return dynamic_cast<SoftwareSurface*>(s);
 }
 
 }  // namespace tervalo::gfx

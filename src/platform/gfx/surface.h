@@ -41,6 +41,7 @@ class IDirectDrawSurface7 : public Unknown {
   // with the nearest pixel and converting formats. On the primary surface, destRect is in screen
   // coordinates and the pixels go to the clipper's window, clipped to its client area (without a
   // clipper nothing is shown). DDBLT_WAIT is accepted; DDBLT_COLORFILL is not supported.
+  // DDERR_INVALIDPARAMS for a src of another platform.
   virtual HRESULT Blt(const RECT* destRect, IDirectDrawSurface7* src, const RECT* srcRect,
                       std::uint32_t flags) = 0;
   // A DC drawing onto this surface's pixels; owned by the surface until ReleaseDC, which writes

@@ -1,6 +1,7 @@
 // What the software platform and the fake platform report: drivers, caps, display modes,
 // devices, depth and texture formats, and the fake's substitutions and failures.
 #include "platform/gfx/gfx_platform.h"
+#include "platform/gfx/software_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "gfx_test_support.h"
-#include "platform/gfx/fake_gfx_platform.h"
 #include "platform/gfx/gfx.h"
+#include "support/fake_gfx_platform.h"
 
 namespace tervalo {
 namespace {

@@ -229,5 +229,43 @@ TEST_F(SurfaceTest, DepthBufferAttachesOnceAtItsOwnSize) {
   EXPECT_EQ(back->GetAttachedSurface(&caps, &found), DDERR_NOTFOUND);
 }
 
+// A surface that another platform made: the software platform and its devices refuse it instead
+// of reading it as one of their own.
+class ForeignSurface final : public IDirectDrawSurface7 {
+ public:
+  HRESULT GetSurfaceDesc(DDSURFACEDESC2*) override { return E_FAIL; }
+  HRESULT Lock(const RECT*, DDSURFACEDESC2*, std::uint32_t) override { return E_FAIL; }
+  HRESULT Unlock(const RECT*) override { return E_FAIL; }
+  HRESULT Blt(const RECT*, IDirectDrawSurface7*, const RECT*, std::uint32_t) override {
+    return E_FAIL;
+  }
+  HRESULT GetDC(DeviceContext**) override { return E_FAIL; }
+  HRESULT ReleaseDC(DeviceContext*) override { return E_FAIL; }
+  HRESULT SetClipper(IDirectDrawClipper*) override { return E_FAIL; }
+  HRESULT AddAttachedSurface(IDirectDrawSurface7*) override { return E_FAIL; }
+  HRESULT DeleteAttachedSurface(std::uint32_t, IDirectDrawSurface7*) override { return E_FAIL; }
+  HRESULT GetAttachedSurface(const DDSCAPS2*, Ref<IDirectDrawSurface7>*) override { return E_FAIL; }
+};
+
+TEST_F(SurfaceTest, SurfacesOfAnotherPlatformAreRefused) {
+  Ref<IDirectDrawSurface7> foreign = Ref<IDirectDrawSurface7>::Adopt(new ForeignSurface);
+  Ref<IDirectDrawSurface7> back;
+  ASSERT_EQ(Create(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 8, 8, nullptr, &back), S_OK);
+  EXPECT_EQ(back->Blt(nullptr, foreign.get(), nullptr, DDBLT_WAIT), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(back->AddAttachedSurface(foreign.get()), DDERR_CANNOTATTACHSURFACE);
+  ArgbImage image;
+  EXPECT_EQ(ReadSurfacePixels(foreign.get(), &image), E_INVALIDARG);
+
+  gfxtest::TestDevice t;
+  gfxtest::MakeTestDevice(&t, 8, 8, 0);
+  EXPECT_EQ(t.device->SetRenderTarget(foreign.get(), 0), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(t.device->SetTexture(0, foreign.get()), DDERR_INVALIDPARAMS);
+  Ref<IDirect3D7> d3d;
+  ASSERT_EQ(dd_->QueryDirect3D(&d3d), S_OK);
+  Ref<IDirect3DDevice7> device;
+  EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, foreign.get(), &device), DDERR_INVALIDPARAMS);
+  EXPECT_FALSE(device);
+}
+
 }  // namespace
 }  // namespace tervalo

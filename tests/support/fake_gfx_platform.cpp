@@ -1,4 +1,4 @@
-#include "platform/gfx/fake_gfx_platform.h"
+#include "support/fake_gfx_platform.h"
 
 #include <utility>
 
