@@ -1,5 +1,5 @@
-// The motion tool's menus as data: the main menu IDR_MENU, the first submenu of context menu 103,
-// and the string table of command descriptions. The front builds its menus from these tables.
+// The motion tool's menus as data: the main menu IDR_MENU and the first submenu of context menu
+// 103. The front builds its menus from these tables.
 #pragma once
 
 #include <vector>
@@ -13,7 +13,5 @@ namespace tervalo {
 const std::vector<MenuEntry>& ToolMainMenu();
 // The popup "Popup" of menu 103, whose entries are shown as the context menu.
 const MenuEntry& ToolContextMenu();
-// The string table's description of a command (UTF-8), or null for a number without one.
-const char* CommandDescription(int command);
 
 }  // namespace tervalo

@@ -56,11 +56,10 @@ class DisplayDevice {
   GfxWindow* window() const { return window_; }
 
   // Stands for sending WM_CLOSE to the window: called (once per failure) when OpenDisplay or
-  // RebuildDisplay gives up. The shell closes its window; closeRequested() stays true until
-  // ClearCloseRequest. Without a callback only the flag is set.
+  // RebuildDisplay gives up. The shell closes its window; closeRequested() stays true from
+  // then on. Without a callback only the flag is set.
   void SetCloseWindowCallback(std::function<void()> onClose) { onClose_ = std::move(onClose); }
   bool closeRequested() const { return closeRequested_; }
-  void ClearCloseRequest() { closeRequested_ = false; }
 
   // Enumerates drivers and their devices into the device list (replacing it). E_FAIL (traced)
   // when no device was reported or none was usable.

@@ -44,7 +44,6 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   ViewerShell& shell() { return *shell_; }
   DisplayDevice& display() { return display_; }
   InputSystem& inputSystem() { return inputSystem_; }
-  QtUiServices& uiServices() { return ui_; }
 
   // QtAppWindowHandler
   void OnCommand(int command) override;
