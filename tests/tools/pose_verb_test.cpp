@@ -13,7 +13,7 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "platform/ui/ui_services.h"
-#include "test_characters.h"
+#include "../anim/test_characters.h"
 
 namespace tervalo {
 namespace {
