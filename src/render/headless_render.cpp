@@ -7,6 +7,7 @@
 #include "anim/motion_playback.h"
 #include "platform/gfx/gl_platform.h"
 #include "platform/gfx/software_platform.h"
+#include "render/skeleton_overlay.h"
 #include "render/text_overlay.h"
 #include "render/tool_frame.h"
 
@@ -40,24 +41,38 @@ HeadlessDisplay::~HeadlessDisplay() { display_.ReleaseDisplay(); }
 HRESULT HeadlessDisplay::Open() { return display_.OpenDisplay(); }
 
 HRESULT DrawViewerPicture(DisplayDevice& display, const ViewerSceneState& state, Scene& scene,
-                          float frame, const DrawTargetsPass& drawTargets, ArgbImage* out) {
+                          float frame, const DrawTargetsPass& drawTargets, ArgbImage* out,
+                          bool skeleton) {
   if (scene.header) PoseCharacter(scene.header->objects, frame, ViewerVariant());
   ViewerAnimationState paused;
   paused.currentFrame = frame;
   paused.lastSampledFrame = frame;
-  const HRESULT hr = DrawViewerFrame(display, state, scene, paused, 0, drawTargets);
+  DrawTargetsPass overlay;
+  if (skeleton && scene.header && display.Device() != nullptr) {
+    overlay = [&] {
+      DrawCharacterSkeleton(*display.Device(), scene.header->objects, ViewerDrawsDeformed(paused));
+    };
+  }
+  const HRESULT hr = DrawViewerFrame(display, state, scene, paused, 0, drawTargets, overlay);
   if (FAILED(hr)) return hr;
   return display.ReadBackBuffer(out);
 }
 
 HRESULT DrawToolPicture(DisplayDevice& display, ToolCharacter& character, TextureList* textures,
                         const ToolSceneState& state, const Matrix4& cameraView, std::int32_t motion,
-                        float frame, ArgbImage* out) {
+                        float frame, ArgbImage* out, bool skeleton) {
   if (!PoseMotionFrame(character, motion, frame)) return E_INVALIDARG;
   const int textureCount = textures != nullptr ? textures->TextureCount() : 0;
   const std::vector<TextLine> lines =
       FormatToolStatusLines(state.lightPosition, 0, textureCount, character);
-  const HRESULT hr = DrawToolFrame(display, character, textures, state, cameraView, lines);
+  std::function<void()> overlay;
+  if (skeleton && display.Device() != nullptr) {
+    overlay = [&] {
+      DrawCharacterSkeleton(*display.Device(), character.objects, ToolDrawsDeformed(character));
+    };
+  }
+  const HRESULT hr =
+      DrawToolFrame(display, character, textures, state, cameraView, lines, overlay);
   if (FAILED(hr)) return hr;
   return display.ReadBackBuffer(out);
 }

@@ -47,8 +47,10 @@ class HeadlessDisplay {
 // Poses the viewer's character at frame with the viewer's rules (nothing without a character),
 // draws DrawViewerFrame as a paused viewer at that frame would (bind-pose vertices at frame 0,
 // deformed ones elsewhere; frame rate 0) and reads the back buffer into *out.
+// skeleton adds the skeleton overlay over the character.
 HRESULT DrawViewerPicture(DisplayDevice& display, const ViewerSceneState& state, Scene& scene,
-                          float frame, const DrawTargetsPass& drawTargets, ArgbImage* out);
+                          float frame, const DrawTargetsPass& drawTargets, ArgbImage* out,
+                          bool skeleton = false);
 
 // Poses motion of the tool's character at frame (PoseMotionFrame: motion 0 with none loaded is
 // the bind pose), draws DrawToolFrame with the tool's five status lines (frame rate 0, the
@@ -56,7 +58,7 @@ HRESULT DrawViewerPicture(DisplayDevice& display, const ViewerSceneState& state,
 // when motion names no loaded motion.
 HRESULT DrawToolPicture(DisplayDevice& display, ToolCharacter& character, TextureList* textures,
                         const ToolSceneState& state, const Matrix4& cameraView, std::int32_t motion,
-                        float frame, ArgbImage* out);
+                        float frame, ArgbImage* out, bool skeleton = false);
 
 // The frames a contact sheet of count cells shows from a range that plays first, first + 1, …,
 // last - 1 before it wraps: first + floor(i · (last - first) / count) for i = 0 … count - 1, so

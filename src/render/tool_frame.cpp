@@ -145,7 +145,8 @@ void DrawToolCharacter(IDirect3DDevice7& device, ToolCharacter& character, Textu
 
 HRESULT DrawToolFrame(DisplayDevice& display, ToolCharacter& character, TextureList* textures,
                       const ToolSceneState& state, const Matrix4& cameraView,
-                      const std::vector<TextLine>& statusLines) {
+                      const std::vector<TextLine>& statusLines,
+                      const std::function<void()>& overlayPass) {
   IDirect3DDevice7* device = display.Device();
   IDirectDrawSurface7* back = display.BackBuffer();
   if (device == nullptr || back == nullptr) return E_FAIL;
@@ -154,6 +155,7 @@ HRESULT DrawToolFrame(DisplayDevice& display, ToolCharacter& character, TextureL
   const HRESULT hr = device->BeginScene();
   if (FAILED(hr)) return hr;
   DrawToolCharacter(*device, character, textures, state, cameraView);
+  if (overlayPass) overlayPass();
   device->EndScene();
   DrawTextLines(*back, statusLines, TextBackground::kTransparent);
   display.PresentFrame();

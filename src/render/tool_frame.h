@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "charfile/records.h"
@@ -58,9 +59,12 @@ void DrawToolCharacter(IDirect3DDevice7& device, ToolCharacter& character, Textu
 // no text, no present), DrawToolCharacter, EndScene, statusLines on a transparent background
 // (FormatToolStatusLines gives the tool's five), PresentFrame. E_FAIL while the display is
 // closed.
+// overlayPass, when given, draws after the character (world = modelMatrix, the camera's view)
+// and before EndScene: the skeleton.
 HRESULT DrawToolFrame(DisplayDevice& display, ToolCharacter& character, TextureList* textures,
                       const ToolSceneState& state, const Matrix4& cameraView,
-                      const std::vector<TextLine>& statusLines);
+                      const std::vector<TextLine>& statusLines,
+                      const std::function<void()>& overlayPass = {});
 
 // SetupScene of the motion tool on the display's device with its render size; nothing while it
 // is closed.

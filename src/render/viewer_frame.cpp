@@ -29,7 +29,8 @@ void DrawViewerCharacter(IDirect3DDevice7& device, Scene& scene, bool deformed) 
 
 HRESULT DrawViewerFrame(DisplayDevice& display, const ViewerSceneState& state, Scene& scene,
                         const ViewerAnimationState& animation, int frameRate,
-                        const DrawTargetsPass& drawTargets) {
+                        const DrawTargetsPass& drawTargets,
+                        const DrawTargetsPass& overlayPass) {
   IDirect3DDevice7* device = display.Device();
   IDirectDrawSurface7* back = display.BackBuffer();
   if (device == nullptr || back == nullptr) return E_FAIL;
@@ -39,6 +40,7 @@ HRESULT DrawViewerFrame(DisplayDevice& display, const ViewerSceneState& state, S
   if (drawTargets) drawTargets();
   SetTransform(*device, D3DTRANSFORMSTATE_WORLD, state.world);
   DrawViewerCharacter(*device, scene, ViewerDrawsDeformed(animation));
+  if (overlayPass) overlayPass();
   device->EndScene();
   DrawTextLines(*back, ViewerOverlayLines(frameRate, scene, animation.currentFrame),
                 TextBackground::kOpaque);

@@ -34,9 +34,11 @@ void DrawViewerCharacter(IDirect3DDevice7& device, Scene& scene, bool deformed);
 // Clear of the viewport to white with depth 1, drawTargets, world = state.world, the character,
 // EndScene, the overlay (ViewerOverlayLines with frameRate and the current frame, in the GDI
 // handle's default opaque colours), PresentFrame. E_FAIL while the display is closed.
+// overlayPass, when given, draws after the character and before EndScene (the skeleton).
 HRESULT DrawViewerFrame(DisplayDevice& display, const ViewerSceneState& state, Scene& scene,
                         const ViewerAnimationState& animation, int frameRate,
-                        const DrawTargetsPass& drawTargets);
+                        const DrawTargetsPass& drawTargets,
+                        const DrawTargetsPass& overlayPass = {});
 
 // SetupScene of the viewer on the display's device; nothing while it is closed.
 void SetupScene(DisplayDevice& display, ViewerSceneState& state);

@@ -1,5 +1,6 @@
 // tervalo render IN... [--tool [--motion M]] [--frame F | --sheet N] [--size WxH]
-// [--camera front|top|left | --eye X,Y,Z --look X,Y,Z] [--wireframe | --flat] -o OUT.png:
+// [--camera front|top|left | --eye X,Y,Z --look X,Y,Z] [--wireframe | --flat] [--skeleton]
+// -o OUT.png:
 // draws a character as the viewer (or the motion tool) shows it, without a screen, into a PNG.
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: tervalo render IN... [--tool [--motion M]] [--frame F | --sheet N] [--size WxH]\n"
     "                      [--camera front|top|left | --eye X,Y,Z --look X,Y,Z]\n"
-    "                      [--wireframe | --flat] [--dump-dir DIR]\n"
+    "                      [--wireframe | --flat] [--skeleton] [--dump-dir DIR]\n"
     "                      [--device software|reference|hardware] -o OUT.png\n"
     "\n"
     "Draws one frame as the programs show it, with their own drawing code on the software\n"
@@ -65,6 +66,8 @@ constexpr char kUsage[] =
     "  --look X,Y,Z     ... and the point it looks at, world up +y\n"
     "  --wireframe      draw triangle edges only (the Options menu's WireFrame)\n"
     "  --flat           flat shading (the Options menu's Flat Shade)\n"
+    "  --skeleton       draw the skeleton over the character: a line from each bone to its\n"
+    "                   parent and a cross at each joint, not hidden by the meshes\n"
     "  --dump-dir DIR   tool mode: where the motion dumps \"<name>.txt\" are written\n"
     "                   (default: the current directory)\n"
     "  --device D       software (default), reference, or hardware: the OpenGL device,\n"
@@ -93,6 +96,7 @@ struct Options : PoseOptions {
   bool flat = false;
   bool haveDevice = false;
   DeviceChoice device = DeviceChoice::kSoftware;
+  bool skeleton = false;
   std::string output;
 };
 
@@ -173,6 +177,8 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
       o->wireframe = true;
     } else if (a == "--flat") {
       o->flat = true;
+    } else if (a == "--skeleton") {
+      o->skeleton = true;
     } else if (a == "-o" || a == "--output") {
       if (!hasValue) return Usage("-o needs a file name");
       if (!o->output.empty()) return Usage("give -o once");
@@ -320,7 +326,7 @@ int RenderAsViewer(const Options& o) {
       o.sheet == 0 ? std::vector<float>{o.frame}
                    : SheetFrames(scene.header->firstFrame, scene.header->lastFrame, o.sheet);
   return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
-    return DrawViewerPicture(display, state, scene, frame, drawTargets, image);
+    return DrawViewerPicture(display, state, scene, frame, drawTargets, image, o.skeleton);
   });
 }
 
@@ -376,7 +382,7 @@ int RenderAsTool(const Options& o) {
   }
   return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
     return DrawToolPicture(display, character, &textures, state, camera.view, o.motion, frame,
-                           image);
+                           image, o.skeleton);
   });
 }
 
