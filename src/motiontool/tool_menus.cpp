@@ -1,6 +1,7 @@
 #include "motiontool/tool_menus.h"
 
 #include "motiontool/tool_commands.h"
+#include "render/view_aid_menu.h"
 
 namespace tervalo {
 
@@ -9,7 +10,7 @@ const std::vector<MenuEntry>& ToolMainMenu() {
       MenuPopup("&File",
                 {MenuCommand("&New File", kCmdNew), MenuSeparator(),
                  MenuCommand("T&CE Load", kCmdTceLoad), MenuCommand("T&AE Lode", kCmdTaeLoad),
-                 MenuSeparator(), MenuCommand("E&xit", kCmdExit)}),
+                 SavePictureMenuEntry(), MenuSeparator(), MenuCommand("E&xit", kCmdExit)}),
       MenuPopup("&Edit",
                 {MenuRadioCommand("&Move", kCmdMove, kDragModeRadioGroup),
                  MenuRadioCommand("&Rotate", kCmdRotate, kDragModeRadioGroup), MenuSeparator(),
@@ -27,6 +28,7 @@ const std::vector<MenuEntry>& ToolMainMenu() {
                      {MenuRadioCommand("&WireFrame", kCmdWireFrame, kRenderModeRadioGroup),
                       MenuRadioCommand("&Gouraud Shade", kCmdGouraudShade, kRenderModeRadioGroup),
                       MenuRadioCommand("&Flat Shade", kCmdFlatShade, kRenderModeRadioGroup)})}),
+      ViewAidsMenu(),
   };
   return menu;
 }

@@ -9,7 +9,8 @@
 namespace tervalo {
 
 // The menu bar: "&File", "&Edit", "&Setting", "&Option", each a popup. "&Setting" also holds
-// "Motion &List..." (kCmdMotionList) after "&Motion".
+// "Motion &List..." (kCmdMotionList) after "&Motion"; "&File" also "Save &Picture..." before its
+// last separator, and the view aids' "&View" menu comes last.
 const std::vector<MenuEntry>& ToolMainMenu();
 // The popup "Popup" of menu 103, whose entries are shown as the context menu.
 const MenuEntry& ToolContextMenu();

@@ -76,16 +76,16 @@ void CameraController::DrawAxes() {
 void CameraController::Step(int keyCode) {
   switch (keyCode) {
     case DIK_A:
-      SlideViewerCamera(camera_, 1.0f, device_);
+      SlideViewerCamera(camera_, moveStep_, device_);
       break;
     case DIK_D:
-      SlideViewerCamera(camera_, -1.0f, device_);
+      SlideViewerCamera(camera_, -moveStep_, device_);
       break;
     case DIK_W:
-      MoveViewerCamera(camera_, 1.0f, device_);
+      MoveViewerCamera(camera_, moveStep_, device_);
       break;
     case DIK_S:
-      MoveViewerCamera(camera_, -1.0f, device_);
+      MoveViewerCamera(camera_, -moveStep_, device_);
       break;
     case DIK_Q:
       TurnViewerCamera(camera_, -1.0f, device_);

@@ -37,6 +37,11 @@ class CameraController final : public MessageTarget {
   // Clock time of the last step; 0 before the first.
   std::uint32_t lastStepTime() const { return lastStepTime_; }
 
+  // The distance of one A, D, W or S step in units: 1 unless the fit preference scales it with
+  // the character's size. Turns stay 1 degree.
+  void SetMoveStep(float units) { moveStep_ = units; }
+  float moveStep() const { return moveStep_; }
+
  private:
   void DrawAxes();
   void Step(int keyCode);
@@ -46,6 +51,7 @@ class CameraController final : public MessageTarget {
   CameraDevice& device_;
   std::array<MeshVertex, 6> axisVertices_;
   std::uint32_t lastStepTime_ = 0;
+  float moveStep_ = 1.0f;
 };
 
 }  // namespace tervalo

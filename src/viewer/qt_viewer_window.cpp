@@ -1,14 +1,29 @@
 #include "viewer/qt_viewer_window.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QSettings>
+#include <QWheelEvent>
 
+#include "charfile/file_io.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/qt_timeline_bar.h"
+#include "platform/ui/report.h"
 #include "render/device_title.h"
+#include "render/view_aid_menu.h"
 #include "viewer/viewer_menu.h"
 
 namespace tervalo {
+namespace {
+
+constexpr char kFitSetting[] = "view/fitToCharacter";
+
+QSettings ViewerSettings() { return QSettings(QStringLiteral("Tervalo"), QStringLiteral("Figmont")); }
+
+}  // namespace
 
 QtViewerWindow::QtViewerWindow() : QtViewerWindow(ProgramClock()) {}
 
@@ -22,7 +37,76 @@ QtViewerWindow::QtViewerWindow(const Clock& clock)
   ui_.SetOwner(window_.get());
   InstallUiServices(&ui_);
   shell_ = std::make_unique<ViewerShell>(ui_, clock, inputSystem_, display_, *this);
+  shell_->aids().fitToCharacter = ViewerSettings().value(kFitSetting, false).toBool();
+
+  timeline_ = new QtTimelineBar;
+  QtTimelineBar::Handlers handlers;
+  ViewerShell& shell = *shell_;
+  handlers.scrub = [this, &shell](int frame) {
+    shell.ScrubTo(static_cast<float>(frame));
+    shell.DrawNow();
+  };
+  handlers.playPause = [&shell] { shell.animation().playing = !shell.animation().playing; };
+  handlers.step = [this, &shell](int delta) {
+    shell.ScrubTo(StepTimelineFrame(shell.animation().currentFrame, delta, shell.PlayRange()));
+    shell.DrawNow();
+    RefreshTimeline();
+  };
+  handlers.jump = [this, &shell](bool last) {
+    const TimelineRange range = shell.PlayRange();
+    shell.ScrubTo(last ? range.last : range.first);
+    shell.DrawNow();
+    RefreshTimeline();
+  };
+  handlers.speed = [&shell](double speed) {
+    shell.aids().speed = ClampTimelineSpeed(static_cast<float>(speed));
+  };
+  handlers.loop = [&shell](bool on) { shell.aids().loop = on; };
+  handlers.realTime = [&shell](bool on) { shell.aids().realTime = on; };
+  timeline_->SetHandlers(std::move(handlers));
+  window_->SetBottomBar(timeline_);
+  UpdateAidMarks();
   window_->SetHandler(this);
+}
+
+void QtViewerWindow::SetFitToCharacter(bool on) {
+  shell_->SetFitToCharacter(on);
+  UpdateAidMarks();
+}
+
+void QtViewerWindow::ShowTimeline(bool shown) {
+  window_->ShowBottomBar(shown);
+  RefreshTimeline();
+  UpdateAidMarks();
+}
+
+void QtViewerWindow::UpdateAidMarks() {
+  window_->SetChecked(kCmdFitToCharacter, shell_->aids().fitToCharacter);
+  window_->SetChecked(kCmdSkeleton, shell_->aids().showSkeleton);
+  window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
+}
+
+void QtViewerWindow::RefreshTimeline() {
+  if (!window_->bottomBarShown()) return;
+  const TimelineRange range = shell_->PlayRange();
+  timeline_->Show(SliderMinimum(range), SliderMaximum(range), shell_->animation().currentFrame,
+                  shell_->animation().playing);
+}
+
+bool QtViewerWindow::SavePicture(const std::string& path) {
+  return window_->view()->image().save(QFile::decodeName(QByteArray::fromStdString(path)), "PNG");
+}
+
+void QtViewerWindow::SavePictureCommand() {
+  FileDialogRequest request;
+  request.filter = "PNG pictures (*.png)|*.png";
+  request.defaultExtension = "png";
+  request.overwritePrompt = true;
+  std::string path;
+  if (!ui_.SaveFileDialog(request, &path) || path.empty()) return;
+  if (!SavePicture(path)) {
+    ReportError("%s: the picture could not be written", BareFileName(path).c_str());
+  }
 }
 
 QtViewerWindow::~QtViewerWindow() {
@@ -41,18 +125,64 @@ bool QtViewerWindow::Start() {
   return started;
 }
 
-void QtViewerWindow::OnCommand(int command) { shell_->OnCommand(command); }
+void QtViewerWindow::OnCommand(int command) {
+  switch (command) {
+    case kCmdTimeline:
+      ShowTimeline(!window_->bottomBarShown());
+      return;
+    case kCmdSavePicture:
+      SavePictureCommand();
+      return;
+    case kCmdFitToCharacter:
+      shell_->OnCommand(command);
+      ViewerSettings().setValue(kFitSetting, shell_->aids().fitToCharacter);
+      break;
+    default:
+      shell_->OnCommand(command);
+      break;
+  }
+  UpdateAidMarks();
+}
 
-void QtViewerWindow::OnIdle() { shell_->Idle(); }
+void QtViewerWindow::OnIdle() {
+  if (shell_->Idle()) RefreshTimeline();
+}
 
 void QtViewerWindow::OnKey(const QKeyEvent& event, bool pressed) {
   const KeyCodes codes = forwarder_.Key(event);
-  if (pressed && codes.vk != 0) shell_->OnKeyDown(codes.vk);
+  if (!pressed || codes.vk == 0) return;
+  if (codes.vk == kKeyTimeline && !event.isAutoRepeat()) {
+    ShowTimeline(!window_->bottomBarShown());
+    return;
+  }
+  shell_->OnKeyDown(codes.vk);
+  if (codes.vk == kKeySkeleton) UpdateAidMarks();
 }
 
-void QtViewerWindow::OnMouse(const QMouseEvent& event) { forwarder_.Mouse(event); }
+void QtViewerWindow::OnMouse(const QMouseEvent& event) {
+  forwarder_.Mouse(event);
+  const QPoint at = event.position().toPoint();
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+      if (event.button() == Qt::MiddleButton) {
+        shell_->MouseCameraPress(at.x(), at.y(), event.modifiers().testFlag(Qt::ShiftModifier));
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (event.button() == Qt::MiddleButton) shell_->MouseCameraRelease();
+      break;
+    case QEvent::MouseMove:
+      shell_->MouseCameraMove(at.x(), at.y());
+      break;
+    default:
+      break;
+  }
+}
 
-void QtViewerWindow::OnWheel(const QWheelEvent& event) { forwarder_.Wheel(event); }
+void QtViewerWindow::OnWheel(const QWheelEvent& event) {
+  forwarder_.Wheel(event);
+  shell_->MouseCameraWheel(event.angleDelta().y());
+}
 
 void QtViewerWindow::OnActivation(bool active) {
   if (active) {
@@ -70,6 +200,9 @@ void QtViewerWindow::OnClientMoved(int x, int y) { shell_->OnMove(x, y); }
 
 void QtViewerWindow::OnFilesDropped(const std::vector<std::string>& paths) {
   shell_->LoadFiles(paths);
+  // Shown at once, even when the drop came from another, active window.
+  shell_->DrawNow();
+  RefreshTimeline();
 }
 
 void QtViewerWindow::OnClose() { shell_->OnDestroy(); }

@@ -18,6 +18,7 @@
 namespace tervalo {
 
 class Clock;
+class QtTimelineBar;
 
 inline constexpr const char* kViewerTitle = "Figmont";
 inline constexpr int kViewerClientWidth = 640;
@@ -44,6 +45,15 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   ViewerShell& shell() { return *shell_; }
   DisplayDevice& display() { return display_; }
   InputSystem& inputSystem() { return inputSystem_; }
+  QtTimelineBar& timelineBar() { return *timeline_; }
+
+  // The "Fit to character" preference for this run (--fit), not remembered; the menu's toggle
+  // remembers its choice for the next start.
+  void SetFitToCharacter(bool on);
+  // Shows or hides the timeline bar under the picture (the T key and View > Timeline).
+  void ShowTimeline(bool shown);
+  // Writes the picture as last shown to path as PNG; false when it could not be written.
+  bool SavePicture(const std::string& path);
 
   // QtAppWindowHandler
   void OnCommand(int command) override;
@@ -71,6 +81,11 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   std::unique_ptr<QtAppWindow> window_;
   DisplayDevice display_;
   std::unique_ptr<ViewerShell> shell_;
+  QtTimelineBar* timeline_ = nullptr;  // owned by the window
+
+  void UpdateAidMarks();
+  void RefreshTimeline();
+  void SavePictureCommand();
 };
 
 }  // namespace tervalo

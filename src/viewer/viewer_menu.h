@@ -21,7 +21,8 @@ inline constexpr int kCommandChsSave = 40010;
 inline constexpr const char* kChsSaveDescription = "ASE 파일을 CHS로 저장";
 
 // "&File" (Load, CHS Save, separator, Exit), "Camera" (Top, Left, Front View) and "Options"
-// (WireFrame, separator, Gouraud Shade, Flat Shade), with their command ids.
+// (WireFrame, separator, Gouraud Shade, Flat Shade), with their command ids; then the view aids'
+// "&View" menu, and File's "Save &Picture..." before its separator.
 std::vector<MenuEntry> ViewerMenu();
 
 }  // namespace tervalo

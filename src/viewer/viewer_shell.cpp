@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "anim/character_pose.h"
+#include "anim/track_sampling.h"
 #include "ase/ase_loader.h"
 #include "charfile/chs_file.h"
 #include "charfile/file_io.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/report.h"
 #include "platform/ui/ui_services.h"
 #include "render/directx.h"
+#include "render/skeleton_overlay.h"
+#include "render/view_aid_menu.h"
 #include "render/viewer_frame.h"
 #include "viewer/viewer_file_kind.h"
 #include "viewer/viewer_menu.h"
@@ -90,7 +94,11 @@ void ViewerShell::RunFrame() {
 
   DispatchKeyBindings(targets_, inputDevices_);
   TickTargets(targets_);
-  AnimateTick(scene_, animation_, clock_);
+  if (aids_.CustomPlayback()) {
+    TimelineTick(now);
+  } else {
+    AnimateTick(scene_, animation_, clock_);
+  }
   if (!due) return;
 
   ++frameCounter_;
@@ -99,10 +107,130 @@ void ViewerShell::RunFrame() {
     frameCounter_ = 0;
     rateTime_ = now;
   }
-  if (SUCCEEDED(DrawViewerFrame(display_, sceneState_, scene_, animation_, frameRate_,
-                                [this] { DrawTargets(targets_); }))) {
-    ++framesDrawn_;
+  if (SUCCEEDED(DrawFrame())) ++framesDrawn_;
+}
+
+HRESULT ViewerShell::DrawFrame() {
+  DrawTargetsPass overlay;
+  if (SkeletonShown() && display_.Device() != nullptr) {
+    overlay = [this] {
+      DrawCharacterSkeleton(*display_.Device(), scene_.header->objects,
+                            ViewerDrawsDeformed(animation_));
+    };
   }
+  return DrawViewerFrame(display_, sceneState_, scene_, animation_, frameRate_,
+                         [this] { DrawTargets(targets_); }, overlay);
+}
+
+bool ViewerShell::DrawNow() {
+  if (!ready_) return false;
+  return SUCCEEDED(DrawFrame());
+}
+
+Bounds3 ViewerShell::CharacterBox() const {
+  if (!scene_.header) return {};
+  return CharacterBounds(scene_.header->objects, ViewerDrawsDeformed(animation_));
+}
+
+void ViewerShell::FrameCharacter() {
+  const Bounds3 box = CharacterBox();
+  if (box.empty) return;
+  camera_.position = FramedPosition(box, camera_.look, camera_.up, ViewerLens());
+  ApplyViewerCamera(camera_, cameraDevice_);
+  aids_.pivot = box.Centre();
+  aids_.havePivot = true;
+  if (cameraController_) cameraController_->SetMoveStep(aids_.StepFor(box, 1.0f));
+}
+
+void ViewerShell::FramedPreset(ViewPreset preset) {
+  SetViewPreset(camera_, preset, cameraDevice_);
+  FrameCharacter();
+}
+
+void ViewerShell::SetFitToCharacter(bool on) {
+  aids_.fitToCharacter = on;
+  if (on) {
+    FrameCharacter();
+  } else if (cameraController_) {
+    cameraController_->SetMoveStep(1.0f);
+  }
+}
+
+void ViewerShell::AfterLoad() {
+  aids_.havePivot = false;
+  if (aids_.fitToCharacter) FrameCharacter();
+}
+
+bool ViewerShell::SkeletonShown() const {
+  if (!scene_.header) return false;
+  return aids_.showSkeleton || HasNoMeshes(scene_.header->objects);
+}
+
+TimelineRange ViewerShell::PlayRange() const {
+  if (!scene_.header) return {};
+  return TimelineRange{scene_.header->firstFrame, scene_.header->lastFrame}.Normalised();
+}
+
+void ViewerShell::PoseAt(float frame) {
+  if (!scene_.header) return;
+  PoseCharacter(scene_.header->objects, frame, ViewerVariant());
+  animation_.currentFrame = frame;
+  animation_.lastSampledFrame = frame;
+}
+
+void ViewerShell::ScrubTo(float frame) {
+  if (!scene_.header) return;
+  animation_.playing = false;
+  PoseAt(PlayRange().Clamp(frame));
+}
+
+void ViewerShell::TimelineTick(std::uint32_t now) {
+  if (!animation_.playing || !scene_.header) {
+    aids_.clock.Restart(now);
+    return;
+  }
+  const int frames =
+      aids_.clock.Frames(now, scene_.header->frameSpeed, aids_.speed, aids_.realTime);
+  if (frames == 0) return;
+  bool ended = false;
+  PoseAt(AdvanceTimelineFrame(animation_.currentFrame, static_cast<float>(frames), PlayRange(),
+                              aids_.loop, &ended));
+  if (ended) animation_.playing = false;
+}
+
+void ViewerShell::EnsurePivot() {
+  if (aids_.havePivot) return;
+  const Bounds3 box = CharacterBox();
+  aids_.pivot = box.empty ? Vector3{} : box.Centre();
+  aids_.havePivot = true;
+}
+
+void ViewerShell::MouseCameraPress(int x, int y, bool shift) {
+  EnsurePivot();
+  aids_.drag.Press(x, y, shift);
+}
+
+void ViewerShell::MouseCameraMove(int x, int y) {
+  CameraPose pose{camera_.position, camera_.look, camera_.up};
+  const float distance = VectorDot(aids_.pivot - pose.position, pose.look);
+  const float perPixel =
+      PanUnitsPerPixel(distance, ViewerLens().tanHalfHeight, display_.RenderHeight());
+  if (!aids_.drag.Move(x, y, pose, aids_.pivot, perPixel)) return;
+  camera_.position = pose.position;
+  camera_.look = pose.look;
+  camera_.up = pose.up;
+  ApplyViewerCamera(camera_, cameraDevice_);
+}
+
+void ViewerShell::MouseCameraRelease() { aids_.drag.Release(); }
+
+void ViewerShell::MouseCameraWheel(int angleDelta) {
+  if (angleDelta == 0) return;
+  EnsurePivot();
+  CameraPose pose{camera_.position, camera_.look, camera_.up};
+  DollyCamera(pose, aids_.pivot, WheelDollyFactor(angleDelta), ViewerLens().nearPlane * 1.05f);
+  camera_.position = pose.position;
+  ApplyViewerCamera(camera_, cameraDevice_);
 }
 
 void ViewerShell::OnDestroy() {
@@ -127,11 +255,15 @@ void ViewerShell::OnSize(bool minimized) {
   if (FAILED(display_.RebuildDisplay())) return;
   SetupDisplayState();
   scene_.ReloadAllTextures();
+  // The rebuild put the camera back to its start; the preference puts the character back in view.
+  if (aids_.fitToCharacter) FrameCharacter();
   ready_ = true;
 }
 
 void ViewerShell::OnKeyDown(int virtualKey) {
   if (virtualKey == VK_SPACE) animation_.playing = !animation_.playing;
+  if (virtualKey == kKeyFrameCharacter) FrameCharacter();
+  if (virtualKey == kKeySkeleton) aids_.showSkeleton = !aids_.showSkeleton;
 }
 
 void ViewerShell::OnCommand(int command) {
@@ -170,6 +302,24 @@ void ViewerShell::OnCommand(int command) {
     case kCommandChsSave:
       SaveChsCommand();
       break;
+    case kCmdFrameCharacter:
+      FrameCharacter();
+      break;
+    case kCmdFramedTopView:
+      FramedPreset(ViewPreset::kTop);
+      break;
+    case kCmdFramedLeftView:
+      FramedPreset(ViewPreset::kLeft);
+      break;
+    case kCmdFramedFrontView:
+      FramedPreset(ViewPreset::kFront);
+      break;
+    case kCmdFitToCharacter:
+      SetFitToCharacter(!aids_.fitToCharacter);
+      break;
+    case kCmdSkeleton:
+      aids_.showSkeleton = !aids_.showSkeleton;
+      break;
     default:
       break;
   }
@@ -197,6 +347,7 @@ void ViewerShell::Load() {
   std::vector<std::string> paths;
   if (!ui_.OpenFileDialog(LoadDialogRequest(), &paths) || paths.empty()) return;
   LoadFile(paths.front());
+  AfterLoad();
 }
 
 void ViewerShell::SaveChsCommand() {
@@ -250,6 +401,7 @@ void ViewerShell::LoadFiles(const std::vector<std::string>& paths) {
       LoadFile(path);
     }
   }
+  AfterLoad();
 }
 
 }  // namespace tervalo

@@ -12,6 +12,8 @@
 #include "charfile/scene.h"
 #include "render/scene_setup.h"
 #include "render/textures.h"
+#include "render/timeline.h"
+#include "render/view_aids.h"
 #include "viewer/camera_controller.h"
 #include "viewer/display_camera_device.h"
 #include "viewer/input_devices.h"
@@ -100,6 +102,32 @@ class ViewerShell {
   // it and is skipped.
   void LoadFiles(const std::vector<std::string>& paths);
 
+  // View aids (none of them changes anything until used; see ViewAids).
+  // Fits the camera to the character's bounds (bind and current pose), keeping its direction;
+  // the framed centre becomes the mouse camera's pivot. Nothing without a character.
+  void FrameCharacter();
+  // The preference: while on, every load and every display rebuild frames the character, and
+  // the camera keys and the mouse pan step by a share of its size.
+  void SetFitToCharacter(bool on);
+  // The overlay is drawn: its toggle is on, or the character has no meshes.
+  bool SkeletonShown() const;
+  // The loaded animation's range (the header's first to last frame); 0 to 0 without one.
+  TimelineRange PlayRange() const;
+  // Stops playing and poses the character at frame (clamped to the range), as the documented
+  // clock would show it there. Nothing without a character.
+  void ScrubTo(float frame);
+  // Middle-button drags (orbit; with shift, pan) and wheel turns (eighths of a degree), in client
+  // pixels; the camera's view is set at once.
+  void MouseCameraPress(int x, int y, bool shift);
+  void MouseCameraMove(int x, int y);
+  void MouseCameraRelease();
+  void MouseCameraWheel(int angleDelta);
+  // Draws the current frame now, without advancing anything, whether active or not (a drop or a
+  // reload shows at once). False while not ready or when the frame failed.
+  bool DrawNow();
+  ViewAids& aids() { return aids_; }
+  const ViewAids& aids() const { return aids_; }
+
   // The dialogs of Load and CHS Save.
   static FileDialogRequest LoadDialogRequest();
   static FileDialogRequest SaveDialogRequest();
@@ -126,6 +154,13 @@ class ViewerShell {
   void Load();
   void SaveChsCommand();
   void SetupDisplayState();
+  void AfterLoad();
+  Bounds3 CharacterBox() const;
+  void TimelineTick(std::uint32_t now);
+  HRESULT DrawFrame();
+  void PoseAt(float frame);
+  void FramedPreset(ViewPreset preset);
+  void EnsurePivot();
 
   UiServices& ui_;
   const Clock& clock_;
@@ -142,6 +177,7 @@ class ViewerShell {
   InputDevices inputDevices_;
   TargetSystem targets_;
   std::unique_ptr<CameraController> cameraController_;
+  ViewAids aids_;
 
   bool active_ = false;
   bool ready_ = false;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -316,6 +317,29 @@ void QtAppWindow::AfterHandlerCall() {
   if (active != nullptr && active != this && active->isVisible()) return;
   ReturnActivation();
 }
+
+void QtAppWindow::SetBottomBar(QWidget* bar) {
+  auto* holder = new QToolBar(this);
+  holder->setObjectName(QStringLiteral("BottomBar"));
+  holder->setMovable(false);
+  holder->setFloatable(false);
+  holder->toggleViewAction()->setVisible(false);
+  holder->addWidget(bar);
+  addToolBar(Qt::BottomToolBarArea, holder);
+  holder->hide();
+  bottomBar_ = holder;
+}
+
+void QtAppWindow::ShowBottomBar(bool shown) {
+  if (bottomBar_ == nullptr || bottomBar_->isVisible() == shown) return;
+  const int height = bottomBar_->sizeHint().height();
+  // Both changes land in one layout pass, so the client area never sees a size change.
+  bottomBar_->setVisible(shown);
+  resize(width(), this->height() + (shown ? height : -height));
+  view_->setFocus();
+}
+
+bool QtAppWindow::bottomBarShown() const { return bottomBar_ != nullptr && bottomBar_->isVisible(); }
 
 bool QtAppWindow::idleRunning() const { return idleTimer_->isActive(); }
 

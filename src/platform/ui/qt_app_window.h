@@ -139,6 +139,12 @@ class QtAppWindow final : public QMainWindow {
   bool idleRunning() const;
   // Sends command to the handler as if it had been chosen from the menu.
   void DispatchCommand(int command);
+  // A bar under the client area (the timeline), hidden until ShowBottomBar; the window takes
+  // ownership. Showing or hiding it grows or shrinks the window by its height, so the client
+  // area keeps its size.
+  void SetBottomBar(QWidget* bar);
+  void ShowBottomBar(bool shown);
+  bool bottomBarShown() const;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -185,6 +191,7 @@ class QtAppWindow final : public QMainWindow {
   QtAppWindowHandler* handler_;
   QtFrameView* view_;
   QTimer* idleTimer_;
+  QWidget* bottomBar_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<int, bool> checked_;
   std::map<int, std::vector<int>> radioPeers_;  // a main menu radio entry's whole group
