@@ -1,4 +1,4 @@
-// parvo: the motion tool. parvo [--play] [CHARACTER.tce] [MOTION.tae...]
+// parvo: the motion tool. parvo [--play] [--fit] [CHARACTER.tce] [MOTION.tae...]
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +15,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: parvo [--play] [CHARACTER.tce] [MOTION.tae...]\n"
+    "usage: parvo [--play] [--fit] [CHARACTER.tce] [MOTION.tae...]\n"
     "Shows a character and plays its motions. Files given here (or dropped on the window) load\n"
     "as the File menu's loads would: the .tce character first, then each .tae as a motion.\n"
     "  --play   start playing the first motion at once (otherwise Space starts and stops)\n"
+    "  --fit    frame the character after every load and scale the drag steps with its size\n"
+    "           (View > Fit to Character, remembered when set from the menu)\n"
     "Keys: Space play/stop, Insert/Delete next/previous motion, comma/period one frame back/on,\n"
-    "arrows, Home and End move the light. Drag with the left button to move or turn the camera.\n";
+    "arrows, Home and End move the light. Drag with the left button to move or turn the camera.\n"
+    "F frames the character, B shows the skeleton, T the timeline; middle-drag orbits,\n"
+    "Shift+middle-drag pans, the wheel moves nearer or farther.\n";
 
 }  // namespace
 
@@ -30,6 +34,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
 
   bool play = false;
+  bool fit = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -39,6 +44,8 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(arg, "--play") == 0) {
       play = true;
+    } else if (std::strcmp(arg, "--fit") == 0) {
+      fit = true;
     } else if (std::strcmp(arg, "--") == 0) {
       for (++i; i < argc; ++i) files.emplace_back(argv[i]);
     } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -59,7 +66,9 @@ int main(int argc, char** argv) {
   {
     tervalo::ParvoWindow parvo(platform, ui, tervalo::ProgramClock());
     ui.SetOwner(&parvo.window());
-    if (parvo.Create() && !files.empty()) {
+    const bool created = parvo.Create();
+    if (created && fit) parvo.SetFitToCharacter(true);
+    if (created && !files.empty()) {
       std::vector<std::string> skipped;
       std::vector<std::string> failed;
       parvo.LoadFiles(files, &skipped, &failed);

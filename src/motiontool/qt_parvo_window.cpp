@@ -1,6 +1,9 @@
 #include "motiontool/qt_parvo_window.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -9,13 +12,24 @@
 
 #include <map>
 
+#include "charfile/file_io.h"
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
 #include "motiontool/tool_menus.h"
 #include "platform/input/qt_key_map.h"
+#include "platform/ui/qt_timeline_bar.h"
+#include "platform/ui/report.h"
 #include "render/device_title.h"
+#include "render/view_aid_menu.h"
 
 namespace tervalo {
+namespace {
+
+constexpr char kFitSetting[] = "view/fitToCharacter";
+
+QSettings ParvoSettings() { return QSettings(QStringLiteral("Tervalo"), QStringLiteral("Parvo")); }
+
+}  // namespace
 
 ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clock)
     : display_(platform),
@@ -27,6 +41,38 @@ ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clo
   window_->SetMinimumClientSize(kToolMinimumClientWidth, kToolMinimumClientHeight);
   window_->setWindowFlag(Qt::WindowStaysOnTopHint);
   shell_.OnInitMenuPopup();
+  shell_.aids().fitToCharacter = ParvoSettings().value(kFitSetting, false).toBool();
+  timeline_ = new QtTimelineBar;
+  QtTimelineBar::Handlers handlers;
+  handlers.scrub = [this](int frame) {
+    shell_.ScrubTo(static_cast<float>(frame));
+    shell_.DrawNow();
+  };
+  handlers.playPause = [this] {
+    PlaybackState& playback = shell_.character().playback;
+    playback.playing = playback.playing != 0 ? 0 : 1;
+  };
+  handlers.step = [this](int delta) {
+    shell_.ScrubTo(
+        StepTimelineFrame(shell_.character().playback.currentFrame, delta, shell_.PlayRange()));
+    shell_.DrawNow();
+    RefreshTimeline();
+  };
+  handlers.jump = [this](bool last) {
+    const TimelineRange range = shell_.PlayRange();
+    shell_.ScrubTo(last ? range.last : range.first);
+    shell_.DrawNow();
+    RefreshTimeline();
+  };
+  handlers.speed = [this](double speed) {
+    shell_.aids().speed = ClampTimelineSpeed(static_cast<float>(speed));
+  };
+  handlers.loop = [this](bool on) { shell_.aids().loop = on; };
+  handlers.realTime = [this](bool on) { shell_.aids().realTime = on; };
+  handlers.editingDone = [this] { window_->view()->setFocus(); };
+  timeline_->SetHandlers(std::move(handlers));
+  window_->SetBottomBar(timeline_);
+  UpdateAidMarks();
   display_.SetCloseWindowCallback([this] {
     // The display gives up from inside a handler or Create: close once that has returned.
     QMetaObject::invokeMethod(
@@ -65,17 +111,84 @@ bool ParvoWindow::LoadFiles(const std::vector<std::string>& paths,
   return ok;
 }
 
-void ParvoWindow::OnCommand(int command) { shell_.OnCommand(command); }
+void ParvoWindow::SetFitToCharacter(bool on) {
+  shell_.SetFitToCharacter(on);
+  UpdateAidMarks();
+}
+
+void ParvoWindow::ShowTimeline(bool shown) {
+  window_->ShowBottomBar(shown);
+  RefreshTimeline();
+  UpdateAidMarks();
+}
+
+bool ParvoWindow::SavePicture(const std::string& path) {
+  return window_->view()->image().save(QFile::decodeName(QByteArray::fromStdString(path)), "PNG");
+}
+
+void ParvoWindow::UpdateAidMarks() {
+  window_->SetChecked(kCmdFitToCharacter, shell_.aids().fitToCharacter);
+  window_->SetChecked(kCmdSkeleton, shell_.aids().showSkeleton);
+  window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
+}
+
+void ParvoWindow::RefreshTimeline() {
+  if (!window_->bottomBarShown()) return;
+  const TimelineRange range = shell_.PlayRange();
+  const PlaybackState& playback = shell_.character().playback;
+  timeline_->Show(SliderMinimum(range), SliderMaximum(range), playback.currentFrame,
+                  playback.playing != 0);
+}
+
+void ParvoWindow::SavePictureCommand() {
+  FileDialogRequest request;
+  request.filter = "PNG pictures (*.png)|*.png";
+  request.defaultExtension = "png";
+  request.overwritePrompt = true;
+  std::string path;
+  if (!shell_.ui().SaveFileDialog(request, &path) || path.empty()) return;
+  if (!SavePicture(path)) {
+    ReportError("%s: the picture could not be written", BareFileName(path).c_str());
+  }
+}
+
+void ParvoWindow::OnCommand(int command) {
+  switch (command) {
+    case kCmdTimeline:
+      ShowTimeline(!window_->bottomBarShown());
+      return;
+    case kCmdSavePicture:
+      SavePictureCommand();
+      return;
+    case kCmdFitToCharacter:
+      shell_.OnCommand(command);
+      ParvoSettings().setValue(kFitSetting, shell_.aids().fitToCharacter);
+      break;
+    default:
+      shell_.OnCommand(command);
+      break;
+  }
+  UpdateAidMarks();
+}
 
 void ParvoWindow::OnIdle() {
-  if (busy_ == 0 && shell_.WantsFrames()) shell_.RunToolFrame();
+  if (busy_ == 0 && shell_.WantsFrames()) {
+    shell_.RunToolFrame();
+    RefreshTimeline();
+  }
 }
 
 void ParvoWindow::OnKey(const QKeyEvent& event, bool pressed) {
   if (!pressed) return;
   // Key-down messages repeat while a key is held, so auto-repeats count as well.
   const KeyCodes codes = MapQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
-  if (codes.vk != 0) shell_.OnKeyDown(codes.vk);
+  if (codes.vk == 0) return;
+  if (codes.vk == kKeyTimeline) {
+    if (!event.isAutoRepeat()) ShowTimeline(!window_->bottomBarShown());
+    return;
+  }
+  shell_.OnKeyDown(codes.vk);
+  if (codes.vk == kKeySkeleton) UpdateAidMarks();
 }
 
 void ParvoWindow::OnMouse(const QMouseEvent& event) {
@@ -84,16 +197,26 @@ void ParvoWindow::OnMouse(const QMouseEvent& event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       if (event.button() == Qt::LeftButton) shell_.OnLButtonDown();
+      if (event.button() == Qt::MiddleButton) {
+        shell_.MouseCameraPress(client.x(), client.y(),
+                                event.modifiers().testFlag(Qt::ShiftModifier));
+      }
       break;
     case QEvent::MouseButtonRelease:
       if (event.button() == Qt::LeftButton) shell_.OnLButtonUp();
+      if (event.button() == Qt::MiddleButton) shell_.MouseCameraRelease();
       break;
     case QEvent::MouseMove:
       shell_.OnMouseMove(client.x(), client.y());
+      shell_.MouseCameraMove(client.x(), client.y());
       break;
     default:
       break;
   }
+}
+
+void ParvoWindow::OnWheel(const QWheelEvent& event) {
+  shell_.MouseCameraWheel(event.angleDelta().y());
 }
 
 void ParvoWindow::OnContextMenu(int x, int y, bool fromKeyboard) {
@@ -126,6 +249,9 @@ void ParvoWindow::OnClientMoved(int x, int y) { shell_.OnMove(x, y); }
 
 void ParvoWindow::OnFilesDropped(const std::vector<std::string>& paths) {
   LoadFiles(paths, nullptr, nullptr);
+  // Shown at once, even when the drop came from another, active window.
+  shell_.DrawNow();
+  RefreshTimeline();
 }
 
 void ParvoWindow::OnClose() {

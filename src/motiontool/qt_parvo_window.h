@@ -17,6 +17,8 @@
 
 namespace tervalo {
 
+class QtTimelineBar;
+
 class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
  public:
   // platform, ui and clock are not owned and must outlive the object. The window exists from
@@ -36,6 +38,15 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   // What ending the loop does (QCoreApplication::exit by default).
   void SetQuitHandler(std::function<void(int)> quit) { quit_ = std::move(quit); }
 
+  // The "Fit to character" preference for this run (--fit), not remembered; the menu's toggle
+  // remembers its choice for the next start.
+  void SetFitToCharacter(bool on);
+  // Shows or hides the timeline bar under the picture (T, View > Timeline).
+  void ShowTimeline(bool shown);
+  // Writes the picture as last shown to path as PNG; false when it could not be written.
+  bool SavePicture(const std::string& path);
+  QtTimelineBar& timelineBar() { return *timeline_; }
+
   QtAppWindow& window() { return *window_; }
   ToolShell& shell() { return shell_; }
   DisplayDevice& display() { return display_; }
@@ -45,6 +56,7 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   void OnIdle() override;
   void OnKey(const QKeyEvent& event, bool pressed) override;
   void OnMouse(const QMouseEvent& event) override;
+  void OnWheel(const QWheelEvent& event) override;
   void OnContextMenu(int x, int y, bool fromKeyboard) override;
   void OnMenuOpening(QMenu& menu) override;
   void OnActivation(bool active) override;
@@ -62,10 +74,15 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   int ChooseMotion(const std::vector<MotionListEntry>& motions, int currentMotion) override;
 
  private:
+  void UpdateAidMarks();
+  void RefreshTimeline();
+  void SavePictureCommand();
+
   DisplayDevice display_;
   ToolShell shell_;
   std::unique_ptr<QtAppWindow> window_;
   std::function<void(int)> quit_;
+  QtTimelineBar* timeline_ = nullptr;  // owned by the window
   int busy_ = 0;  // loads in progress outside the window's own handlers
   bool destroyed_ = false;
 };

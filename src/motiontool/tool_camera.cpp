@@ -36,6 +36,11 @@ Vector3 AxisVector(const ToolCamera& camera, ToolCameraAxis axis, const Vector3&
 
 }  // namespace
 
+void PlaceToolCamera(ToolCamera& camera, const Vector3& eye, const Vector3& look,
+                     const Vector3& up, ToolViewDevice& device) {
+  Place(camera, eye, look, up, device);
+}
+
 void ResetToolCamera(ToolCamera& camera, ToolViewDevice& device) {
   SetToolCameraPreset(camera, ToolCameraPreset::kFront, device);
 }

@@ -34,6 +34,10 @@ void ResetToolCamera(ToolCamera& camera, ToolViewDevice& device);
 // top: eye (0, 10, 0), look -y, up +z; left: eye (-10, 0, 0), look +x, up +y; front as the reset.
 // view = MatrixViewAlong(eye, look, up).
 void SetToolCameraPreset(ToolCamera& camera, ToolCameraPreset preset, ToolViewDevice& device);
+// eye, look and up as given (look and up unit and perpendicular), view = MatrixViewAlong of them:
+// where framing and the mouse camera put the camera.
+void PlaceToolCamera(ToolCamera& camera, const Vector3& eye, const Vector3& look,
+                     const Vector3& up, ToolViewDevice& device);
 // view = translation by distance · axis, then the old view: the scene moves by distance along
 // the axis before it is viewed.
 void PanToolCamera(ToolCamera& camera, ToolCameraAxis axis, float distance, ToolViewDevice& device);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "anim/motion_playback.h"
@@ -14,8 +15,10 @@
 #include "platform/gfx/d3d_constants.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/ui/report.h"
+#include "render/skeleton_overlay.h"
 #include "render/text_overlay.h"
 #include "render/tool_frame.h"
+#include "render/view_aid_menu.h"
 
 namespace tervalo {
 namespace {
@@ -180,7 +183,9 @@ void ToolShell::DragStep(int x, int y) {
   last = now;
   const ToolCameraAxis axis = kCameraAxes[state_.axis];
   if (state_.dragMode == 0) {
-    PanToolCamera(camera_, axis, sign * kDragPanStep, viewDevice_);
+    const float step =
+        aids_.fitToCharacter ? aids_.StepFor(CharacterBox(), kDragPanStep) : kDragPanStep;
+    PanToolCamera(camera_, axis, sign * step, viewDevice_);
   } else {
     OrbitToolCamera(camera_, axis, sign * kDragOrbitStep, viewDevice_);
   }
@@ -235,6 +240,12 @@ void ToolShell::OnKeyDown(int virtualKey) {
       playback.playing = 0;
       StepFrame(character_, true);
       break;
+    case kKeyFrameCharacter:
+      FrameCharacter();
+      break;
+    case kKeySkeleton:
+      aids_.showSkeleton = !aids_.showSkeleton;
+      break;
     default:
       break;
   }
@@ -256,6 +267,7 @@ void ToolShell::OnCommand(int command) {
       textures_.ClearTextures();
       state_.axis = 1;
       state_.dragMode = 1;
+      aids_.havePivot = false;
       SetGroupChecks(kAxisCommands, 3, state_.axis);
       SetGroupChecks(kDragModeCommands, 2, state_.dragMode);
       break;
@@ -292,6 +304,24 @@ void ToolShell::OnCommand(int command) {
     case kCmdMotionList:
       ShowMotionList();
       break;
+    case kCmdFrameCharacter:
+      FrameCharacter();
+      break;
+    case kCmdFramedTopView:
+      FramedPreset(ToolCameraPreset::kTop);
+      break;
+    case kCmdFramedLeftView:
+      FramedPreset(ToolCameraPreset::kLeft);
+      break;
+    case kCmdFramedFrontView:
+      FramedPreset(ToolCameraPreset::kFront);
+      break;
+    case kCmdFitToCharacter:
+      SetFitToCharacter(!aids_.fitToCharacter);
+      break;
+    case kCmdSkeleton:
+      aids_.showSkeleton = !aids_.showSkeleton;
+      break;
     default:  // kCmdMotion, kCmdLocalAxes, kCmdMotionFile and unknown numbers
       break;
   }
@@ -305,6 +335,7 @@ void ToolShell::OpenCharacter() {
   std::vector<std::string> paths;
   if (!ui_.OpenFileDialog(request, &paths) || paths.empty()) return;
   LoadCharacterFile(paths.front());
+  AfterLoad();
 }
 
 void ToolShell::OpenMotion() {
@@ -319,6 +350,7 @@ void ToolShell::OpenMotion() {
   std::vector<std::string> paths;
   if (!ui_.OpenFileDialog(request, &paths) || paths.empty()) return;
   LoadMotionFile(paths.front());
+  AfterLoad();
 }
 
 HRESULT ToolShell::LoadCharacterFile(const std::string& path) {
@@ -374,6 +406,7 @@ bool ToolShell::LoadFiles(const std::vector<std::string>& paths, std::vector<std
   };
   for (const std::string* path : characters) note(*path, LoadCharacterFile(*path));
   for (const std::string* path : motions) note(*path, LoadMotionFile(*path));
+  AfterLoad();
   return ok;
 }
 
@@ -412,8 +445,132 @@ HRESULT ToolShell::RunToolFrame() {
     state_.frameCounter = 0;
     state_.rateTime = now;
   }
-  UpdateMotion(character_, clock_);
-  return DrawToolFrame(display_, character_, &textures_, sceneState_, camera_.view, StatusLines());
+  if (aids_.CustomPlayback() && character_.playback.transitioning == 0) {
+    TimelineTick(now);
+  } else {
+    aids_.clock.Restart(now);
+    UpdateMotion(character_, clock_);
+  }
+  return DrawFrame();
+}
+
+HRESULT ToolShell::DrawFrame() {
+  std::function<void()> overlay;
+  if (SkeletonShown() && display_.Device() != nullptr) {
+    overlay = [this] {
+      DrawCharacterSkeleton(*display_.Device(), character_.objects, ToolDrawsDeformed(character_));
+    };
+  }
+  return DrawToolFrame(display_, character_, &textures_, sceneState_, camera_.view, StatusLines(),
+                       overlay);
+}
+
+bool ToolShell::DrawNow() {
+  if (state_.ready == 0) return false;
+  return SUCCEEDED(DrawFrame());
+}
+
+Bounds3 ToolShell::CharacterBox() const {
+  return CharacterBounds(character_.objects, ToolDrawsDeformed(character_),
+                         character_.modelMatrix);
+}
+
+void ToolShell::FrameCharacter() {
+  const Bounds3 box = CharacterBox();
+  if (box.empty) return;
+  const ViewLens lens = ToolLens(sceneState_.fieldOfView, display_.RenderWidth(),
+                                 display_.RenderHeight(), sceneState_.nearPlane);
+  PlaceToolCamera(camera_, FramedPosition(box, camera_.look, camera_.up, lens), camera_.look,
+                  camera_.up, viewDevice_);
+  aids_.pivot = box.Centre();
+  aids_.havePivot = true;
+}
+
+void ToolShell::FramedPreset(ToolCameraPreset preset) {
+  SetToolCameraPreset(camera_, preset, viewDevice_);
+  FrameCharacter();
+}
+
+void ToolShell::SetFitToCharacter(bool on) {
+  aids_.fitToCharacter = on;
+  if (on) FrameCharacter();
+}
+
+void ToolShell::AfterLoad() {
+  aids_.havePivot = false;
+  if (aids_.fitToCharacter) FrameCharacter();
+}
+
+bool ToolShell::SkeletonShown() const {
+  if (character_.objects.empty()) return false;
+  return aids_.showSkeleton || HasNoMeshes(character_.objects);
+}
+
+TimelineRange ToolShell::PlayRange() const {
+  if (const MotionRecord* m = character_.motionTable.GetMotion(character_.playback.currentMotion)) {
+    return TimelineRange{static_cast<float>(m->startFrame), static_cast<float>(m->endFrame)}
+        .Normalised();
+  }
+  return TimelineRange{static_cast<float>(character_.firstFrame),
+                       static_cast<float>(character_.lastFrame)}
+      .Normalised();
+}
+
+void ToolShell::ScrubTo(float frame) {
+  PlaybackState& playback = character_.playback;
+  playback.playing = 0;
+  if (character_.motionTable.MotionCount() == 0) return;
+  playback.transitioning = 0;
+  PoseMotionFrame(character_, playback.currentMotion, PlayRange().Clamp(frame));
+}
+
+void ToolShell::TimelineTick(std::uint32_t now) {
+  PlaybackState& playback = character_.playback;
+  const MotionRecord* motion = character_.motionTable.GetMotion(playback.currentMotion);
+  if (playback.playing == 0 || motion == nullptr) {
+    aids_.clock.Restart(now);
+    return;
+  }
+  const int frames = aids_.clock.Frames(now, static_cast<float>(motion->speed), aids_.speed,
+                                        aids_.realTime);
+  if (frames == 0) return;
+  bool ended = false;
+  const float next = AdvanceTimelineFrame(playback.currentFrame, static_cast<float>(frames),
+                                          PlayRange(), aids_.loop, &ended);
+  PoseMotionFrame(character_, playback.currentMotion, next);
+  if (ended) playback.playing = 0;
+}
+
+void ToolShell::EnsurePivot() {
+  if (aids_.havePivot) return;
+  const Bounds3 box = CharacterBox();
+  aids_.pivot = box.empty ? Vector3{} : box.Centre();
+  aids_.havePivot = true;
+}
+
+void ToolShell::MouseCameraPress(int x, int y, bool shift) {
+  EnsurePivot();
+  aids_.drag.Press(x, y, shift);
+}
+
+void ToolShell::MouseCameraMove(int x, int y) {
+  CameraPose pose{camera_.eye, camera_.look, camera_.up};
+  const ViewLens lens = ToolLens(sceneState_.fieldOfView, display_.RenderWidth(),
+                                 display_.RenderHeight(), sceneState_.nearPlane);
+  const float distance = VectorDot(aids_.pivot - pose.position, pose.look);
+  const float perPixel = PanUnitsPerPixel(distance, lens.tanHalfHeight, display_.RenderHeight());
+  if (!aids_.drag.Move(x, y, pose, aids_.pivot, perPixel)) return;
+  PlaceToolCamera(camera_, pose.position, pose.look, pose.up, viewDevice_);
+}
+
+void ToolShell::MouseCameraRelease() { aids_.drag.Release(); }
+
+void ToolShell::MouseCameraWheel(int angleDelta) {
+  if (angleDelta == 0) return;
+  EnsurePivot();
+  CameraPose pose{camera_.eye, camera_.look, camera_.up};
+  DollyCamera(pose, aids_.pivot, WheelDollyFactor(angleDelta), sceneState_.nearPlane * 1.05f);
+  PlaceToolCamera(camera_, pose.position, pose.look, pose.up, viewDevice_);
 }
 
 std::vector<TextLine> ToolShell::StatusLines() const {

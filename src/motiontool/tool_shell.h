@@ -17,6 +17,8 @@
 #include "render/scene_setup.h"
 #include "render/text_overlay.h"
 #include "render/texture_list.h"
+#include "render/timeline.h"
+#include "render/view_aids.h"
 
 namespace tervalo {
 
@@ -118,11 +120,35 @@ class ToolShell {
   bool LoadFiles(const std::vector<std::string>& paths, std::vector<std::string>* skipped,
                  std::vector<std::string>* failed);
 
+  // View aids (nothing changes until one is used; see ViewAids).
+  // Fits the camera to the character's bounds (bind and current pose, through modelMatrix),
+  // keeping its direction; the framed centre becomes the mouse camera's pivot.
+  void FrameCharacter();
+  // While on, every load frames the character and drag pans step by a share of its size.
+  void SetFitToCharacter(bool on);
+  // The overlay is drawn: its toggle is on, or no object has a mesh.
+  bool SkeletonShown() const;
+  // The current motion's start to end frame; the character's range with no motion loaded.
+  TimelineRange PlayRange() const;
+  // Stops playing (and any blend) and poses the current motion at frame, clamped to the range.
+  // Nothing with no motion loaded.
+  void ScrubTo(float frame);
+  // Middle-button drags (orbit; with shift, pan) and wheel turns (eighths of a degree).
+  void MouseCameraPress(int x, int y, bool shift);
+  void MouseCameraMove(int x, int y);
+  void MouseCameraRelease();
+  void MouseCameraWheel(int angleDelta);
+  // Draws the current frame without advancing anything, active or not. False while not ready.
+  bool DrawNow();
+  ViewAids& aids() { return aids_; }
+  const ViewAids& aids() const { return aids_; }
+
   // The loaded motions, in table order.
   std::vector<MotionListEntry> MotionList() const;
   // SelectMotion of a motion chosen from the list; false for an index that names none.
   bool ChooseMotion(int index);
 
+  UiServices& ui() { return ui_; }
   ToolCharacter& character() { return character_; }
   const ToolCharacter& character() const { return character_; }
   ToolCamera& camera() { return camera_; }
@@ -150,6 +176,12 @@ class ToolShell {
   void OpenCharacter();
   void OpenMotion();
   void ShowMotionList();
+  void AfterLoad();
+  Bounds3 CharacterBox() const;
+  void EnsurePivot();
+  void FramedPreset(ToolCameraPreset preset);
+  void TimelineTick(std::uint32_t now);
+  HRESULT DrawFrame();
 
   DisplayDevice& display_;
   UiServices& ui_;
@@ -161,6 +193,7 @@ class ToolShell {
   ToolSceneState sceneState_;
   ToolCamera camera_;
   ViewDevice viewDevice_;
+  ViewAids aids_;
 };
 
 }  // namespace tervalo

@@ -63,6 +63,7 @@ QtViewerWindow::QtViewerWindow(const Clock& clock)
   };
   handlers.loop = [&shell](bool on) { shell.aids().loop = on; };
   handlers.realTime = [&shell](bool on) { shell.aids().realTime = on; };
+  handlers.editingDone = [this] { window_->view()->setFocus(); };
   timeline_->SetHandlers(std::move(handlers));
   window_->SetBottomBar(timeline_);
   UpdateAidMarks();

@@ -65,6 +65,12 @@ QtTimelineBar::QtTimelineBar(QWidget* parent)
   QObject::connect(frameBox_, &QSpinBox::valueChanged, this, [this](int value) {
     if (!updating_ && handlers_.scrub) handlers_.scrub(value);
   });
+  for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(frameBox_),
+                                static_cast<QAbstractSpinBox*>(speed_)}) {
+    QObject::connect(box, &QAbstractSpinBox::editingFinished, this, [this] {
+      if (handlers_.editingDone) handlers_.editingDone();
+    });
+  }
   QObject::connect(speed_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
     if (handlers_.speed) handlers_.speed(value);
   });

@@ -29,6 +29,9 @@ class QtTimelineBar final : public QWidget {
     std::function<void(double speed)> speed;
     std::function<void(bool on)> loop;
     std::function<void(bool on)> realTime;
+    // Editing in the frame or speed box ended (Enter, or it lost the keyboard): the front
+    // gives the keyboard back to the picture.
+    std::function<void()> editingDone;
   };
 
   explicit QtTimelineBar(QWidget* parent = nullptr);
