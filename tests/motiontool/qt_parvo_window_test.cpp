@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -82,6 +84,9 @@ void EnsureApplication() {
   static char name[] = "test_motiontool_qt";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  // The remembered preferences live in the test's own folder, never in the user's.
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::currentPath());
 }
 
 class ParvoWindowTest : public ::testing::Test {
@@ -166,6 +171,7 @@ TEST_F(ParvoWindowTest, MainMenuHasItsItemsAndCheckMarks) {
       "&File > -",
       "&File > T&CE Load = 40002",
       "&File > T&AE Lode = 40017",
+      "&File > Save &Picture... = 40108",
       "&File > -",
       "&File > E&xit = 40001",
       "&Edit > &Move = 40015",
@@ -182,6 +188,14 @@ TEST_F(ParvoWindowTest, MainMenuHasItsItemsAndCheckMarks) {
       "&Option > &Rendering > &WireFrame = 40007",
       "&Option > &Rendering > &Gouraud Shade = 40008 *",
       "&Option > &Rendering > &Flat Shade = 40009",
+      "&View > &Frame Character\tF = 40101",
+      "&View > Framed &Top View = 40102",
+      "&View > Framed &Left View = 40103",
+      "&View > Framed F&ront View = 40104",
+      "&View > -",
+      "&View > Fit to &Character = 40105",
+      "&View > S&keleton\tB = 40106",
+      "&View > T&imeline\tT = 40107",
   };
   EXPECT_EQ(MainMenuLines(), expected);
   // The three groups draw radio bullets.
@@ -494,7 +508,7 @@ int RunParvo(const std::string& arguments, std::string* output) {
 TEST(ParvoProgram, HelpAndUsageErrors) {
   std::string out;
   EXPECT_EQ(RunParvo("--help", &out), 0);
-  EXPECT_NE(out.find("usage: parvo [--play] [CHARACTER.tce] [MOTION.tae...]"), std::string::npos);
+  EXPECT_NE(out.find("usage: parvo [--play] [--fit] [CHARACTER.tce] [MOTION.tae...]"), std::string::npos);
   out.clear();
   EXPECT_EQ(RunParvo("--fullscreen hero.tce", &out), 2);
   EXPECT_NE(out.find("parvo: unknown option --fullscreen"), std::string::npos);

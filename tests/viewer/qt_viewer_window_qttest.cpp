@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
@@ -41,6 +43,9 @@ QApplication& App() {
   // Left alive to the end: widgets of failed tests may outlive their test.
   static QApplication* app = [] {
     auto* a = new QApplication(argc, argv);
+    // The remembered preferences live in the test's own folder, never in the user's.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::currentPath());
     // Tests close windows; the application must stay usable for the next test.
     QApplication::setQuitOnLastWindowClosed(false);
     return a;
@@ -127,9 +132,12 @@ TEST_F(QtViewer, WindowIsTitledWithAClientAreaOf640By480AndTheMenuTree) {
     tree.push_back(line);
   }
   EXPECT_EQ(tree, (std::vector<std::string>{
-                      "&File: &Load=40002 &CHS Save=40010 - E&xit=40001",
+                      "&File: &Load=40002 &CHS Save=40010 Save &Picture...=40108 - E&xit=40001",
                       "Camera: Top View=40003 Left View=40004 Front View=40005",
                       "Options: WireFrame=40006 - Gouraud Shade=40008 Flat Shade=40009",
+                      "&View: &Frame Character\tF=40101 Framed &Top View=40102 Framed &Left "
+                      "View=40103 Framed F&ront View=40104 - Fit to &Character=40105 "
+                      "S&keleton\tB=40106 T&imeline\tT=40107",
                   }));
 }
 

@@ -22,6 +22,7 @@
 #include "render/directx.h"
 #include "render/scene_setup.h"
 #include "render/textures.h"
+#include "render/view_aid_menu.h"
 #include "viewer/viewer_file_kind.h"
 #include "viewer/viewer_menu.h"
 #include "viewer_files.h"
@@ -118,16 +119,18 @@ TEST(ViewerFileKind, ExtensionAfterTheLastDotIgnoringCase) {
             (std::vector<std::string>{"hero.tce", "x.txt", "w1.tae", "w2.TAE"}));
 }
 
-TEST(ViewerMenuTable, HoldsTheThreeMenusWithTheirCommands) {
+TEST(ViewerMenuTable, HoldsTheThreeMenusWithTheirCommandsThenTheViewAids) {
   const std::vector<MenuEntry> menu = ViewerMenu();
-  ASSERT_EQ(menu.size(), 3u);
+  ASSERT_EQ(menu.size(), 4u);
   const std::vector<MenuEntry> expected = {
       MenuPopup("&File", {MenuCommand("&Load", 40002), MenuCommand("&CHS Save", 40010),
-                          MenuSeparator(), MenuCommand("E&xit", 40001)}),
+                          MenuCommand("Save &Picture...", 40108), MenuSeparator(),
+                          MenuCommand("E&xit", 40001)}),
       MenuPopup("Camera", {MenuCommand("Top View", 40003), MenuCommand("Left View", 40004),
                            MenuCommand("Front View", 40005)}),
       MenuPopup("Options", {MenuCommand("WireFrame", 40006), MenuSeparator(),
                             MenuCommand("Gouraud Shade", 40008), MenuCommand("Flat Shade", 40009)}),
+      ViewAidsMenu(),
   };
   EXPECT_EQ(menu, expected);
 }
