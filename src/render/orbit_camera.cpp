@@ -74,7 +74,7 @@ bool MouseCameraDrag::Move(int x, int y, CameraPose& pose, Vector3& pivot, float
   lastY_ = y;
   if (dx == 0 && dy == 0) return false;
   if (mode_ == MouseCameraMode::kOrbit) {
-    OrbitCamera(pose, pivot, -kOrbitDegreesPerPixel * static_cast<float>(dx),
+    OrbitCamera(pose, pivot, kOrbitDegreesPerPixel * static_cast<float>(dx),
                 kOrbitDegreesPerPixel * static_cast<float>(dy));
   } else {
     // The scene follows the pointer: the camera goes the other way.

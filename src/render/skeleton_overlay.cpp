@@ -71,22 +71,20 @@ bool HasNoMeshes(std::span<const ToolObject> objects) { return NoMeshes(objects)
 void DrawSkeletonOverlay(IDirect3DDevice7& device, const std::vector<MeshVertex>& lines) {
   if (lines.empty()) return;
   std::uint32_t depth = D3DZB_TRUE;
-  std::uint32_t ambient = 0;
   device.GetRenderState(D3DRENDERSTATE_ZENABLE, &depth);
-  device.GetRenderState(D3DRENDERSTATE_AMBIENT, &ambient);
   D3DMATERIAL7 kept;
   device.GetMaterial(&kept);
 
+  // Emissive only: the light and the ambient level add nothing, so the colour is the same
+  // whatever the programs' light does.
   D3DMATERIAL7 colour;
-  colour.ambient = {kSkeletonRed, kSkeletonGreen, kSkeletonBlue, 1.0f};
+  colour.emissive = {kSkeletonRed, kSkeletonGreen, kSkeletonBlue, 1.0f};
   device.SetTexture(0, nullptr);
   device.SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
-  device.SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFFu);
   device.SetMaterial(&colour);
   device.DrawPrimitive(D3DPT_LINELIST, kFvfUnlitVertex, lines.data(),
                        static_cast<std::uint32_t>(lines.size()), 0);
   device.SetMaterial(&kept);
-  device.SetRenderState(D3DRENDERSTATE_AMBIENT, ambient);
   device.SetRenderState(D3DRENDERSTATE_ZENABLE, depth);
 }
 

@@ -37,9 +37,9 @@ std::vector<MeshVertex> SkeletonLineList(std::span<const ToolObject> objects, bo
 bool HasNoMeshes(std::span<const CharacterObject> objects);
 bool HasNoMeshes(std::span<const ToolObject> objects);
 
-// Draws lines with the current world and view: no texture, the depth test off, ambient-only
-// material in the overlay colour with ambient light white; then the depth test, the ambient level
-// and the material as they were. Inside BeginScene / EndScene; nothing for an empty list.
+// Draws lines with the current world and view: no texture, the depth test off, an emissive-only
+// material in the overlay colour; then the depth test and the material as they were. Inside
+// BeginScene / EndScene; nothing for an empty list.
 void DrawSkeletonOverlay(IDirect3DDevice7& device, const std::vector<MeshVertex>& lines);
 
 // SkeletonLineList with markers sized kJointMarkerShare of the character's bounding radius
