@@ -12,15 +12,18 @@ template <class Object, class Place>
 Bounds3 Collect(std::span<const Object> objects, bool posed, Place place) {
   Bounds3 box;
   for (const Object& o : objects) {
+    // A mesh node's own origin is often far from its vertices (the exporters' world origin);
+    // only bones stand where their origin is.
+    const bool bone = o.vertices.empty() || IsBipedName(o.name);
     for (const MeshVertex& v : o.vertices) box.Add(place(v.position));
-    box.Add(place(Origin(o.bindWorld)));
+    if (bone) box.Add(place(Origin(o.bindWorld)));
     if (!posed) continue;
     // A deformed array that does not match was never filled for these vertices; the programs
     // draw the bind pose for it, so it adds nothing here.
     if (o.deformedVertices.size() == o.vertices.size()) {
       for (const MeshVertex& v : o.deformedVertices) box.Add(place(v.position));
     }
-    box.Add(place(Origin(o.currentWorld)));
+    if (bone) box.Add(place(Origin(o.currentWorld)));
   }
   return box;
 }

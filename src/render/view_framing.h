@@ -24,9 +24,10 @@ struct Bounds3 {
   float Radius() const;
 };
 
-// Every bind-pose vertex and bone origin (row 4 of bindWorld) of the objects; with posed also
-// every deformed vertex (objects whose deformed array matches their vertex count) and every
-// current bone origin (row 4 of currentWorld). Empty without objects.
+// Every bind-pose vertex and bone origin (row 4 of bindWorld; bones are Biped nodes and nodes
+// without a mesh) of the objects; with posed also every deformed vertex (objects whose deformed
+// array matches their vertex count) and every current bone origin (row 4 of currentWorld). Empty
+// without objects.
 Bounds3 CharacterBounds(std::span<const CharacterObject> objects, bool posed);
 // The same for the motion tool's objects, each point taken through model (the character's
 // modelMatrix, which the tool draws them with).

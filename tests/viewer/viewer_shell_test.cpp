@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,8 @@
 #include "render/directx.h"
 #include "render/scene_setup.h"
 #include "render/textures.h"
+#include "render/timeline.h"
+#include "render/view_aids.h"
 #include "render/view_aid_menu.h"
 #include "viewer/viewer_file_kind.h"
 #include "viewer/viewer_menu.h"
@@ -719,6 +722,215 @@ TEST(ViewerShellResize, AFailedRebuildClosesTheWindowAndStopsTheFrames) {
   EXPECT_NE(v.recording.ui.messages[0].text.find("디바이스 정의에 실패했습니다."),
             std::string::npos);
   EXPECT_FALSE(v.shell.Idle());
+}
+
+}  // namespace
+}  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+// Rows of the picture holding a reddish pixel: the quad's height on the screen.
+int RedRows(const ArgbImage& image) {
+  int rows = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (IsReddish(image.At(x, y))) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+bool IsOverlayOrange(std::uint32_t argb) {
+  const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  return r > 200 && g > 90 && g < 140 && b < 40;
+}
+
+int OrangePixels(const ArgbImage& image) {
+  int n = 0;
+  for (std::uint32_t p : image.pixels) n += IsOverlayOrange(p) ? 1 : 0;
+  return n;
+}
+
+TEST(ViewerShellViewAids, FrameKeyFitsTheCharacterAlongTheViewAndPresetsHaveFramedTwins) {
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.Passes(3);
+  // At the start camera the 800-unit quad takes about a third of the picture.
+  const int startRows = RedRows(v.window.pixels());
+  v.shell.OnKeyDown('F');
+  ExpectNear(v.shell.camera().look, {0, 0, 1});
+  EXPECT_EQ(v.DeviceView(), v.shell.camera().view);
+  v.Passes(1);
+  const int framedRows = RedRows(v.window.pixels());
+  EXPECT_GT(framedRows, startRows);
+  EXPECT_GE(framedRows, Viewer::kHeight / 2);
+  EXPECT_LE(framedRows, Viewer::kHeight * 9 / 10);
+  ExpectNear(v.shell.aids().pivot, {0, 500, 0}, 1e-2f);
+
+  v.shell.OnCommand(kCmdFramedLeftView);
+  ExpectNear(v.shell.camera().look, {1, 0, 0});
+  EXPECT_LT(v.shell.camera().position.x, -100.0f);  // the quad is edge-on: a near, thin view
+  v.shell.OnCommand(kCmdFramedFrontView);
+  v.Passes(1);
+  EXPECT_EQ(RedRows(v.window.pixels()), framedRows);
+  // Without a character framing leaves the camera alone.
+  Viewer empty;
+  empty.StartAndFocus();
+  empty.shell.OnCommand(kCmdFrameCharacter);
+  ExpectNear(empty.shell.camera().position, {0, 500, -2500});
+}
+
+TEST(ViewerShellViewAids, FitToCharacterFramesEveryLoadAndScalesTheCameraKeys) {
+  Viewer v;
+  v.StartAndFocus();
+  const std::string quad =
+      test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1);
+  // Off (the start): a load leaves the camera where it was and the keys step 1 unit.
+  v.LoadThroughMenu(quad);
+  ExpectNear(v.shell.camera().position, {0, 500, -2500});
+  EXPECT_EQ(v.shell.cameraController()->moveStep(), 1.0f);
+
+  v.shell.OnCommand(kCmdFitToCharacter);
+  EXPECT_TRUE(v.shell.aids().fitToCharacter);
+  const Vector3 framed = v.shell.camera().position;
+  EXPECT_GT(framed.z, -2500.0f);
+  // The quad's radius is 400 · √2 (its box's half diagonal).
+  EXPECT_NEAR(v.shell.cameraController()->moveStep(), kFittedStepShare * 400.0f * std::sqrt(2.0f),
+              0.5f);
+  v.shell.OnCommand(kCommandTopView);
+  v.shell.LoadFiles({quad});
+  ExpectNear(v.shell.camera().look, {0, -1, 0});
+  EXPECT_GT(v.shell.camera().position.y, 500.0f);
+  // A resize puts the camera back to its start, and the preference frames it again.
+  v.shell.OnSize(false);
+  ExpectNear(v.shell.camera().position, framed, 1e-2f);
+
+  v.shell.SetFitToCharacter(false);
+  EXPECT_EQ(v.shell.cameraController()->moveStep(), 1.0f);
+}
+
+TEST(ViewerShellViewAids, SkeletonTogglesWithBAndASkeletonOnlyFileShowsItAnyway) {
+  Viewer v;
+  v.StartAndFocus();
+  EXPECT_FALSE(v.shell.SkeletonShown());
+  const auto dir = test::ViewerScratchDir();
+  v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
+  v.shell.OnCommand(kCmdFrameCharacter);
+  v.Passes(3);
+  EXPECT_FALSE(v.shell.SkeletonShown());
+  EXPECT_EQ(OrangePixels(v.window.pixels()), 0);
+  v.shell.OnKeyDown('B');
+  EXPECT_TRUE(v.shell.SkeletonShown());
+  v.Passes(1);
+  // One bone, no parent: its joint cross over the quad, not hidden by it.
+  EXPECT_GT(OrangePixels(v.window.pixels()), 0);
+  v.shell.OnCommand(kCmdSkeleton);
+  EXPECT_FALSE(v.shell.SkeletonShown());
+
+  TceDocument bones = test::QuadCharacter(kTceRevision1, "");
+  bones.objects.resize(1);
+  std::string error;
+  ASSERT_TRUE(WriteTce((dir / "bones.tce").string(), bones, &error)) << error;
+  v.LoadThroughMenu((dir / "bones.tce").string());
+  ASSERT_EQ(v.shell.scene().ObjectCount(), 1);
+  EXPECT_TRUE(v.shell.SkeletonShown());
+}
+
+TEST(ViewerShellViewAids, ScrubbingPausesAndPosesAndTheTimelinesChoicesDrivePlayback) {
+  Viewer v;
+  v.StartAndFocus();
+  const auto dir = test::ViewerScratchDir();
+  v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteAnimation(dir / "slide.tae", kTaeVersion1));
+  const TimelineRange range = v.shell.PlayRange();
+  EXPECT_EQ(range.first, 0.0f);
+  EXPECT_EQ(range.last, 10.0f);
+  v.shell.animation().playing = true;
+  v.shell.ScrubTo(5);
+  EXPECT_FALSE(v.shell.animation().playing);
+  EXPECT_EQ(v.shell.animation().currentFrame, 5.0f);
+  // The bone is at x = 500 at frame 5; the quad follows it.
+  EXPECT_NEAR(v.shell.scene().Object(1)->deformedVertices[0].position.x, 100.0f, 1e-2f);
+  v.shell.ScrubTo(40);
+  EXPECT_EQ(v.shell.animation().currentFrame, 10.0f);
+
+  struct Case {
+    const char* name;
+    float speed;
+    bool loop, realTime;
+    int passes;
+    std::uint32_t step;
+    float expected;
+    bool stillPlaying;
+  };
+  // Frame speed 30 ms. Per draw at 2×: a frame every 15 ms, at most one a pass. Real time at
+  // 1×: 50 ms passes give 1.67 frames each. Not looping: stopped at the last frame.
+  const Case cases[] = {
+      {"2x per draw", 2.0f, true, false, 6, 20, 6, true},
+      {"real time", 1.0f, true, true, 3, 50, 5, true},
+      {"no loop", 1.0f, false, false, 30, 30, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v.shell.ScrubTo(0);
+    v.shell.aids().speed = c.speed;
+    v.shell.aids().loop = c.loop;
+    v.shell.aids().realTime = c.realTime;
+    v.shell.animation().playing = true;
+    v.Passes(1, 0);  // the timeline's clock starts here
+    v.Passes(c.passes, c.step);
+    EXPECT_EQ(v.shell.animation().currentFrame, c.expected);
+    EXPECT_EQ(v.shell.animation().playing, c.stillPlaying);
+  }
+}
+
+TEST(ViewerShellViewAids, MiddleDragOrbitsShiftPansAndTheWheelDollies) {
+  Viewer v;
+  v.StartAndFocus();
+  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.shell.OnCommand(kCmdFrameCharacter);
+  const Vector3 pivot = v.shell.aids().pivot;
+  const float distance = VectorLength(v.shell.camera().position - pivot);
+  v.shell.MouseCameraPress(50, 50, false);
+  v.shell.MouseCameraMove(90, 70);
+  v.shell.MouseCameraRelease();
+  EXPECT_NEAR(VectorLength(v.shell.camera().position - pivot), distance, 0.5f);
+  EXPECT_LT(v.shell.camera().position.x, 0.0f);
+  EXPECT_GT(v.shell.camera().position.y, pivot.y);
+  EXPECT_EQ(v.DeviceView(), v.shell.camera().view);
+  // Moves without the button do nothing.
+  const Vector3 kept = v.shell.camera().position;
+  v.shell.MouseCameraMove(10, 10);
+  ExpectNear(v.shell.camera().position, kept);
+
+  v.shell.MouseCameraPress(0, 0, true);
+  v.shell.MouseCameraMove(10, 0);
+  v.shell.MouseCameraRelease();
+  EXPECT_NEAR(VectorLength(v.shell.camera().position - v.shell.aids().pivot), distance, 0.5f);
+  EXPECT_GT(VectorLength(v.shell.aids().pivot - pivot), 1.0f);
+
+  const float before = VectorLength(v.shell.camera().position - v.shell.aids().pivot);
+  v.shell.MouseCameraWheel(120);
+  EXPECT_NEAR(VectorLength(v.shell.camera().position - v.shell.aids().pivot),
+              before * kDollyPerNotch, 0.5f);
+}
+
+TEST(ViewerShellViewAids, DrawNowShowsALoadWhileTheWindowIsInactive) {
+  Viewer v;
+  ASSERT_TRUE(v.shell.Start());
+  EXPECT_FALSE(v.shell.Idle());
+  const auto presented = v.window.framesShown();
+  v.shell.LoadFiles({test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1)});
+  EXPECT_TRUE(v.shell.DrawNow());
+  EXPECT_GT(v.window.framesShown(), presented);
+  EXPECT_TRUE(IsReddish(v.window.pixels().At(Viewer::kWidth / 2, Viewer::kHeight / 2)));
+  v.shell.OnDestroy();
+  EXPECT_FALSE(v.shell.DrawNow());
 }
 
 }  // namespace
