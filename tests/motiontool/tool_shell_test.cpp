@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "charfile/file_io.h"
-
 #include "motiontool/tool_commands.h"
 #include "platform/input/virtual_keys.h"
 #include "recording_window_host.h"
+#include "render/view_aid_menu.h"
 #include "support/fake_gfx_platform.h"
 #include "tool_sample_files.h"
 
@@ -764,6 +765,102 @@ TEST_F(ToolShellTest, ExitAndDestroy) {
   EXPECT_EQ(shell.textures().TextureCount(), 0);
   EXPECT_EQ(host.quitCodes, std::vector<int>{0});
   EXPECT_TRUE(FAILED(shell.RunToolFrame()));
+}
+
+}  // namespace
+}  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+TEST_F(ToolShellTest, ViewAidsFrameTheHeroKeepingTheDirectionAndFitEveryLoad) {
+  Start();
+  LoadHero(false);
+  const ToolCamera reset = shell.camera();
+  shell.OnKeyDown('F');
+  ExpectNear(shell.camera().look, reset.look);
+  ExpectNear(shell.camera().up, reset.up);
+  EXPECT_EQ(DeviceView(), shell.camera().view);
+  const Vector3 centre = shell.aids().pivot;
+  EXPECT_GT(centre.y, 0.0f);
+  // The camera stands straight back from the centre, inside the far plane.
+  EXPECT_NEAR(shell.camera().eye.x, centre.x, 1e-3f);
+  EXPECT_NEAR(shell.camera().eye.y, centre.y, 1e-3f);
+  EXPECT_LT(centre.z - shell.camera().eye.z, shell.sceneState().farPlane);
+
+  // The preference: the TCE load resets the camera, and the fit frames it again.
+  shell.OnCommand(kCmdFitToCharacter);
+  EXPECT_TRUE(shell.aids().fitToCharacter);
+  const Matrix4 framed = shell.camera().view;
+  std::vector<std::string> failed;
+  EXPECT_TRUE(shell.LoadFiles({"hero.tce"}, nullptr, &failed));
+  EXPECT_EQ(shell.camera().view, framed);
+  shell.OnCommand(kCmdFramedTopView);
+  ExpectNear(shell.camera().look, {0, -1, 0});
+  EXPECT_GT(shell.camera().eye.y, centre.y);
+}
+
+TEST_F(ToolShellTest, ViewAidsScrubTheMotionAndPlayAtTheTimelinesSpeed) {
+  Start();
+  LoadHero(true);
+  const TimelineRange range = shell.PlayRange();
+  const MotionRecord* walk = shell.character().motionTable.GetMotion(0);
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(range.first, static_cast<float>(walk->startFrame));
+  EXPECT_EQ(range.last, static_cast<float>(walk->endFrame));
+  shell.character().playback.playing = 1;
+  shell.ScrubTo(range.first + 3);
+  EXPECT_EQ(shell.character().playback.playing, 0);
+  EXPECT_EQ(shell.character().playback.currentFrame, range.first + 3);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "CurFrame : %2.4f", static_cast<double>(range.first + 3));
+  EXPECT_NE(shell.StatusLines()[3].text.find(shown), std::string::npos)
+      << shell.StatusLines()[3].text;
+
+  // Four times as fast, one frame a due pass: the motion's speed is its milliseconds a frame.
+  shell.aids().speed = 4.0f;
+  shell.character().playback.playing = 1;
+  const float start = shell.character().playback.currentFrame;
+  ASSERT_GT(walk->speed, 4);
+  for (int i = 0; i < 5; ++i) {
+    clock.Advance(static_cast<std::uint32_t>(walk->speed / 4 + 1));
+    shell.RunToolFrame();
+  }
+  EXPECT_EQ(shell.character().playback.currentFrame, start + 4);  // the first pass starts the clock
+}
+
+TEST_F(ToolShellTest, ViewAidsSkeletonToggleAndTheMouseCamera) {
+  Start();
+  EXPECT_FALSE(shell.SkeletonShown());
+  LoadHero(false);
+  EXPECT_FALSE(shell.SkeletonShown());
+  shell.OnKeyDown('B');
+  EXPECT_TRUE(shell.SkeletonShown());
+  shell.OnCommand(kCmdSkeleton);
+  EXPECT_FALSE(shell.SkeletonShown());
+
+  shell.OnCommand(kCmdFrameCharacter);
+  const Vector3 pivot = shell.aids().pivot;
+  const float distance = VectorLength(shell.camera().eye - pivot);
+  shell.MouseCameraPress(10, 10, false);
+  shell.MouseCameraMove(50, 10);
+  shell.MouseCameraRelease();
+  EXPECT_NEAR(VectorLength(shell.camera().eye - pivot), distance, 1e-3f);
+  EXPECT_LT(shell.camera().eye.x, pivot.x);
+  EXPECT_EQ(DeviceView(), shell.camera().view);
+  shell.MouseCameraWheel(-120);
+  EXPECT_NEAR(VectorLength(shell.camera().eye - pivot), distance / kDollyPerNotch, 1e-3f);
+  // The documented left drag still turns by 5 degrees a message.
+  shell.OnLButtonDown();
+  const Matrix4 before = shell.camera().view;
+  shell.OnMouseMove(shell.state().lastX + 1, 0);
+  EXPECT_NE(shell.camera().view, before);
 }
 
 }  // namespace
