@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QSpinBox>
+#include <QSlider>
 #include <QDir>
 #include <QSettings>
 #include <QContextMenuEvent>
@@ -32,6 +34,8 @@
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
 #include "platform/gfx/software_platform.h"
+#include "platform/ui/qt_timeline_bar.h"
+#include "render/view_aid_menu.h"
 #include "support/fake_gfx_platform.h"
 #include "tool_sample_files.h"
 
@@ -410,6 +414,26 @@ TEST_F(ParvoWindowTest, IdlePassesDrawWhileActive) {
   const int before = view().framesShown();
   QTest::qWait(50);
   EXPECT_GT(view().framesShown(), before);
+}
+
+TEST_F(ParvoWindowTest, TheTimelineBarScrubsTheMotionUnderThePicture) {
+  ASSERT_TRUE(parvo.LoadFiles({"hero.tce", "walk.tae"}, nullptr, nullptr));
+  QtTimelineBar& bar = parvo.timelineBar();
+  const QSize client = view().size();
+  QTest::keyClick(&view(), Qt::Key_T);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(bar.isVisible());
+  EXPECT_EQ(view().size(), client);
+  EXPECT_EQ(bar.slider()->minimum(), 4);
+  EXPECT_EQ(bar.slider()->maximum(), 34);
+  bar.frameBox()->setValue(20);
+  EXPECT_EQ(parvo.shell().character().playback.currentFrame, 20.0f);
+  // Shown at once: the status line of the picture says frame 20.
+  EXPECT_NE(parvo.shell().StatusLines()[3].text.find("CurFrame : 20.0000"), std::string::npos);
+  QTest::keyClick(&view(), Qt::Key_B);
+  EXPECT_TRUE(parvo.window().IsChecked(kCmdSkeleton));
+  parvo.window().DispatchCommand(kCmdTimeline);
+  EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(ParvoWindowTest, TaeLoadWithoutACharacterShowsTheNotice) {

@@ -7,6 +7,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QImage>
+#include <QToolButton>
+#include <QSpinBox>
+#include <QSlider>
+#include <QDoubleSpinBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QSettings>
 #include <QContextMenuEvent>
@@ -30,6 +36,8 @@
 #include "platform/input/dik_codes.h"
 #include "platform/ui/qt_ui_services.h"
 #include "platform/ui/report.h"
+#include "platform/ui/qt_timeline_bar.h"
+#include "render/view_aid_menu.h"
 #include "viewer/viewer_menu.h"
 #include "viewer_files.h"
 
@@ -363,6 +371,77 @@ TEST_F(QtViewer, DroppedFilesAreLoadedCharacterFirst) {
   EXPECT_TRUE(drop.isAccepted());
   ASSERT_NE(viewer->shell().scene().header, nullptr);
   EXPECT_EQ(viewer->shell().scene().header->objects[0].positionKeyCount(), 2);
+}
+
+TEST_F(QtViewer, TheTimelineBarShowsUnderThePictureAndScrubs) {
+  const auto dir = test::ViewerScratchDir();
+  viewer->shell().LoadFiles({test::WriteCharacter(dir / "quad.tce", kTceRevision1),
+                             test::WriteAnimation(dir / "slide.tae", kTaeVersion1)});
+  QtTimelineBar& bar = viewer->timelineBar();
+  EXPECT_FALSE(bar.isVisible());
+  const QSize client = View().size();
+  QTest::keyClick(&View(), Qt::Key_T);
+  ProcessEvents();
+  EXPECT_TRUE(bar.isVisible());
+  EXPECT_TRUE(viewer->window().IsChecked(kCmdTimeline));
+  // The window grew by the bar: the picture kept its size, so nothing was rebuilt.
+  EXPECT_EQ(View().size(), client);
+  EXPECT_GT(bar.mapTo(&viewer->window(), QPoint(0, 0)).y(),
+            View().mapTo(&viewer->window(), QPoint(0, client.height() - 1)).y());
+  EXPECT_EQ(bar.slider()->minimum(), 0);
+  EXPECT_EQ(bar.slider()->maximum(), 10);
+
+  bar.slider()->setValue(7);
+  EXPECT_EQ(viewer->shell().animation().currentFrame, 7.0f);
+  EXPECT_FALSE(viewer->shell().animation().playing);
+  bar.frameBox()->setValue(3);
+  EXPECT_EQ(viewer->shell().animation().currentFrame, 3.0f);
+  bar.playButton()->click();
+  EXPECT_TRUE(viewer->shell().animation().playing);
+  bar.speedBox()->setValue(2.5);
+  EXPECT_FLOAT_EQ(viewer->shell().aids().speed, 2.5f);
+  bar.loopBox()->setChecked(false);
+  bar.realTimeBox()->setChecked(true);
+  EXPECT_FALSE(viewer->shell().aids().loop);
+  EXPECT_TRUE(viewer->shell().aids().realTime);
+  // The keyboard stays with the picture.
+  EXPECT_TRUE(View().hasFocus());
+
+  viewer->window().DispatchCommand(kCmdTimeline);
+  ProcessEvents();
+  EXPECT_FALSE(bar.isVisible());
+  EXPECT_EQ(View().size(), client);
+}
+
+TEST_F(QtViewer, ViewAidTogglesShowTheirMarksAndFitIsRemembered) {
+  EXPECT_FALSE(viewer->window().IsChecked(kCmdSkeleton));
+  QTest::keyClick(&View(), Qt::Key_B);
+  EXPECT_TRUE(viewer->shell().aids().showSkeleton);
+  EXPECT_TRUE(viewer->window().IsChecked(kCmdSkeleton));
+  EXPECT_FALSE(viewer->window().IsChecked(kCmdFitToCharacter));
+  viewer->window().DispatchCommand(kCmdFitToCharacter);
+  EXPECT_TRUE(viewer->window().IsChecked(kCmdFitToCharacter));
+  // The next start begins with the remembered choice; --fit sets it for one run only.
+  viewer.reset();
+  QtViewerWindow next(clock);
+  EXPECT_TRUE(next.shell().aids().fitToCharacter);
+  next.OnCommand(kCmdFitToCharacter);
+  next.SetFitToCharacter(true);
+  QtViewerWindow third(clock);
+  EXPECT_FALSE(third.shell().aids().fitToCharacter);
+}
+
+TEST_F(QtViewer, SavePictureWritesTheShownFrameAsPng) {
+  viewer->shell().LoadFiles(
+      {test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1)});
+  Frames(3);
+  const std::string path = (test::ViewerScratchDir() / "picture.png").string();
+  ASSERT_TRUE(viewer->SavePicture(path));
+  QImage saved(QString::fromStdString(path));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), QSize(640, 480));
+  EXPECT_TRUE(IsReddish(saved.pixel(320, 240)));
+  EXPECT_FALSE(viewer->SavePicture((test::ViewerScratchDir() / "no/such/folder.png").string()));
 }
 
 TEST_F(QtViewer, ExitClosesTheWindowAndReleasesTheViewer) {
