@@ -1,6 +1,7 @@
 #include "render/skeleton_overlay.h"
 
 #include "platform/gfx/d3d_constants.h"
+#include "platform/gfx/surface.h"
 #include "platform/gfx/vertex_formats.h"
 #include "render/view_framing.h"
 
@@ -74,6 +75,9 @@ void DrawSkeletonOverlay(IDirect3DDevice7& device, const std::vector<MeshVertex>
   device.GetRenderState(D3DRENDERSTATE_ZENABLE, &depth);
   D3DMATERIAL7 kept;
   device.GetMaterial(&kept);
+  // The next frame's first lines (the viewer's axes) draw with whatever texture is left set.
+  Ref<IDirectDrawSurface7> keptTexture;
+  device.GetTexture(0, &keptTexture);
 
   // Emissive only: the light and the ambient level add nothing, so the colour is the same
   // whatever the programs' light does.
@@ -85,6 +89,7 @@ void DrawSkeletonOverlay(IDirect3DDevice7& device, const std::vector<MeshVertex>
   device.DrawPrimitive(D3DPT_LINELIST, kFvfUnlitVertex, lines.data(),
                        static_cast<std::uint32_t>(lines.size()), 0);
   device.SetMaterial(&kept);
+  device.SetTexture(0, keptTexture.get());
   device.SetRenderState(D3DRENDERSTATE_ZENABLE, depth);
 }
 

@@ -38,7 +38,8 @@ bool HasNoMeshes(std::span<const CharacterObject> objects);
 bool HasNoMeshes(std::span<const ToolObject> objects);
 
 // Draws lines with the current world and view: no texture, the depth test off, an emissive-only
-// material in the overlay colour; then the depth test and the material as they were. Inside
+// material in the overlay colour; then the depth test, the material and the stage-0 texture as
+// they were. Inside
 // BeginScene / EndScene; nothing for an empty list.
 void DrawSkeletonOverlay(IDirect3DDevice7& device, const std::vector<MeshVertex>& lines);
 
