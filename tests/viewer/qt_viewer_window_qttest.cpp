@@ -374,7 +374,7 @@ TEST_F(QtViewer, DroppedFilesAreLoadedCharacterFirst) {
 }
 
 TEST_F(QtViewer, TheTimelineBarShowsUnderThePictureAndScrubs) {
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   viewer->shell().LoadFiles({test::WriteCharacter(dir / "quad.tce", kTceRevision1),
                              test::WriteAnimation(dir / "slide.tae", kTaeVersion1)});
   QtTimelineBar& bar = viewer->timelineBar();
@@ -433,15 +433,15 @@ TEST_F(QtViewer, ViewAidTogglesShowTheirMarksAndFitIsRemembered) {
 
 TEST_F(QtViewer, SavePictureWritesTheShownFrameAsPng) {
   viewer->shell().LoadFiles(
-      {test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1)});
+      {test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1)});
   Frames(3);
-  const std::string path = (test::ViewerScratchDir() / "picture.png").string();
+  const std::string path = (test::ScratchDir() / "picture.png").string();
   ASSERT_TRUE(viewer->SavePicture(path));
   QImage saved(QString::fromStdString(path));
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), QSize(640, 480));
   EXPECT_TRUE(IsReddish(saved.pixel(320, 240)));
-  EXPECT_FALSE(viewer->SavePicture((test::ViewerScratchDir() / "no/such/folder.png").string()));
+  EXPECT_FALSE(viewer->SavePicture((test::ScratchDir() / "no/such/folder.png").string()));
 }
 
 TEST_F(QtViewer, ExitClosesTheWindowAndReleasesTheViewer) {

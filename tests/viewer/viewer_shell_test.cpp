@@ -758,7 +758,7 @@ int OrangePixels(const ArgbImage& image) {
 TEST(ViewerShellViewAids, FrameKeyFitsTheCharacterAlongTheViewAndPresetsHaveFramedTwins) {
   Viewer v;
   v.StartAndFocus();
-  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1));
   v.Passes(3);
   // At the start camera the 800-unit quad takes about a third of the picture.
   const int startRows = RedRows(v.window.pixels());
@@ -789,7 +789,7 @@ TEST(ViewerShellViewAids, FitToCharacterFramesEveryLoadAndScalesTheCameraKeys) {
   Viewer v;
   v.StartAndFocus();
   const std::string quad =
-      test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1);
+      test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1);
   // Off (the start): a load leaves the camera where it was and the keys step 1 unit.
   v.LoadThroughMenu(quad);
   ExpectNear(v.shell.camera().position, {0, 500, -2500});
@@ -818,7 +818,7 @@ TEST(ViewerShellViewAids, SkeletonTogglesWithBAndASkeletonOnlyFileShowsItAnyway)
   Viewer v;
   v.StartAndFocus();
   EXPECT_FALSE(v.shell.SkeletonShown());
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
   v.shell.OnCommand(kCmdFrameCharacter);
   v.Passes(3);
@@ -844,7 +844,7 @@ TEST(ViewerShellViewAids, SkeletonTogglesWithBAndASkeletonOnlyFileShowsItAnyway)
 TEST(ViewerShellViewAids, ScrubbingPausesAndPosesAndTheTimelinesChoicesDrivePlayback) {
   Viewer v;
   v.StartAndFocus();
-  const auto dir = test::ViewerScratchDir();
+  const auto dir = test::ScratchDir();
   v.LoadThroughMenu(test::WriteCharacter(dir / "quad.tce", kTceRevision1));
   v.LoadThroughMenu(test::WriteAnimation(dir / "slide.tae", kTaeVersion1));
   const TimelineRange range = v.shell.PlayRange();
@@ -892,7 +892,7 @@ TEST(ViewerShellViewAids, ScrubbingPausesAndPosesAndTheTimelinesChoicesDrivePlay
 TEST(ViewerShellViewAids, MiddleDragOrbitsShiftPansAndTheWheelDollies) {
   Viewer v;
   v.StartAndFocus();
-  v.LoadThroughMenu(test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1));
+  v.LoadThroughMenu(test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1));
   v.shell.OnCommand(kCmdFrameCharacter);
   const Vector3 pivot = v.shell.aids().pivot;
   const float distance = VectorLength(v.shell.camera().position - pivot);
@@ -925,7 +925,7 @@ TEST(ViewerShellViewAids, DrawNowShowsALoadWhileTheWindowIsInactive) {
   ASSERT_TRUE(v.shell.Start());
   EXPECT_FALSE(v.shell.Idle());
   const auto presented = v.window.framesShown();
-  v.shell.LoadFiles({test::WriteCharacter(test::ViewerScratchDir() / "quad.tce", kTceRevision1)});
+  v.shell.LoadFiles({test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1)});
   EXPECT_TRUE(v.shell.DrawNow());
   EXPECT_GT(v.window.framesShown(), presented);
   EXPECT_TRUE(IsReddish(v.window.pixels().At(Viewer::kWidth / 2, Viewer::kHeight / 2)));
