@@ -13,7 +13,6 @@
 #include "charfile/file_io.h"
 #include "motiontool/tool_commands.h"
 #include "platform/input/virtual_keys.h"
-#include "render/view_aid_menu.h"
 #include "recording_window_host.h"
 #include "render/view_aid_menu.h"
 #include "support/fake_gfx_platform.h"
