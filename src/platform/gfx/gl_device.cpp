@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/gfx/device_state.h"
 #include "platform/gfx/gl_shaders.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/software_surface.h"
@@ -366,23 +367,9 @@ bool IsGlDeviceId(const GUID& id) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The device: state exactly as the software device keeps it, drawing through GL.
+// The device: the state every device keeps (device_state.h), drawing through GL.
 
 namespace {
-
-constexpr int kLightCount = 8;
-constexpr int kStageCount = 8;
-constexpr int kStageStateCount = 25;
-constexpr int kRenderStateCount = 256;
-constexpr std::uint32_t kKnownRenderStates[] = {
-    2,   3,   4,   5,   6,   7,   8,   9,   10,  14,  15,  16,  19,  20,  22,  23,  24,
-    25,  26,  27,  28,  29,  30,  33,  34,  35,  36,  37,  38,  40,  41,  47,  48,  52,
-    53,  54,  55,  56,  57,  58,  59,  60,  128, 129, 130, 131, 132, 133, 134, 135, 136,
-    137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 151, 152};
-
-bool KnownStageOp(std::uint32_t op) {
-  return (op >= 1 && op <= 8) || op == 10 || op == 12 || op == 13 || op == 14 || op == 16;
-}
 
 struct Mat4 {
   float m[4][4];
@@ -538,315 +525,39 @@ GLint AddressMode(std::uint32_t d3d) {
   }
 }
 
-class GlDevice final : public IDirect3DDevice7 {
+class GlDevice final : public StateDevice {
  public:
   GlDevice(std::shared_ptr<GlShared> shared, const D3DDEVICEDESC7& desc, SoftwareSurface* target)
-      : shared_(std::move(shared)), desc_(desc), target_(target) {
-    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
-    SetDefaults();
-  }
-
-  HRESULT GetCaps(D3DDEVICEDESC7* desc) override {
-    if (!desc) return E_INVALIDARG;
-    *desc = desc_;
-    return S_OK;
-  }
-
-  HRESULT EnumTextureFormats(const PixelFormatCallback& callback) override {
-    if (!callback) return E_INVALIDARG;
-    for (const DDPIXELFORMAT& f : SoftwareTextureFormats()) {
-      if (!callback(f)) break;
-    }
-    return S_OK;
-  }
-
-  HRESULT BeginScene() override {
-    if (inScene_) return D3DERR_SCENE_IN_SCENE;
-    inScene_ = true;
-    return S_OK;
-  }
-
-  HRESULT EndScene() override {
-    if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-    inScene_ = false;
-    return S_OK;
-  }
+      : StateDevice(desc, SoftwareTextureFormats(), target), shared_(std::move(shared)) {}
 
   HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, std::uint32_t color,
                 float z, std::uint32_t) override;
 
-  HRESULT SetTransform(std::uint32_t state, const D3DMATRIX* matrix) override {
-    D3DMATRIX* slot = TransformSlot(state);
-    if (!slot || !matrix) return E_INVALIDARG;
-    *slot = *matrix;
-    return S_OK;
-  }
-
-  HRESULT GetTransform(std::uint32_t state, D3DMATRIX* matrix) override {
-    D3DMATRIX* slot = TransformSlot(state);
-    if (!slot || !matrix) return E_INVALIDARG;
-    *matrix = *slot;
-    return S_OK;
-  }
-
-  HRESULT SetViewport(const D3DVIEWPORT7* viewport) override {
-    if (!viewport) return E_INVALIDARG;
-    const D3DVIEWPORT7& v = *viewport;
-    if (v.width == 0 || v.height == 0 ||
-        static_cast<std::uint64_t>(v.x) + v.width > static_cast<std::uint64_t>(target_->width()) ||
-        static_cast<std::uint64_t>(v.y) + v.height >
-            static_cast<std::uint64_t>(target_->height()) ||
-        !(v.minZ >= 0.0f) || !(v.maxZ <= 1.0f) || !(v.minZ <= v.maxZ)) {
-      return E_INVALIDARG;
-    }
-    viewport_ = v;
-    return S_OK;
-  }
-
-  HRESULT GetViewport(D3DVIEWPORT7* viewport) override {
-    if (!viewport) return E_INVALIDARG;
-    *viewport = viewport_;
-    return S_OK;
-  }
-
-  HRESULT SetRenderTarget(IDirectDrawSurface7* target, std::uint32_t) override {
-    if (!target) return E_INVALIDARG;
-    SoftwareSurface* s = ToSoftwareSurface(target);
-    if (!s) return DDERR_INVALIDPARAMS;
-    if (!CanRenderTo(*shared_, s)) return DDERR_INVALIDCAPS;
-    target_ = Ref<SoftwareSurface>(s);
-    return S_OK;
-  }
-
-  HRESULT GetRenderTarget(Ref<IDirectDrawSurface7>* target) override {
-    if (!target) return E_INVALIDARG;
-    *target = Ref<IDirectDrawSurface7>(target_.get());
-    return S_OK;
-  }
-
-  HRESULT SetMaterial(const D3DMATERIAL7* material) override {
-    if (!material) return E_INVALIDARG;
-    material_ = *material;
-    return S_OK;
-  }
-
-  HRESULT GetMaterial(D3DMATERIAL7* material) override {
-    if (!material) return E_INVALIDARG;
-    *material = material_;
-    return S_OK;
-  }
-
-  HRESULT SetLight(std::uint32_t index, const D3DLIGHT7* light) override {
-    if (!light || index >= kLightCount) return E_INVALIDARG;
-    if (light->type < D3DLIGHT_POINT || light->type > D3DLIGHT_DIRECTIONAL) {
-      return D3DERR_LIGHT_SET_FAILED;
-    }
-    lights_[index].light = *light;
-    lights_[index].set = true;
-    return S_OK;
-  }
-
-  HRESULT GetLight(std::uint32_t index, D3DLIGHT7* light) override {
-    if (!light || index >= kLightCount) return E_INVALIDARG;
-    if (!lights_[index].set) return D3DERR_LIGHTNOTSET;
-    *light = lights_[index].light;
-    return S_OK;
-  }
-
-  HRESULT LightEnable(std::uint32_t index, bool enable) override {
-    if (index >= kLightCount) return E_INVALIDARG;
-    if (enable && !lights_[index].set) {
-      D3DLIGHT7 l;
-      l.type = D3DLIGHT_DIRECTIONAL;
-      l.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-      l.direction = {0.0f, 0.0f, 1.0f};
-      lights_[index].light = l;
-      lights_[index].set = true;
-    }
-    lights_[index].enabled = enable;
-    return S_OK;
-  }
-
-  HRESULT SetRenderState(std::uint32_t state, std::uint32_t value) override {
-    if (!KnownRenderState(state)) return D3DERR_INVALIDRENDERSTATE;
-    renderStates_[state] = value;
-    if (state == D3DRENDERSTATE_TEXTUREADDRESS) {
-      stages_[0].states[D3DTSS_ADDRESSU] = value;
-      stages_[0].states[D3DTSS_ADDRESSV] = value;
-    }
-    return S_OK;
-  }
-
-  HRESULT GetRenderState(std::uint32_t state, std::uint32_t* value) override {
-    if (!value || !KnownRenderState(state)) return D3DERR_INVALIDRENDERSTATE;
-    *value = renderStates_[state];
-    return S_OK;
-  }
-
-  HRESULT SetTextureStageState(std::uint32_t stage, std::uint32_t state,
-                               std::uint32_t value) override {
-    if (stage >= kStageCount || state < 1 || state >= kStageStateCount) return E_INVALIDARG;
-    if ((state == D3DTSS_COLOROP || state == D3DTSS_ALPHAOP) && !KnownStageOp(value)) {
-      return E_INVALIDARG;
-    }
-    stages_[stage].states[state] = value;
-    if (state == D3DTSS_ADDRESS) {
-      stages_[stage].states[D3DTSS_ADDRESSU] = value;
-      stages_[stage].states[D3DTSS_ADDRESSV] = value;
-    }
-    return S_OK;
-  }
-
-  HRESULT GetTextureStageState(std::uint32_t stage, std::uint32_t state,
-                               std::uint32_t* value) override {
-    if (!value || stage >= kStageCount || state < 1 || state >= kStageStateCount) {
-      return E_INVALIDARG;
-    }
-    *value = stages_[stage].states[state];
-    return S_OK;
-  }
-
-  HRESULT SetTexture(std::uint32_t stage, IDirectDrawSurface7* texture) override {
-    if (stage >= kStageCount) return E_INVALIDARG;
-    if (texture) {
-      SoftwareSurface* s = ToSoftwareSurface(texture);
-      if (!s) return DDERR_INVALIDPARAMS;
-      if (s->primary() || IsDepthKind(s->kind()) || !(s->caps().caps & DDSCAPS_TEXTURE)) {
-        return DDERR_INVALIDCAPS;
-      }
-      stages_[stage].texture = Ref<SoftwareSurface>(s);
-    } else {
-      stages_[stage].texture.Release();
-    }
-    return S_OK;
-  }
-
-  HRESULT GetTexture(std::uint32_t stage, Ref<IDirectDrawSurface7>* texture) override {
-    if (!texture || stage >= kStageCount) return E_INVALIDARG;
-    *texture = Ref<IDirectDrawSurface7>(stages_[stage].texture.get());
-    return S_OK;
-  }
-
-  HRESULT DrawPrimitive(std::uint32_t type, std::uint32_t fvf, const void* vertices,
-                        std::uint32_t vertexCount, std::uint32_t) override {
-    return Draw(type, fvf, vertices, vertexCount, nullptr, vertexCount);
-  }
-
-  HRESULT DrawIndexedPrimitive(std::uint32_t type, std::uint32_t fvf, const void* vertices,
-                               std::uint32_t vertexCount, const std::uint16_t* indices,
-                               std::uint32_t indexCount, std::uint32_t) override {
-    if (!indices && indexCount > 0) return E_INVALIDARG;
-    for (std::uint32_t i = 0; i < indexCount; ++i) {
-      if (indices[i] >= vertexCount) return E_INVALIDARG;
-    }
-    return Draw(type, fvf, vertices, vertexCount, indices, indexCount);
-  }
-
-  static bool CanRenderTo(const GlShared& shared, const SoftwareSurface* s) {
+  static bool CanRenderInto(const GlShared& shared, const SoftwareSurface* s) {
     return !s->primary() && !IsDepthKind(s->kind()) && (s->caps().caps & DDSCAPS_3DDEVICE) &&
            s->width() <= shared.maxTextureSize() && s->height() <= shared.maxTextureSize();
   }
 
  private:
-  struct LightSlot {
-    D3DLIGHT7 light;
-    bool set = false;
-    bool enabled = false;
-  };
-  struct Stage {
-    std::uint32_t states[kStageStateCount] = {};
-    Ref<SoftwareSurface> texture;
-  };
-
-  void SetDefaults();
-  static bool KnownRenderState(std::uint32_t state) {
-    return std::find(std::begin(kKnownRenderStates), std::end(kKnownRenderStates), state) !=
-           std::end(kKnownRenderStates);
-  }
-  D3DMATRIX* TransformSlot(std::uint32_t state) {
-    switch (state) {
-      case D3DTRANSFORMSTATE_WORLD:
-        return &world_;
-      case D3DTRANSFORMSTATE_VIEW:
-        return &view_;
-      case D3DTRANSFORMSTATE_PROJECTION:
-        return &projection_;
-      default:
-        return nullptr;
-    }
-  }
-  std::uint32_t Rs(std::uint32_t state) const { return renderStates_[state]; }
-
   // Binds the target (and its depth buffer) as the draw framebuffer; false when GL cannot.
   bool BindTarget();
+  bool CanRenderTo(const SoftwareSurface* s) const override;
   HRESULT Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
-               std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount);
+               std::uint32_t vertexCount, const std::uint16_t* indices,
+               std::uint32_t indexCount) override;
   void SetUniforms(const FvfLayout& layout, bool hasTexture);
   void AppendVertex(const FvfLayout& layout, const std::uint8_t* data, std::uint32_t index,
                     int texOffset);
 
   std::shared_ptr<GlShared> shared_;
-  D3DDEVICEDESC7 desc_;
-  Ref<SoftwareSurface> target_;
-  D3DMATRIX world_, view_, projection_;
-  D3DVIEWPORT7 viewport_;
-  D3DMATERIAL7 material_;
-  LightSlot lights_[kLightCount];
-  std::uint32_t renderStates_[kRenderStateCount];
-  Stage stages_[kStageCount];
-  bool inScene_ = false;
   std::vector<float> stream_;
 };
 
-void GlDevice::SetDefaults() {
-  viewport_ = D3DVIEWPORT7{0,
-                           0,
-                           static_cast<std::uint32_t>(target_->width()),
-                           static_cast<std::uint32_t>(target_->height()),
-                           0.0f,
-                           1.0f};
-  renderStates_[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
-  renderStates_[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 1;
-  renderStates_[D3DRENDERSTATE_ZENABLE] = target_->depth() ? D3DZB_TRUE : D3DZB_FALSE;
-  renderStates_[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
-  renderStates_[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
-  renderStates_[D3DRENDERSTATE_ZWRITEENABLE] = 1;
-  renderStates_[D3DRENDERSTATE_LASTPIXEL] = 1;
-  renderStates_[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
-  renderStates_[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
-  renderStates_[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-  renderStates_[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
-  renderStates_[D3DRENDERSTATE_ALPHAFUNC] = D3DCMP_ALWAYS;
-  renderStates_[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
-  renderStates_[D3DRENDERSTATE_CLIPPING] = 1;
-  renderStates_[D3DRENDERSTATE_LIGHTING] = 1;
-  renderStates_[D3DRENDERSTATE_COLORVERTEX] = 1;
-  renderStates_[D3DRENDERSTATE_LOCALVIEWER] = 1;
-  renderStates_[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-  renderStates_[D3DRENDERSTATE_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
-  renderStates_[D3DRENDERSTATE_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
-  renderStates_[D3DRENDERSTATE_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
-  for (int s = 0; s < kStageCount; ++s) {
-    std::uint32_t* st = stages_[s].states;
-    st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    st[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    st[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    st[D3DTSS_TEXCOORDINDEX] = static_cast<std::uint32_t>(s);
-    st[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
-    st[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
-    st[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-    st[D3DTSS_MAGFILTER] = D3DTFG_POINT;
-    st[D3DTSS_MINFILTER] = D3DTFN_POINT;
-    st[D3DTSS_MIPFILTER] = D3DTFP_NONE;
-  }
-}
+bool GlDevice::CanRenderTo(const SoftwareSurface* s) const { return CanRenderInto(*shared_, s); }
 
 bool GlDevice::BindTarget() {
   if (!shared_->MakeCurrent()) return false;
-  SoftwareSurface& target = *target_;
+  SoftwareSurface& target = *this->target();
   const GLuint color = shared_->Texture(target);
   if (!color) return false;
   GLuint depth = 0;
@@ -864,16 +575,16 @@ bool GlDevice::BindTarget() {
 HRESULT GlDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
                         std::uint32_t color, float z, std::uint32_t) {
   if (count > 0 && !rects) return E_INVALIDARG;
-  SoftwareSurface* target = target_.get();
+  SoftwareSurface* target = this->target();
   SoftwareSurface* depth = target->depth();
   if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_ZBUFFER_NOTPRESENT;
   if (target->busy() || (depth && depth->busy())) return DDERR_SURFACEBUSY;
   if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER))) return S_OK;
   if (!BindTarget()) return DDERR_OUTOFVIDEOMEMORY;
-  const D3DRECT whole{static_cast<std::int32_t>(viewport_.x),
-                      static_cast<std::int32_t>(viewport_.y),
-                      static_cast<std::int32_t>(viewport_.x + viewport_.width),
-                      static_cast<std::int32_t>(viewport_.y + viewport_.height)};
+  const D3DRECT whole{static_cast<std::int32_t>(viewport().x),
+                      static_cast<std::int32_t>(viewport().y),
+                      static_cast<std::int32_t>(viewport().x + viewport().width),
+                      static_cast<std::int32_t>(viewport().y + viewport().height)};
   // The cleared colour is what the target can store (alpha only where it has alpha; a 16-bit
   // target's rounding).
   float rgba[4];
@@ -930,12 +641,12 @@ void GlDevice::AppendVertex(const FvfLayout& layout, const std::uint8_t* data, s
 void GlDevice::SetUniforms(const FvfLayout& layout, bool hasTexture) {
   GlShared& s = *shared_;
   glUniform1i(s.Uniform("uPretransformed"), layout.pretransformed ? 1 : 0);
-  glUniform2f(s.Uniform("uTargetSize"), static_cast<float>(target_->width()),
-              static_cast<float>(target_->height()));
-  glUniform2f(s.Uniform("uViewportSize"), static_cast<float>(viewport_.width),
-              static_cast<float>(viewport_.height));
-  const Mat4 worldView = Mul(ToMat(world_), ToMat(view_));
-  const Mat4 wvp = Mul(worldView, ToMat(projection_));
+  glUniform2f(s.Uniform("uTargetSize"), static_cast<float>(target()->width()),
+              static_cast<float>(target()->height()));
+  glUniform2f(s.Uniform("uViewportSize"), static_cast<float>(viewport().width),
+              static_cast<float>(viewport().height));
+  const Mat4 worldView = Mul(ToMat(world()), ToMat(view()));
+  const Mat4 wvp = Mul(worldView, ToMat(projection()));
   glUniformMatrix4fv(s.Uniform("uWorldViewProjection"), 1, GL_FALSE, &wvp.m[0][0]);
   glUniformMatrix4fv(s.Uniform("uWorldView"), 1, GL_FALSE, &worldView.m[0][0]);
   const bool lighting = Rs(D3DRENDERSTATE_LIGHTING) != 0 && !layout.pretransformed;
@@ -958,8 +669,8 @@ void GlDevice::SetUniforms(const FvfLayout& layout, bool hasTexture) {
               source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE),
               source(D3DRENDERSTATE_SPECULARMATERIALSOURCE),
               source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE));
-  const D3DCOLORVALUE* m[4] = {&material_.diffuse, &material_.ambient, &material_.specular,
-                               &material_.emissive};
+  const D3DCOLORVALUE* m[4] = {&material().diffuse, &material().ambient, &material().specular,
+                               &material().emissive};
   float materials[16];
   for (int i = 0; i < 4; ++i) {
     materials[i * 4 + 0] = m[i]->r;
@@ -968,7 +679,7 @@ void GlDevice::SetUniforms(const FvfLayout& layout, bool hasTexture) {
     materials[i * 4 + 3] = m[i]->a;
   }
   glUniform4fv(s.Uniform("uMaterial"), 4, materials);
-  glUniform1f(s.Uniform("uPower"), material_.power);
+  glUniform1f(s.Uniform("uPower"), material().power);
 
   int count = 0;
   int types[kGlMaxLights] = {};
@@ -976,9 +687,9 @@ void GlDevice::SetUniforms(const FvfLayout& layout, bool hasTexture) {
         spotDir[kGlMaxLights * 3] = {}, diffuse[kGlMaxLights * 3] = {},
         specular[kGlMaxLights * 3] = {}, lightAmbient[kGlMaxLights * 3] = {},
         attenuation[kGlMaxLights * 4] = {}, spot[kGlMaxLights * 3] = {};
-  const Mat4 view = ToMat(view_);
+  const Mat4 view = ToMat(this->view());
   if (lighting) {
-    for (const LightSlot& slot : lights_) {
+    for (const LightSlot& slot : lights()) {
       if (!slot.enabled) continue;
       const D3DLIGHT7& l = slot.light;
       const Vec3 p = TransformPoint(view, {l.position.x, l.position.y, l.position.z});
@@ -1016,7 +727,7 @@ void GlDevice::SetUniforms(const FvfLayout& layout, bool hasTexture) {
   glUniform4fv(s.Uniform("uLightAttenuation"), kGlMaxLights, attenuation);
   glUniform3fv(s.Uniform("uLightSpot"), kGlMaxLights, spot);
 
-  const std::uint32_t* s0 = stages_[0].states;
+  const std::uint32_t* s0 = stage(0).states;
   glUniform1i(s.Uniform("uGouraud"), Rs(D3DRENDERSTATE_SHADEMODE) != D3DSHADE_FLAT ? 1 : 0);
   glUniform1i(s.Uniform("uHasTexture"), hasTexture ? 1 : 0);
   glUniform1i(s.Uniform("uTexture"), 0);
@@ -1038,22 +749,22 @@ void GlDevice::SetUniforms(const FvfLayout& layout, bool hasTexture) {
 HRESULT GlDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
                        std::uint32_t vertexCount, const std::uint16_t* indices,
                        std::uint32_t indexCount) {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  if (!inScene()) return D3DERR_SCENE_NOT_IN_SCENE;
   FvfLayout layout;
   if (!DecodeFvf(fvf, &layout)) return D3DERR_INVALIDVERTEXTYPE;
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
   if (vertexCount > 0 && !vertices) return E_INVALIDARG;
-  SoftwareSurface* target = target_.get();
+  SoftwareSurface* target = this->target();
   SoftwareSurface* depth = target->depth();
   if (target->busy() || (depth && depth->busy())) return DDERR_SURFACEBUSY;
-  SoftwareSurface* texture = stages_[0].texture.get();
+  SoftwareSurface* texture = stage(0).texture.get();
   if (texture && texture->busy()) return DDERR_SURFACEBUSY;
   if (indexCount == 0 || vertexCount == 0) return S_OK;
 
   // The primitives as plain lists in the software device's corner order, so that the first
   // corner of each is the one flat shading takes.
   const auto* data = static_cast<const std::uint8_t*>(vertices);
-  const std::uint32_t texIndex = stages_[0].states[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+  const std::uint32_t texIndex = stage(0).states[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
   const int texOffset = static_cast<int>(texIndex) < layout.texCount
                             ? layout.texCoords + 8 * static_cast<int>(texIndex)
                             : -1;
@@ -1122,7 +833,7 @@ HRESULT GlDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertic
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textureName);
   if (textureName) {
-    const std::uint32_t* s0 = stages_[0].states;
+    const std::uint32_t* s0 = stage(0).states;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(s0[D3DTSS_ADDRESSU]));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(s0[D3DTSS_ADDRESSV]));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
@@ -1141,14 +852,14 @@ HRESULT GlDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertic
     glDepthRange(0.0, 1.0);
     glEnable(GL_DEPTH_CLAMP);
   } else {
-    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
-               static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
-    glDepthRange(viewport_.minZ, viewport_.maxZ);
+    glViewport(static_cast<GLint>(viewport().x), static_cast<GLint>(viewport().y),
+               static_cast<GLsizei>(viewport().width), static_cast<GLsizei>(viewport().height));
+    glDepthRange(viewport().minZ, viewport().maxZ);
     glDisable(GL_DEPTH_CLAMP);
   }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
-            static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
+  glScissor(static_cast<GLint>(viewport().x), static_cast<GLint>(viewport().y),
+            static_cast<GLsizei>(viewport().width), static_cast<GLsizei>(viewport().height));
 
   const bool depthTest = depth && Rs(D3DRENDERSTATE_ZENABLE) != D3DZB_FALSE;
   if (depthTest) {
@@ -1204,7 +915,7 @@ HRESULT CreateGlDevice(std::shared_ptr<GlShared> shared, const D3DDEVICEDESC7& d
   if (!shared || !target || !out) return E_INVALIDARG;
   SoftwareSurface* s = ToSoftwareSurface(target);
   if (!s) return DDERR_INVALIDPARAMS;
-  if (!GlDevice::CanRenderTo(*shared, s)) return DDERR_INVALIDCAPS;
+  if (!GlDevice::CanRenderInto(*shared, s)) return DDERR_INVALIDCAPS;
   *out = Ref<IDirect3DDevice7>::Adopt(new GlDevice(std::move(shared), desc, s));
   return S_OK;
 }

@@ -7,27 +7,13 @@
 #include <utility>
 
 #include "platform/gfx/raster_threads.h"
+#include "platform/gfx/device_state.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/software_surface.h"
 
 namespace tervalo::gfx {
 
 namespace {
-
-constexpr int kLightCount = 8;
-constexpr int kStageCount = 8;
-constexpr int kStageStateCount = 25;
-constexpr int kRenderStateCount = 256;
-constexpr std::uint32_t kKnownRenderStates[] = {
-    2,   3,   4,   5,   6,   7,   8,   9,   10,  14,  15,  16,  19,  20,  22,  23,  24,
-    25,  26,  27,  28,  29,  30,  33,  34,  35,  36,  37,  38,  40,  41,  47,  48,  52,
-    53,  54,  55,  56,  57,  58,  59,  60,  128, 129, 130, 131, 132, 133, 134, 135, 136,
-    137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 151, 152};
-
-// Texture-stage operations the pixel pipeline carries out.
-bool KnownStageOp(std::uint32_t op) {
-  return (op >= 1 && op <= 8) || op == 10 || op == 12 || op == 13 || op == 14 || op == 16;
-}
 
 struct Mat4 {
   float m[4][4];
@@ -242,247 +228,24 @@ struct PreparedChunk {
   std::size_t count = 0;
 };
 
-class SoftwareDevice final : public IDirect3DDevice7 {
+class SoftwareDevice final : public StateDevice {
  public:
   SoftwareDevice(const D3DDEVICEDESC7& desc, std::vector<DDPIXELFORMAT> textureFormats,
                  SoftwareSurface* target)
-      : desc_(desc), textureFormats_(std::move(textureFormats)), target_(target) {
-    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
-    SetDefaults();
-  }
-
-  HRESULT GetCaps(D3DDEVICEDESC7* desc) override {
-    if (!desc) return E_INVALIDARG;
-    *desc = desc_;
-    return S_OK;
-  }
-
-  HRESULT EnumTextureFormats(const PixelFormatCallback& callback) override {
-    if (!callback) return E_INVALIDARG;
-    for (const DDPIXELFORMAT& f : textureFormats_) {
-      if (!callback(f)) break;
-    }
-    return S_OK;
-  }
-
-  HRESULT BeginScene() override {
-    if (inScene_) return D3DERR_SCENE_IN_SCENE;
-    inScene_ = true;
-    return S_OK;
-  }
-
-  HRESULT EndScene() override {
-    if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-    inScene_ = false;
-    return S_OK;
-  }
+      : StateDevice(desc, std::move(textureFormats), target) {}
 
   HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, std::uint32_t color,
                 float z, std::uint32_t) override;
 
-  HRESULT SetTransform(std::uint32_t state, const D3DMATRIX* matrix) override {
-    D3DMATRIX* slot = TransformSlot(state);
-    if (!slot || !matrix) return E_INVALIDARG;
-    *slot = *matrix;
-    return S_OK;
-  }
-
-  HRESULT GetTransform(std::uint32_t state, D3DMATRIX* matrix) override {
-    D3DMATRIX* slot = TransformSlot(state);
-    if (!slot || !matrix) return E_INVALIDARG;
-    *matrix = *slot;
-    return S_OK;
-  }
-
-  HRESULT SetViewport(const D3DVIEWPORT7* viewport) override {
-    if (!viewport) return E_INVALIDARG;
-    const D3DVIEWPORT7& v = *viewport;
-    if (v.width == 0 || v.height == 0 ||
-        static_cast<std::uint64_t>(v.x) + v.width > static_cast<std::uint64_t>(target_->width()) ||
-        static_cast<std::uint64_t>(v.y) + v.height >
-            static_cast<std::uint64_t>(target_->height()) ||
-        !(v.minZ >= 0.0f) || !(v.maxZ <= 1.0f) || !(v.minZ <= v.maxZ)) {
-      return E_INVALIDARG;
-    }
-    viewport_ = v;
-    return S_OK;
-  }
-
-  HRESULT GetViewport(D3DVIEWPORT7* viewport) override {
-    if (!viewport) return E_INVALIDARG;
-    *viewport = viewport_;
-    return S_OK;
-  }
-
-  HRESULT SetRenderTarget(IDirectDrawSurface7* target, std::uint32_t) override {
-    if (!target) return E_INVALIDARG;
-    SoftwareSurface* s = ToSoftwareSurface(target);
-    if (!s) return DDERR_INVALIDPARAMS;
-    if (!CanRenderTo(s)) return DDERR_INVALIDCAPS;
-    target_ = Ref<SoftwareSurface>(s);
-    return S_OK;
-  }
-
-  HRESULT GetRenderTarget(Ref<IDirectDrawSurface7>* target) override {
-    if (!target) return E_INVALIDARG;
-    *target = Ref<IDirectDrawSurface7>(target_.get());
-    return S_OK;
-  }
-
-  HRESULT SetMaterial(const D3DMATERIAL7* material) override {
-    if (!material) return E_INVALIDARG;
-    material_ = *material;
-    return S_OK;
-  }
-
-  HRESULT GetMaterial(D3DMATERIAL7* material) override {
-    if (!material) return E_INVALIDARG;
-    *material = material_;
-    return S_OK;
-  }
-
-  HRESULT SetLight(std::uint32_t index, const D3DLIGHT7* light) override {
-    if (!light || index >= kLightCount) return E_INVALIDARG;
-    if (light->type < D3DLIGHT_POINT || light->type > D3DLIGHT_DIRECTIONAL) {
-      return D3DERR_LIGHT_SET_FAILED;
-    }
-    lights_[index].light = *light;
-    lights_[index].set = true;
-    return S_OK;
-  }
-
-  HRESULT GetLight(std::uint32_t index, D3DLIGHT7* light) override {
-    if (!light || index >= kLightCount) return E_INVALIDARG;
-    if (!lights_[index].set) return D3DERR_LIGHTNOTSET;
-    *light = lights_[index].light;
-    return S_OK;
-  }
-
-  HRESULT LightEnable(std::uint32_t index, bool enable) override {
-    if (index >= kLightCount) return E_INVALIDARG;
-    if (enable && !lights_[index].set) {
-      D3DLIGHT7 l;
-      l.type = D3DLIGHT_DIRECTIONAL;
-      l.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-      l.direction = {0.0f, 0.0f, 1.0f};
-      lights_[index].light = l;
-      lights_[index].set = true;
-    }
-    lights_[index].enabled = enable;
-    return S_OK;
-  }
-
-  HRESULT SetRenderState(std::uint32_t state, std::uint32_t value) override {
-    if (!KnownRenderState(state)) return D3DERR_INVALIDRENDERSTATE;
-    renderStates_[state] = value;
-    if (state == D3DRENDERSTATE_TEXTUREADDRESS) {
-      stages_[0].states[D3DTSS_ADDRESSU] = value;
-      stages_[0].states[D3DTSS_ADDRESSV] = value;
-    }
-    return S_OK;
-  }
-
-  HRESULT GetRenderState(std::uint32_t state, std::uint32_t* value) override {
-    if (!value || !KnownRenderState(state)) return D3DERR_INVALIDRENDERSTATE;
-    *value = renderStates_[state];
-    return S_OK;
-  }
-
-  HRESULT SetTextureStageState(std::uint32_t stage, std::uint32_t state,
-                               std::uint32_t value) override {
-    if (stage >= kStageCount || state < 1 || state >= kStageStateCount) return E_INVALIDARG;
-    if ((state == D3DTSS_COLOROP || state == D3DTSS_ALPHAOP) && !KnownStageOp(value)) {
-      return E_INVALIDARG;
-    }
-    stages_[stage].states[state] = value;
-    if (state == D3DTSS_ADDRESS) {
-      stages_[stage].states[D3DTSS_ADDRESSU] = value;
-      stages_[stage].states[D3DTSS_ADDRESSV] = value;
-    }
-    return S_OK;
-  }
-
-  HRESULT GetTextureStageState(std::uint32_t stage, std::uint32_t state,
-                               std::uint32_t* value) override {
-    if (!value || stage >= kStageCount || state < 1 || state >= kStageStateCount) {
-      return E_INVALIDARG;
-    }
-    *value = stages_[stage].states[state];
-    return S_OK;
-  }
-
-  HRESULT SetTexture(std::uint32_t stage, IDirectDrawSurface7* texture) override {
-    if (stage >= kStageCount) return E_INVALIDARG;
-    if (texture) {
-      SoftwareSurface* s = ToSoftwareSurface(texture);
-      if (!s) return DDERR_INVALIDPARAMS;
-      if (s->primary() || IsDepthKind(s->kind()) || !(s->caps().caps & DDSCAPS_TEXTURE)) {
-        return DDERR_INVALIDCAPS;
-      }
-      stages_[stage].texture = Ref<SoftwareSurface>(s);
-    } else {
-      stages_[stage].texture.Release();
-    }
-    return S_OK;
-  }
-
-  HRESULT GetTexture(std::uint32_t stage, Ref<IDirectDrawSurface7>* texture) override {
-    if (!texture || stage >= kStageCount) return E_INVALIDARG;
-    *texture = Ref<IDirectDrawSurface7>(stages_[stage].texture.get());
-    return S_OK;
-  }
-
-  HRESULT DrawPrimitive(std::uint32_t type, std::uint32_t fvf, const void* vertices,
-                        std::uint32_t vertexCount, std::uint32_t) override {
-    return Draw(type, fvf, vertices, vertexCount, nullptr, vertexCount);
-  }
-
-  HRESULT DrawIndexedPrimitive(std::uint32_t type, std::uint32_t fvf, const void* vertices,
-                               std::uint32_t vertexCount, const std::uint16_t* indices,
-                               std::uint32_t indexCount, std::uint32_t) override {
-    if (!indices && indexCount > 0) return E_INVALIDARG;
-    for (std::uint32_t i = 0; i < indexCount; ++i) {
-      if (indices[i] >= vertexCount) return E_INVALIDARG;
-    }
-    return Draw(type, fvf, vertices, vertexCount, indices, indexCount);
-  }
-
-  static bool CanRenderTo(const SoftwareSurface* s) {
+  static bool CanRenderInto(const SoftwareSurface* s) {
     return !s->primary() && !IsDepthKind(s->kind()) && (s->caps().caps & DDSCAPS_3DDEVICE);
   }
 
  private:
-  struct LightSlot {
-    D3DLIGHT7 light;
-    bool set = false;
-    bool enabled = false;
-  };
-  struct Stage {
-    std::uint32_t states[kStageStateCount] = {};
-    Ref<SoftwareSurface> texture;
-  };
-
-  void SetDefaults();
-  static bool KnownRenderState(std::uint32_t state) {
-    return std::find(std::begin(kKnownRenderStates), std::end(kKnownRenderStates), state) !=
-           std::end(kKnownRenderStates);
-  }
-  D3DMATRIX* TransformSlot(std::uint32_t state) {
-    switch (state) {
-      case D3DTRANSFORMSTATE_WORLD:
-        return &world_;
-      case D3DTRANSFORMSTATE_VIEW:
-        return &view_;
-      case D3DTRANSFORMSTATE_PROJECTION:
-        return &projection_;
-      default:
-        return nullptr;
-    }
-  }
-  std::uint32_t Rs(std::uint32_t state) const { return renderStates_[state]; }
-
+  bool CanRenderTo(const SoftwareSurface* s) const override;
   HRESULT Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
-               std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount);
+               std::uint32_t vertexCount, const std::uint16_t* indices,
+               std::uint32_t indexCount) override;
   PixelState BuildPixelState();
   void ProcessVertices(const FvfLayout& layout, const std::uint8_t* data, std::uint32_t count,
                        int threads);
@@ -505,17 +268,6 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   int ClipPolygon(ClipVertex* polygon, int count, std::uint32_t planes) const;
   void FillPolygon(const RasterVertex* poly, int count, const RasterVertex& flat);
 
-  D3DDEVICEDESC7 desc_;
-  std::vector<DDPIXELFORMAT> textureFormats_;
-  Ref<SoftwareSurface> target_;
-  D3DMATRIX world_, view_, projection_;
-  D3DVIEWPORT7 viewport_;
-  D3DMATERIAL7 material_;
-  LightSlot lights_[kLightCount];
-  std::uint32_t renderStates_[kRenderStateCount];
-  Stage stages_[kStageCount];
-  bool inScene_ = false;
-
   // Per draw call.
   Rasterizer raster_;
   ScreenMapping mapping_;
@@ -530,63 +282,17 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × tile count + tile]
 };
 
-void SoftwareDevice::SetDefaults() {
-  viewport_ = D3DVIEWPORT7{0,
-                           0,
-                           static_cast<std::uint32_t>(target_->width()),
-                           static_cast<std::uint32_t>(target_->height()),
-                           0.0f,
-                           1.0f};
-  renderStates_[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
-  renderStates_[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 1;
-  renderStates_[D3DRENDERSTATE_ZENABLE] = target_->depth() ? D3DZB_TRUE : D3DZB_FALSE;
-  renderStates_[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
-  renderStates_[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
-  renderStates_[D3DRENDERSTATE_ZWRITEENABLE] = 1;
-  renderStates_[D3DRENDERSTATE_LASTPIXEL] = 1;
-  renderStates_[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
-  renderStates_[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
-  renderStates_[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-  renderStates_[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
-  renderStates_[D3DRENDERSTATE_ALPHAFUNC] = D3DCMP_ALWAYS;
-  renderStates_[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
-  renderStates_[D3DRENDERSTATE_CLIPPING] = 1;
-  renderStates_[D3DRENDERSTATE_LIGHTING] = 1;
-  renderStates_[D3DRENDERSTATE_COLORVERTEX] = 1;
-  renderStates_[D3DRENDERSTATE_LOCALVIEWER] = 1;
-  renderStates_[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-  renderStates_[D3DRENDERSTATE_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
-  renderStates_[D3DRENDERSTATE_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
-  renderStates_[D3DRENDERSTATE_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
-  for (int s = 0; s < kStageCount; ++s) {
-    std::uint32_t* st = stages_[s].states;
-    st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    st[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    st[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    st[D3DTSS_TEXCOORDINDEX] = static_cast<std::uint32_t>(s);
-    st[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
-    st[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
-    st[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-    st[D3DTSS_MAGFILTER] = D3DTFG_POINT;
-    st[D3DTSS_MINFILTER] = D3DTFN_POINT;
-    st[D3DTSS_MIPFILTER] = D3DTFP_NONE;
-  }
-}
-
 HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
                               std::uint32_t color, float z, std::uint32_t) {
   if (count > 0 && !rects) return E_INVALIDARG;
-  SoftwareSurface* target = target_.get();
+  SoftwareSurface* target = this->target();
   SoftwareSurface* depth = target->depth();
   if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_ZBUFFER_NOTPRESENT;
   if (target->busy() || (depth && depth->busy())) return DDERR_SURFACEBUSY;
-  const D3DRECT whole{static_cast<std::int32_t>(viewport_.x),
-                      static_cast<std::int32_t>(viewport_.y),
-                      static_cast<std::int32_t>(viewport_.x + viewport_.width),
-                      static_cast<std::int32_t>(viewport_.y + viewport_.height)};
+  const D3DRECT whole{static_cast<std::int32_t>(viewport().x),
+                      static_cast<std::int32_t>(viewport().y),
+                      static_cast<std::int32_t>(viewport().x + viewport().width),
+                      static_cast<std::int32_t>(viewport().y + viewport().height)};
   const std::uint32_t n = count > 0 ? count : 1;
   const int cb = BytesPerPixel(target->kind());
   const std::uint32_t rawColor = EncodePixel(target->kind(), color);
@@ -626,9 +332,11 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
   return S_OK;
 }
 
+bool SoftwareDevice::CanRenderTo(const SoftwareSurface* s) const { return CanRenderInto(s); }
+
 PixelState SoftwareDevice::BuildPixelState() {
   PixelState st;
-  SoftwareSurface* target = target_.get();
+  SoftwareSurface* target = this->target();
   SoftwareSurface* depth = target->depth();
   st.color = target->Row(0);
   st.colorPitch = target->pitch();
@@ -638,17 +346,17 @@ PixelState SoftwareDevice::BuildPixelState() {
     st.depthPitch = depth->pitch();
     st.depthKind = depth->kind();
   }
-  st.clipLeft = static_cast<int>(viewport_.x);
-  st.clipTop = static_cast<int>(viewport_.y);
-  st.clipRight = std::min(static_cast<int>(viewport_.x + viewport_.width), target->width());
-  st.clipBottom = std::min(static_cast<int>(viewport_.y + viewport_.height), target->height());
+  st.clipLeft = static_cast<int>(viewport().x);
+  st.clipTop = static_cast<int>(viewport().y);
+  st.clipRight = std::min(static_cast<int>(viewport().x + viewport().width), target->width());
+  st.clipBottom = std::min(static_cast<int>(viewport().y + viewport().height), target->height());
   st.depthTest = Rs(D3DRENDERSTATE_ZENABLE) != D3DZB_FALSE;
   st.depthWrite = Rs(D3DRENDERSTATE_ZWRITEENABLE) != 0;
   st.zFunc = Rs(D3DRENDERSTATE_ZFUNC);
   st.gouraud = Rs(D3DRENDERSTATE_SHADEMODE) != D3DSHADE_FLAT;
   st.specular = Rs(D3DRENDERSTATE_SPECULARENABLE) != 0;
-  const std::uint32_t* s0 = stages_[0].states;
-  if (SoftwareSurface* tex = stages_[0].texture.get()) {
+  const std::uint32_t* s0 = stage(0).states;
+  if (SoftwareSurface* tex = stage(0).texture.get()) {
     st.texture.texels = tex->Argb();
     st.texture.width = tex->width();
     st.texture.height = tex->height();
@@ -678,8 +386,8 @@ PixelState SoftwareDevice::BuildPixelState() {
 
 void SoftwareDevice::PrepareLights(std::vector<CameraLight>* out) const {
   out->clear();
-  const Mat4 view = ToMat(view_);
-  for (const LightSlot& slot : lights_) {
+  const Mat4 view = ToMat(this->view());
+  for (const LightSlot& slot : lights()) {
     if (!slot.enabled) continue;
     const D3DLIGHT7& l = slot.light;
     CameraLight c;
@@ -747,7 +455,7 @@ void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 po
       const Vec3 toEye = localViewer ? Normalized(position * -1.0f) : Vec3{0, 0, -1};
       const Vec3 h = Normalized(toLight + toEye);
       const float nh = std::max(Dot(normal, h), 0.0f);
-      const float f = std::pow(nh, material_.power) * atten;
+      const float f = std::pow(nh, material().power) * atten;
       specular.r += l.specular.r * f;
       specular.g += l.specular.g * f;
       specular.b += l.specular.b * f;
@@ -768,7 +476,7 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
   clip_.resize(count);
   screen_.resize(count);
   codes_.resize(count);
-  const std::uint32_t texIndex = stages_[0].states[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+  const std::uint32_t texIndex = stage(0).states[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
   const bool hasTex = static_cast<int>(texIndex) < layout.texCount;
   const int texOffset = hasTex ? layout.texCoords + 8 * static_cast<int>(texIndex) : -1;
 
@@ -792,8 +500,8 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
     return;
   }
 
-  const Mat4 worldView = Mul(ToMat(world_), ToMat(view_));
-  const Mat4 wvp = Mul(worldView, ToMat(projection_));
+  const Mat4 worldView = Mul(ToMat(world()), ToMat(view()));
+  const Mat4 wvp = Mul(worldView, ToMat(projection()));
   const bool lighting = Rs(D3DRENDERSTATE_LIGHTING) != 0;
   const bool normalize = Rs(D3DRENDERSTATE_NORMALIZENORMALS) != 0;
   const bool colorVertex = Rs(D3DRENDERSTATE_COLORVERTEX) != 0;
@@ -828,10 +536,10 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
           if (normalize) normal = Normalized(normal);
         }
         LightVertex(lights, TransformPoint(worldView, {x, y, z}), normal,
-                    source(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, material_.diffuse, v),
-                    source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, material_.ambient, v),
-                    source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material_.specular, v),
-                    source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, material_.emissive, v), &c);
+                    source(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, material().diffuse, v),
+                    source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, material().ambient, v),
+                    source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material().specular, v),
+                    source(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, material().emissive, v), &c);
       } else {
         ReadVertexColours(v, layout, &c);
       }
@@ -1045,27 +753,27 @@ void SoftwareDevice::DrawPoint(std::uint32_t i) {
 HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* vertices,
                              std::uint32_t vertexCount, const std::uint16_t* indices,
                              std::uint32_t indexCount) {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  if (!inScene()) return D3DERR_SCENE_NOT_IN_SCENE;
   FvfLayout layout;
   if (!DecodeFvf(fvf, &layout)) return D3DERR_INVALIDVERTEXTYPE;
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
   if (vertexCount > 0 && !vertices) return E_INVALIDARG;
-  SoftwareSurface* target = target_.get();
+  SoftwareSurface* target = this->target();
   if (target->busy() || (target->depth() && target->depth()->busy())) return DDERR_SURFACEBUSY;
-  if (SoftwareSurface* tex = stages_[0].texture.get(); tex && tex->busy()) return DDERR_SURFACEBUSY;
+  if (SoftwareSurface* tex = stage(0).texture.get(); tex && tex->busy()) return DDERR_SURFACEBUSY;
   if (indexCount == 0 || vertexCount == 0) return S_OK;
 
   pretransformed_ = layout.pretransformed;
   if (pretransformed_) {
     mapping_ = ScreenMapping{};
   } else {
-    const float w = static_cast<float>(viewport_.width), h = static_cast<float>(viewport_.height);
-    mapping_.offsetX = static_cast<float>(viewport_.x) + w * 0.5f;
+    const float w = static_cast<float>(viewport().width), h = static_cast<float>(viewport().height);
+    mapping_.offsetX = static_cast<float>(viewport().x) + w * 0.5f;
     mapping_.scaleX = w * 0.5f;
-    mapping_.offsetY = static_cast<float>(viewport_.y) + h * 0.5f;
+    mapping_.offsetY = static_cast<float>(viewport().y) + h * 0.5f;
     mapping_.scaleY = -h * 0.5f;
-    mapping_.offsetZ = viewport_.minZ;
-    mapping_.scaleZ = viewport_.maxZ - viewport_.minZ;
+    mapping_.offsetZ = viewport().minZ;
+    mapping_.scaleZ = viewport().maxZ - viewport().minZ;
   }
   // Planes: w > 0 first (the others assume it), then near and far (not for pre-transformed
   // vertices), then the guard band in pixels.
@@ -1162,7 +870,7 @@ HRESULT CreateSoftwareDevice(const D3DDEVICEDESC7& desc, std::vector<DDPIXELFORM
   if (!target || !out) return E_INVALIDARG;
   SoftwareSurface* s = ToSoftwareSurface(target);
   if (!s) return DDERR_INVALIDPARAMS;
-  if (!SoftwareDevice::CanRenderTo(s)) return DDERR_INVALIDCAPS;
+  if (!SoftwareDevice::CanRenderInto(s)) return DDERR_INVALIDCAPS;
   *out = Ref<IDirect3DDevice7>::Adopt(new SoftwareDevice(desc, std::move(textureFormats), s));
   return S_OK;
 }
