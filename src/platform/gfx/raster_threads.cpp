@@ -33,7 +33,9 @@ int DefaultThreadCount() {
 std::atomic<int> g_override{0};
 
 // Workers sleep on a condition variable between jobs; a job is a task and a shared counter
-// from which every participant takes indices until none are left.
+// from which every participant takes indices until none are left. The caller takes indices too,
+// and it waits only for workers that joined while the job was open: a worker the scheduler
+// wakes late (cores shared with other processes) finds the job closed and never holds it up.
 class WorkerPool {
  public:
   ~WorkerPool() {
@@ -58,13 +60,14 @@ class WorkerPool {
       count_ = count;
       next_.store(0, std::memory_order_relaxed);
       helpers_ = helpers;
-      remaining_ = helpers;
+      open_ = true;
       ++generation_;
     }
     if (helpers > 0) wake_.notify_all();
     Take(task, count);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return remaining_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return active_ == 0; });
     task_ = nullptr;
   }
 
@@ -83,13 +86,14 @@ class WorkerPool {
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
-      if (index >= helpers_) continue;
+      if (index >= helpers_ || !open_) continue;
+      ++active_;
       const std::function<void(int)>* task = task_;
       const int count = count_;
       lock.unlock();
       Take(*task, count);
       lock.lock();
-      if (--remaining_ == 0) done_.notify_one();
+      if (--active_ == 0) done_.notify_one();
     }
   }
 
@@ -101,7 +105,8 @@ class WorkerPool {
   int count_ = 0;
   std::atomic<int> next_{0};
   int helpers_ = 0;
-  int remaining_ = 0;
+  int active_ = 0;     // workers inside the open job
+  bool open_ = false;  // workers may still join the job
   std::uint64_t generation_ = 0;
   bool stop_ = false;
 };
