@@ -1,29 +1,20 @@
 #include "anim/character_pose.h"
 
-#include "anim/pose.h"
-#include "anim/skinning.h"
+#include "anim/character_skin.h"
 
 namespace tervalo {
 
+// The flat link arrays are made afresh: a caller without a kept CharacterSkin may have changed
+// the weights since the last pass.
 void PoseCharacter(std::span<CharacterObject> objects, float frame, const SampleVariant& variant) {
-  SkinMatrixCache cache;
-  cache.Reset(objects.size());
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(objects.size()); ++i) {
-    ComposeWorld(objects, i, PoseObject(objects[i], frame, variant));
-    cache.Invalidate(i);
-    SkinObject(objects, i, cache);
-  }
+  CharacterSkin skin;
+  PoseCharacter(objects, frame, variant, skin);
 }
 
 void PoseCharacter(std::span<ToolObject> objects, std::int32_t motion, float frame,
                    const SampleVariant& variant) {
-  SkinMatrixCache cache;
-  cache.Reset(objects.size());
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(objects.size()); ++i) {
-    ComposeWorld(objects, i, PoseObject(objects[i], motion, frame, variant));
-    cache.Invalidate(i);
-    SkinObject(objects, i, cache);
-  }
+  CharacterSkin skin;
+  PoseCharacter(objects, motion, frame, variant, skin);
 }
 
 }  // namespace tervalo

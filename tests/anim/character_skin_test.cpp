@@ -1,0 +1,196 @@
+#include "anim/character_skin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "anim/character_pose.h"
+#include "anim/pose.h"
+#include "anim/skin_kernels.h"
+#include "anim/skinning.h"
+#include "reference_playback.h"
+#include "test_characters.h"
+
+namespace tervalo {
+namespace {
+
+bool SameBits(const std::vector<MeshVertex>& a, const std::vector<MeshVertex>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MeshVertex)) == 0);
+}
+
+// The pass as it was made before the flat arrays: pose, compose and skin object by object with
+// the matrix cache (itself checked against one product per link in skinning_test).
+template <class Object, class Pose>
+void PosePerObject(std::vector<Object>& objects, const Pose& pose) {
+  SkinMatrixCache cache;
+  cache.Reset(objects.size());
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(objects.size()); ++i) {
+    ComposeWorld(std::span<Object>(objects), i, pose(objects[i]));
+    cache.Invalidate(i);
+    SkinObject(std::span<Object>(objects), i, cache);
+  }
+}
+
+// Links the random builder never makes: to no object, to a mesh, and more than four.
+template <class Object>
+void AddUnusualLinks(std::vector<Object>& objects, testing::RandomCharacterBuilder& random) {
+  const std::uint16_t total = static_cast<std::uint16_t>(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    std::vector<VertexWeights>& weights = objects[i].weights;
+    for (std::size_t v = 0; v < weights.size(); v += 7) {
+      BoneWeight w;
+      w.weight = random.Uniform(-0.5f, 1.0f);
+      w.bone = v % 3 == 0 ? kNoBone : v % 3 == 1 ? total : static_cast<std::uint16_t>(i);
+      weights[v].links.push_back(w);
+      if (v % 5 == 0) {
+        for (int k = 0; k < 3; ++k) weights[v].links.push_back(weights[v].links.front());
+      }
+    }
+  }
+}
+
+TEST(CharacterSkin, KeptSkinPosesAsObjectByObjectPassAfterPass) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    testing::RandomCharacterBuilder random(seed);
+    testing::RandomCharacterShape shape;
+    shape.meshesBetweenBones = seed % 2 == 1;
+    shape.maxLinks = 6;
+    std::vector<CharacterObject> fast = random.ViewerObjects(shape);
+    AddUnusualLinks(fast, random);
+    std::vector<CharacterObject> slow = fast;
+    ToolCharacter tool;
+    random.ToolObjects(tool, shape, 2);
+    AddUnusualLinks(tool.objects, random);
+    std::vector<ToolObject> toolSlow = tool.objects;
+    CharacterSkin skin, toolSkin;
+    const float frames[] = {0.0f, 3.0f, 3.5f, 17.25f, 2.0f, 90.0f};
+    for (float frame : frames) {
+      if (frame == 17.25f) {
+        // A changed vertex count is noticed and the arrays made again.
+        for (std::vector<CharacterObject>* objects : {&fast, &slow}) {
+          for (CharacterObject& o : *objects) {
+            if (!o.vertices.empty()) o.vertices.push_back(MeshVertex(o.vertices.front()));
+          }
+        }
+      }
+      PoseCharacter(fast, frame, ViewerVariant(), skin, 1);
+      PosePerObject(slow, [&](CharacterObject& o) { return PoseObject(o, frame, ViewerVariant()); });
+      const SampleVariant variant = MotionToolVariant(4.0f, 30.0f);
+      PoseCharacter(tool.objects, 1, frame, variant, toolSkin, 1);
+      PosePerObject(toolSlow, [&](ToolObject& o) { return PoseObject(o, 1, frame, variant); });
+      for (std::size_t i = 0; i < fast.size(); ++i) {
+        ASSERT_EQ(fast[i].currentWorld, slow[i].currentWorld);
+        ASSERT_TRUE(SameBits(fast[i].deformedVertices, slow[i].deformedVertices))
+            << "viewer seed " << seed << " frame " << frame << " object " << i;
+        ASSERT_TRUE(SameBits(tool.objects[i].deformedVertices, toolSlow[i].deformedVertices))
+            << "tool seed " << seed << " frame " << frame << " object " << i;
+      }
+    }
+  }
+}
+
+// Signed zeros, zero and negative weights: where a sum's rounding or a zero's sign could
+// differ between the forms, the portable loop, the AVX2 loop and the straightforward sum of
+// products agree bit for bit, for every link count the loops specialise and beyond.
+TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
+  testing::RandomCharacterBuilder random(11);
+  auto value = [&](float range) {
+    switch (random.Int(0, 5)) {
+      case 0: return 0.0f;
+      case 1: return -0.0f;
+      default: return random.Uniform(-range, range);
+    }
+  };
+  std::vector<Matrix4> matrices(5);
+  for (Matrix4& m : matrices) {
+    for (int e = 0; e < 16; ++e) m.Data()[e] = value(3.0f);
+  }
+  const std::size_t count = 64;
+  std::vector<MeshVertex> in(count);
+  for (MeshVertex& v : in) {
+    v.position = {value(50.0f), value(50.0f), value(50.0f)};
+    v.normal = {value(1.0f), value(1.0f), value(1.0f)};
+    v.tu = value(1.0f);
+    v.tv = value(1.0f);
+  }
+  for (std::uint32_t links : {skin::kRigid, 0u, 1u, 2u, 3u, 4u, 5u, 7u}) {
+    const std::size_t perVertex = links == skin::kRigid ? 0 : links;
+    std::vector<std::uint16_t> bones(count * perVertex);
+    std::vector<float> weights(count * perVertex);
+    for (std::size_t k = 0; k < bones.size(); ++k) {
+      bones[k] = static_cast<std::uint16_t>(random.Int(0, 4));
+      weights[k] = value(1.0f);
+    }
+    std::vector<MeshVertex> expected(count);
+    for (std::size_t v = 0; v < count; ++v) {
+      Matrix4 s = matrices[2];
+      if (links != skin::kRigid) {
+        float e[16] = {};
+        for (std::size_t k = 0; k < links; ++k) {
+          const float* b = matrices[bones[v * links + k]].Data();
+          for (int i = 0; i < 16; ++i) e[i] += weights[v * links + k] * b[i];
+        }
+        std::memcpy(s.Data(), e, sizeof e);
+      }
+      const MeshVertex& a = in[v];
+      MeshVertex& o = expected[v];
+      o = a;
+      o.position = {a.position.x * s.m11 + a.position.y * s.m21 + a.position.z * s.m31 + s.m41,
+                    a.position.x * s.m12 + a.position.y * s.m22 + a.position.z * s.m32 + s.m42,
+                    a.position.x * s.m13 + a.position.y * s.m23 + a.position.z * s.m33 + s.m43};
+      o.normal = {a.normal.x * s.m11 + a.normal.y * s.m21 + a.normal.z * s.m31,
+                  a.normal.x * s.m12 + a.normal.y * s.m22 + a.normal.z * s.m32,
+                  a.normal.x * s.m13 + a.normal.y * s.m23 + a.normal.z * s.m33};
+    }
+    skin::RunJob job;
+    job.in = in.data();
+    job.count = count;
+    job.links = links;
+    job.bones = bones.data();
+    job.weights = weights.data();
+    job.matrices = matrices.data();
+    job.rigid = &matrices[2];
+    std::vector<MeshVertex> out(count);
+    job.out = out.data();
+    skin::DeformRunPortable(job);
+    EXPECT_TRUE(SameBits(out, expected)) << "portable, links " << links;
+    if (skin::HasAvx2()) {
+      std::vector<MeshVertex> wide(count);
+      job.out = wide.data();
+      skin::DeformRunAvx2(job);
+      EXPECT_TRUE(SameBits(wide, expected)) << "AVX2, links " << links;
+    }
+  }
+}
+
+// Above the parallel threshold the runs are cut into pieces for the threads; the result is the
+// one-thread result, and the same as skinning each object alone.
+TEST(SkinCharacter, ThreadsChangeNoBit) {
+  testing::RandomCharacterBuilder random(5);
+  testing::RandomCharacterShape shape;
+  shape.bones = 20;
+  shape.meshes = 3;
+  shape.verticesPerMesh = static_cast<int>(kParallelSkinVertices / 3) + 1000;
+  shape.keysPerTrack = 4;
+  std::vector<CharacterObject> objects = random.ViewerObjects(shape);
+  PoseCharacter(objects, 2.5f, ViewerVariant());
+  std::vector<CharacterObject> alone = objects;
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(alone.size()); ++i) {
+    SkinObject(alone, i);
+  }
+  CharacterSkin skin;
+  for (int threads : {1, 3, 8}) {
+    for (CharacterObject& o : objects) o.deformedVertices.clear();
+    SkinCharacter(objects, skin, threads);
+    ASSERT_GE(skin.VertexCount(), kParallelSkinVertices);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      ASSERT_TRUE(SameBits(objects[i].deformedVertices, alone[i].deformedVertices))
+          << threads << " threads, object " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tervalo
