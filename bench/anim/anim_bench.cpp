@@ -2,8 +2,14 @@
 // link, a key scan from key 0), measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#ifdef TERVALO_BENCH_CAL3D
+#include <cal3d/cal3d.h>
+#endif
+
+#include "anim/character_skin.h"
 #include "anim/pose.h"
 #include "anim/skinning.h"
 #include "reference_playback.h"
@@ -13,17 +19,16 @@ namespace tervalo {
 namespace {
 
 constexpr int kBones = 30;
-constexpr int kVertices = 10000;
 constexpr int kKeys = 256;
 
-// 30 posed bones and one 10,000-vertex mesh (the last object) with exactly `links` links per
-// vertex.
-std::vector<CharacterObject> SkinnedCharacter(int links) {
+// 30 posed bones and one mesh (the last object) of `vertices` vertices with exactly `links`
+// links per vertex.
+std::vector<CharacterObject> SkinnedCharacter(int links, int vertices) {
   testing::RandomCharacterBuilder random(42);
   testing::RandomCharacterShape shape;
   shape.bones = kBones;
   shape.meshes = 1;
-  shape.verticesPerMesh = kVertices;
+  shape.verticesPerMesh = vertices;
   shape.minLinks = shape.maxLinks = links;
   shape.meshesBetweenBones = false;
   shape.oneRigidMesh = false;
@@ -36,8 +41,84 @@ std::vector<CharacterObject> SkinnedCharacter(int links) {
   return objects;
 }
 
+int Links(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+int Vertices(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
+
+#ifdef TERVALO_BENCH_CAL3D
+// Cal3D's CalPhysique on the same shape: 30 bones, the same positions, normals, bone ids and
+// weights; positions and normals written, normals not renormalised (as ours are not).
+void BM_Cal3dPhysique(benchmark::State& state) {
+  const std::vector<CharacterObject> objects = SkinnedCharacter(Links(state), Vertices(state));
+  testing::RandomCharacterBuilder random(43);
+  CalCoreModel core("bench");
+  CalCoreSkeleton* skeleton = new CalCoreSkeleton();
+  core.setCoreSkeleton(skeleton);
+  for (int b = 0; b < kBones; ++b) {
+    CalCoreBone* bone = new CalCoreBone("bone" + std::to_string(b));
+    bone->setParentId(-1);
+    const Quaternion q = random.UnitQuaternion();
+    bone->setRotation(CalQuaternion(q.x, q.y, q.z, q.w));
+    bone->setTranslation(CalVector(random.Uniform(-9, 9), random.Uniform(-9, 9), 0));
+    const Quaternion r = random.UnitQuaternion();
+    bone->setRotationBoneSpace(CalQuaternion(r.x, r.y, r.z, r.w));
+    bone->setTranslationBoneSpace(CalVector(0, random.Uniform(-9, 9), random.Uniform(-9, 9)));
+    bone->setCoreSkeleton(skeleton);
+    skeleton->addCoreBone(bone);
+  }
+  skeleton->calculateState();
+  const CharacterObject& body = objects[kBones];
+  CalCoreSubmesh* submesh = new CalCoreSubmesh();
+  submesh->reserve(Vertices(state), 0, 0, 0);
+  for (int v = 0; v < Vertices(state); ++v) {
+    CalCoreSubmesh::Vertex vertex;
+    const MeshVertex& m = body.vertices[v];
+    vertex.position = CalVector(m.position.x, m.position.y, m.position.z);
+    vertex.normal = CalVector(m.normal.x, m.normal.y, m.normal.z);
+    vertex.collapseId = -1;
+    vertex.faceCollapseCount = 0;
+    for (const BoneWeight& link : body.weights[v].links) {
+      vertex.vectorInfluence.push_back({link.bone, link.weight});
+    }
+    submesh->setVertex(v, vertex);
+  }
+  CalCoreMesh* mesh = new CalCoreMesh();
+  mesh->addCoreSubmesh(submesh);
+  const int meshId = core.addCoreMesh(mesh);
+  CalModel model(&core);
+  model.attachMesh(meshId);
+  model.getSkeleton()->calculateState();
+  CalPhysique* physique = model.getPhysique();
+  physique->setNormalization(false);
+  CalSubmesh* skinned = model.getMesh(meshId)->getSubmesh(0);
+  std::vector<float> out(static_cast<std::size_t>(Vertices(state)) * 6);
+  for (auto _ : state) {
+    physique->calculateVerticesAndNormals(skinned, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * Vertices(state));
+}
+#endif
+
+
+// The pose pass's skinning over the kept flat link arrays, on the calling thread alone.
+void BM_SkinCharacter(benchmark::State& state) {
+  std::vector<CharacterObject> objects = SkinnedCharacter(Links(state), Vertices(state));
+  CharacterSkin skin;
+  skin.Build(std::span<const CharacterObject>(objects));
+  const int threads = static_cast<int>(state.range(2));
+  for (auto _ : state) {
+    SkinCharacter(objects, skin, threads);
+    benchmark::DoNotOptimize(objects[kBones].deformedVertices.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * Vertices(state));
+  state.counters["threads"] = threads;
+}
+
+// The object-by-object form with the matrix cache and the per-vertex weight lists.
 void BM_SkinCached(benchmark::State& state) {
-  std::vector<CharacterObject> objects = SkinnedCharacter(static_cast<int>(state.range(0)));
+  std::vector<CharacterObject> objects = SkinnedCharacter(Links(state), Vertices(state));
   SkinMatrixCache cache;
   for (auto _ : state) {
     cache.Reset(objects.size());  // a new pose: every bone matrix computed again
@@ -45,17 +126,17 @@ void BM_SkinCached(benchmark::State& state) {
     benchmark::DoNotOptimize(objects[kBones].deformedVertices.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kVertices);
+  state.SetItemsProcessed(state.iterations() * Vertices(state));
 }
 
 void BM_SkinPerLink(benchmark::State& state) {
-  std::vector<CharacterObject> objects = SkinnedCharacter(static_cast<int>(state.range(0)));
+  std::vector<CharacterObject> objects = SkinnedCharacter(Links(state), Vertices(state));
   for (auto _ : state) {
     reference::SkinObject(objects, kBones);
     benchmark::DoNotOptimize(objects[kBones].deformedVertices.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kVertices);
+  state.SetItemsProcessed(state.iterations() * Vertices(state));
 }
 
 // 30 bones with 256 position and 256 rotation keys, one per frame, sampled at frames spread
@@ -100,8 +181,30 @@ void BM_SampleScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBones);
 }
 
-BENCHMARK(BM_SkinCached)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SkinPerLink)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+void SkinSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"links", "vertices"});
+  for (int vertices : {10000, 1000000}) {
+    for (int links : {1, 2, 4}) b->Args({links, vertices});
+  }
+  b->Unit(benchmark::kMicrosecond);
+}
+
+void ThreadedSkinSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"links", "vertices", "threads"});
+  for (int vertices : {10000, 1000000}) {
+    for (int links : {1, 2, 4}) b->Args({links, vertices, 1});
+  }
+  for (int threads : {2, 4}) b->Args({4, 1000000, threads});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_SkinCharacter)->Apply(ThreadedSkinSizes);
+BENCHMARK(BM_SkinCached)->Apply(SkinSizes);
+#ifdef TERVALO_BENCH_CAL3D
+BENCHMARK(BM_Cal3dPhysique)->Apply(SkinSizes);
+#endif
+BENCHMARK(BM_SkinPerLink)->Args({1, 10000})->Args({2, 10000})->Args({4, 10000})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleScan)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint8_t kUsedNow = 1;     // some mesh takes the bone's matrix of this pass
 constexpr std::uint8_t kUsedBefore = 2;  // a mesh earlier in the array takes the previous one
+constexpr std::size_t kStreamBytes = 16u << 20;
 
 template <class Object>
 void SkinMatrix(Matrix4& out, const Object& object) {
@@ -39,18 +40,20 @@ void CharacterSkin::BuildOf(std::span<const Object> objects) {
     mesh.weightCount = object.weights.size();
     usage_[i] |= kUsedNow;
     const std::size_t weighted = std::min(mesh.vertexCount, mesh.weightCount);
-    auto addRun = [&](std::uint32_t v, std::uint32_t links, std::size_t linkStart) {
+    auto addRun = [&](std::uint32_t v, std::uint32_t links, std::size_t linkStart, bool exact) {
       if (!mesh.runs.empty()) {
         Run& last = mesh.runs.back();
         if (last.links == links && last.first + last.count == v) {
           ++last.count;
+          last.exactWeights = last.exactWeights && exact;
           return;
         }
       }
-      mesh.runs.push_back({v, 1, links, linkStart});
+      mesh.runs.push_back({v, 1, links, linkStart, exact});
     };
     for (std::size_t v = 0; v < weighted; ++v) {
       const std::size_t start = mesh.bones.size();
+      bool exact = true;
       for (const BoneWeight& link : object.weights[v].links) {
         if (link.bone >= objectCount_) continue;
         std::int32_t& slot = slotOf[link.bone];
@@ -61,9 +64,10 @@ void CharacterSkin::BuildOf(std::span<const Object> objects) {
         }
         mesh.bones.push_back(static_cast<std::uint16_t>(slot));
         mesh.weights.push_back(link.weight);
+        exact = exact && skin::WeightIsExact(link.weight);
       }
       addRun(static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(mesh.bones.size() - start),
-             start);
+             start, exact);
     }
     if (weighted < mesh.vertexCount) {
       mesh.runs.push_back({static_cast<std::uint32_t>(weighted),
@@ -119,6 +123,8 @@ struct SkinPass {
       }
     }
     std::vector<skin::RunJob> jobs;
+    // Output far beyond the last-level cache goes around it.
+    const bool stream = skin.vertexCount_ * sizeof(MeshVertex) > kStreamBytes;
     for (CharacterSkin::Mesh& mesh : skin.meshes_) {
       const std::size_t self = static_cast<std::size_t>(mesh.object);
       for (std::size_t k = 0; k < mesh.palette.size(); ++k) {
@@ -126,6 +132,17 @@ struct SkinPass {
         mesh.matrices[k] = inArrayOrder && bone > self ? skin.before_[bone] : skin.now_[bone];
       }
       mesh.rigid = skin.now_[self];
+      if (skin::HasAvx2()) {
+        mesh.spread.resize(mesh.matrices.size() + 1);
+        for (std::size_t k = 0; k < mesh.matrices.size(); ++k) {
+          skin::Spread(mesh.spread[k], mesh.matrices[k]);
+        }
+        skin::Spread(mesh.spread.back(), mesh.rigid);
+        mesh.exactMatrices = true;
+        for (std::size_t k = 0; k < mesh.matrices.size(); ++k) {
+          mesh.exactMatrices = mesh.exactMatrices && skin::SpreadIsExact(mesh.spread[k]);
+        }
+      }
       Object& object = objects[self];
       object.deformedVertices.resize(mesh.vertexCount);
       for (const CharacterSkin::Run& run : mesh.runs) {
@@ -138,6 +155,10 @@ struct SkinPass {
         job.weights = mesh.weights.data() + run.linkStart;
         job.matrices = mesh.matrices.data();
         job.rigid = &mesh.rigid;
+        job.spread = mesh.spread.data();
+        job.spreadRigid = mesh.spread.empty() ? nullptr : &mesh.spread.back();
+        job.stream = stream;
+        job.exactFirstProduct = run.exactWeights && mesh.exactMatrices;
         jobs.push_back(job);
       }
     }

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "anim/skin_kernels.h"
 #include "anim/track_sampling.h"
 #include "charfile/scene.h"
 #include "charfile/tool_character.h"
@@ -37,6 +38,7 @@ class CharacterSkin {
     std::uint32_t count = 0;
     std::uint32_t links = 0;  // links per vertex, or skin::kRigid
     std::size_t linkStart = 0;
+    bool exactWeights = true;  // every weight passes skin::WeightIsExact
   };
   struct Mesh {
     std::int32_t object = 0;
@@ -48,6 +50,8 @@ class CharacterSkin {
     std::vector<std::uint16_t> palette;  // object index of each bone the mesh names
     std::vector<Matrix4> matrices;       // the palette's skinning matrices of the pass
     Matrix4 rigid;                       // the object's own skinning matrix of the pass
+    std::vector<skin::SpreadMatrix> spread;  // matrices and rigid (last) spread for AVX2
+    bool exactMatrices = false;              // every spread palette matrix SpreadIsExact
   };
 
  private:

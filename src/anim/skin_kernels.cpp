@@ -72,17 +72,14 @@ void PortableRigid(const RunJob& job) {
 
 #define TERVALO_AVX2 __attribute__((target("avx2")))
 
-// A vertex is one 8-lane register (x y z nx ny nz tu tv); a matrix two (rows 1|2, rows 3|4).
-// Each row is spread to (mi1 mi2 mi3 mi1 mi2 mi3 · ·) so that one product serves the position
-// and the normal; the translation's normal lanes are -0, which leaves every sum unchanged.
-TERVALO_AVX2 inline __m256 Apply(__m256 upper, __m256 lower, __m256 vertex) {
-  const __m256i first = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 0, 0);
-  const __m256i second = _mm256_setr_epi32(4, 5, 6, 4, 5, 6, 4, 4);
-  const __m256 r1 = _mm256_permutevar8x32_ps(upper, first);
-  const __m256 r2 = _mm256_permutevar8x32_ps(upper, second);
-  const __m256 r3 = _mm256_permutevar8x32_ps(lower, first);
-  const __m256 t = _mm256_blend_ps(_mm256_permutevar8x32_ps(lower, second),
-                                   _mm256_set1_ps(-0.0f), 0x38);
+// A vertex is one 8-lane register (x y z nx ny nz tu tv). With the rows spread, lane j < 3 of
+// x·row1 + y·row2 + z·row3 + row4 is the position's column j and lane 3 + j the normal's; the
+// translation's normal lanes are made -0, which leaves every sum as it was.
+// kNormalLanesSet: r4's normal lanes are -0 already (a sum of the spread row 4's -0 lanes
+// without the zero it would otherwise start from).
+template <bool kNormalLanesSet>
+TERVALO_AVX2 inline __m256 Apply(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m256 vertex) {
+  const __m256 t = kNormalLanesSet ? r4 : _mm256_blend_ps(r4, _mm256_set1_ps(-0.0f), 0x38);
   const __m256 x = _mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7));
   const __m256 y = _mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7));
   const __m256 z = _mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7));
@@ -92,37 +89,100 @@ TERVALO_AVX2 inline __m256 Apply(__m256 upper, __m256 lower, __m256 vertex) {
   return _mm256_blend_ps(sum, vertex, 0xC0);  // tu, tv as they were
 }
 
-template <int kLinks>
-TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
-  const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
-  const std::uint16_t* bones = job.bones;
-  const float* weights = job.weights;
-  const float* in = &job.in[0].position.x;
-  float* out = &job.out[0].position.x;
-  for (std::size_t v = 0; v < job.count; ++v) {
-    __m256 upper = _mm256_setzero_ps();
-    __m256 lower = _mm256_setzero_ps();
-    for (std::uint32_t k = 0; k < links; ++k) {
-      const float* m = job.matrices[bones[k]].Data();
-      const __m256 w = _mm256_set1_ps(weights[k]);
-      upper = _mm256_add_ps(upper, _mm256_mul_ps(w, _mm256_loadu_ps(m)));
-      lower = _mm256_add_ps(lower, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
-    }
-    bones += links;
-    weights += links;
-    _mm256_storeu_ps(out + 8 * v, Apply(upper, lower, _mm256_loadu_ps(in + 8 * v)));
+// Two 16-byte halves written around the caches: vertex arrays are 16-byte aligned, not 32.
+TERVALO_AVX2 inline void Store(float* out, __m256 value, bool stream) {
+  if (stream) {
+    _mm_stream_ps(out, _mm256_castps256_ps128(value));
+    _mm_stream_ps(out + 4, _mm256_extractf128_ps(value, 1));
+  } else {
+    _mm256_storeu_ps(out, value);
   }
 }
 
+// The blended spread matrix of one vertex's links.
+template <int kLinks, bool kExact>
+TERVALO_AVX2 inline __m256 SkinVertex(const SpreadMatrix* spread, const std::uint16_t* bones,
+                                      const float* weights, std::uint32_t links, __m256 vertex) {
+  __m256 r1 = _mm256_setzero_ps(), r2 = r1, r3 = r1, r4 = r1;
+  std::uint32_t k = 0;
+  if (kExact) {
+    const SpreadMatrix& m = spread[bones[0]];
+    const __m256 w = _mm256_set1_ps(weights[0]);
+    r1 = _mm256_mul_ps(w, _mm256_load_ps(m.rows[0]));
+    r2 = _mm256_mul_ps(w, _mm256_load_ps(m.rows[1]));
+    r3 = _mm256_mul_ps(w, _mm256_load_ps(m.rows[2]));
+    r4 = _mm256_mul_ps(w, _mm256_load_ps(m.rows[3]));
+    k = 1;
+  }
+  for (; k < (kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : links); ++k) {
+    const SpreadMatrix& m = spread[bones[k]];
+    const __m256 w = _mm256_set1_ps(weights[k]);
+    r1 = _mm256_add_ps(r1, _mm256_mul_ps(w, _mm256_load_ps(m.rows[0])));
+    r2 = _mm256_add_ps(r2, _mm256_mul_ps(w, _mm256_load_ps(m.rows[1])));
+    r3 = _mm256_add_ps(r3, _mm256_mul_ps(w, _mm256_load_ps(m.rows[2])));
+    r4 = _mm256_add_ps(r4, _mm256_mul_ps(w, _mm256_load_ps(m.rows[3])));
+  }
+  return Apply<kExact>(r1, r2, r3, r4, vertex);
+}
+
+template <int kLinks, bool kStream, bool kExact>
+TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
+  // Locals, so that the stores (which could alias the job as far as the compiler knows) do not
+  // make every field be read again per vertex.
+  const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
+  const std::uint16_t* bones = job.bones;
+  const float* weights = job.weights;
+  const SpreadMatrix* spread = job.spread;
+  const float* in = &job.in[0].position.x;
+  float* out = &job.out[0].position.x;
+  const std::size_t count = job.count;
+  std::size_t v = 0;
+  for (; v + 2 <= count; v += 2) {
+    const __m256 a = SkinVertex<kLinks, kExact>(spread, bones, weights, links,
+                                                _mm256_loadu_ps(in + 8 * v));
+    const __m256 b = SkinVertex<kLinks, kExact>(spread, bones + links, weights + links, links,
+                                                _mm256_loadu_ps(in + 8 * v + 8));
+    Store(out + 8 * v, a, kStream);
+    Store(out + 8 * v + 8, b, kStream);
+    bones += 2 * links;
+    weights += 2 * links;
+  }
+  if (v < count) {
+    Store(out + 8 * v,
+          SkinVertex<kLinks, kExact>(spread, bones, weights, links, _mm256_loadu_ps(in + 8 * v)),
+          kStream);
+  }
+}
+
+template <bool kStream>
 TERVALO_AVX2 void Avx2Rigid(const RunJob& job) {
-  const float* m = job.rigid->Data();
-  const __m256 upper = _mm256_loadu_ps(m);
-  const __m256 lower = _mm256_loadu_ps(m + 8);
+  const SpreadMatrix& m = *job.spreadRigid;
+  const __m256 r1 = _mm256_load_ps(m.rows[0]), r2 = _mm256_load_ps(m.rows[1]);
+  const __m256 r3 = _mm256_load_ps(m.rows[2]), r4 = _mm256_load_ps(m.rows[3]);
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   for (std::size_t v = 0; v < job.count; ++v) {
-    _mm256_storeu_ps(out + 8 * v, Apply(upper, lower, _mm256_loadu_ps(in + 8 * v)));
+    Store(out + 8 * v, Apply<true>(r1, r2, r3, r4, _mm256_loadu_ps(in + 8 * v)), kStream);
   }
+}
+
+template <bool kStream, bool kExact>
+TERVALO_AVX2 void Avx2Weighted(const RunJob& job) {
+  switch (job.links) {
+    case 1: return Avx2Loop<1, kStream, kExact>(job);
+    case 2: return Avx2Loop<2, kStream, kExact>(job);
+    case 3: return Avx2Loop<3, kStream, kExact>(job);
+    case 4: return Avx2Loop<4, kStream, kExact>(job);
+    default: return Avx2Loop<-1, kStream, kExact>(job);
+  }
+}
+
+template <bool kStream>
+TERVALO_AVX2 void Avx2Run(const RunJob& job) {
+  if (job.links == kRigid) return Avx2Rigid<kStream>(job);
+  if (job.links == 0) return Avx2Loop<0, kStream, false>(job);
+  if (job.exactFirstProduct) return Avx2Weighted<kStream, true>(job);
+  Avx2Weighted<kStream, false>(job);
 }
 
 #endif
@@ -141,6 +201,30 @@ const bool kHasAvx2 = DetectAvx2();
 
 bool HasAvx2() { return kHasAvx2; }
 
+bool SpreadIsExact(const SpreadMatrix& m) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < (r < 3 ? 6 : 3); ++c) {
+      const float e = m.rows[r][c];
+      std::uint32_t bits;
+      std::memcpy(&bits, &e, sizeof bits);
+      const float magnitude = e < 0 ? -e : e;
+      const bool plusZero = bits == 0;
+      if (!plusZero && !(magnitude >= 0x1p-100f && magnitude <= 0x1p100f)) return false;
+    }
+  }
+  return true;
+}
+
+void Spread(SpreadMatrix& out, const Matrix4& m) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      out.rows[r][c] = m.At(r, c);
+      out.rows[r][c + 3] = r < 3 ? m.At(r, c) : -0.0f;
+    }
+    out.rows[r][6] = out.rows[r][7] = 0.0f;
+  }
+}
+
 void DeformRunPortable(const RunJob& job) {
   if (job.count == 0) return;
   switch (job.links) {
@@ -157,14 +241,11 @@ void DeformRunPortable(const RunJob& job) {
 void DeformRunAvx2(const RunJob& job) {
 #if TERVALO_SKIN_X86
   if (job.count == 0) return;
-  switch (job.links) {
-    case kRigid: return Avx2Rigid(job);
-    case 0: return Avx2Loop<0>(job);
-    case 1: return Avx2Loop<1>(job);
-    case 2: return Avx2Loop<2>(job);
-    case 3: return Avx2Loop<3>(job);
-    case 4: return Avx2Loop<4>(job);
-    default: return Avx2Loop<-1>(job);
+  if (job.stream) {
+    Avx2Run<true>(job);
+    _mm_sfence();  // the streamed stores are seen before whoever reads the output next
+  } else {
+    Avx2Run<false>(job);
   }
 #else
   DeformRunPortable(job);

@@ -18,6 +18,21 @@ namespace tervalo::skin {
 // bones index matrices. For a rigid run (links = kRigid) every vertex takes *rigid.
 inline constexpr std::uint32_t kRigid = 0xFFFFFFFFu;
 
+// A skinning matrix spread for the AVX2 loops: rows 1 to 3 as (mi1 mi2 mi3 mi1 mi2 mi3 0 0), so
+// that one product serves the position and the normal, and row 4 as (m41 m42 m43 -0 -0 -0 0 0):
+// adding -0 to a normal leaves it as it is.
+struct alignas(32) SpreadMatrix {
+  float rows[4][8];
+};
+void Spread(SpreadMatrix& out, const Matrix4& m);
+
+// Whether w · e == 0 + w · e, bit for bit, for every element e of m that the loops use and every
+// weight w that WeightIsExact accepts: no element is -0, NaN, infinite or so small that a
+// product could round to zero.
+bool SpreadIsExact(const SpreadMatrix& m);
+// w is a finite float from 2^-20 up.
+inline bool WeightIsExact(float w) { return w >= 0x1p-20f && w <= 0x1p100f; }
+
 struct RunJob {
   const MeshVertex* in = nullptr;
   MeshVertex* out = nullptr;
@@ -27,6 +42,15 @@ struct RunJob {
   const float* weights = nullptr;
   const Matrix4* matrices = nullptr;
   const Matrix4* rigid = nullptr;
+  // The same matrices spread (Spread), for the AVX2 loops.
+  const SpreadMatrix* spread = nullptr;
+  const SpreadMatrix* spreadRigid = nullptr;
+  // Write around the caches: for outputs far larger than the caches, which would only push
+  // everything else out on their way to memory.
+  bool stream = false;
+  // Every weight of the run passes WeightIsExact and every matrix SpreadIsExact: the loops
+  // start the sum from the first product instead of adding it to zero (the same bits).
+  bool exactFirstProduct = false;
 };
 
 // Deforms the run's vertices: positions and normals from the blended matrix, texture

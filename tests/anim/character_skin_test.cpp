@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -157,10 +158,48 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
     skin::DeformRunPortable(job);
     EXPECT_TRUE(SameBits(out, expected)) << "portable, links " << links;
     if (skin::HasAvx2()) {
-      std::vector<MeshVertex> wide(count);
-      job.out = wide.data();
-      skin::DeformRunAvx2(job);
-      EXPECT_TRUE(SameBits(wide, expected)) << "AVX2, links " << links;
+      std::vector<skin::SpreadMatrix> spread(matrices.size());
+      for (std::size_t k = 0; k < matrices.size(); ++k) skin::Spread(spread[k], matrices[k]);
+      job.spread = spread.data();
+      job.spreadRigid = &spread[2];
+      for (bool stream : {false, true}) {
+        std::vector<MeshVertex> wide(count);
+        job.out = wide.data();
+        job.stream = stream;
+        skin::DeformRunAvx2(job);
+        EXPECT_TRUE(SameBits(wide, expected)) << "AVX2, links " << links << " stream " << stream;
+      }
+      // The shortcut that starts from the first product must round as the zero start does
+      // wherever its conditions hold: positive weights, matrices without -0 (zeros are +0).
+      bool exact = true;
+      for (float w : weights) exact = exact && skin::WeightIsExact(w);
+      for (const skin::SpreadMatrix& m : spread) exact = exact && skin::SpreadIsExact(m);
+      EXPECT_FALSE(exact) << "the random matrices hold -0";
+      std::vector<float> positive = weights;
+      for (float& w : positive) w = w == 0.0f ? 0.25f : std::fabs(w);
+      std::vector<Matrix4> noMinusZero = matrices;
+      for (Matrix4& m : noMinusZero) {
+        for (int e = 0; e < 16; ++e) m.Data()[e] += 0.0f;  // -0 + 0 = +0
+      }
+      std::vector<skin::SpreadMatrix> exactSpread(matrices.size());
+      for (std::size_t k = 0; k < matrices.size(); ++k) {
+        skin::Spread(exactSpread[k], noMinusZero[k]);
+        ASSERT_TRUE(skin::SpreadIsExact(exactSpread[k]));
+      }
+      skin::RunJob exactJob = job;
+      exactJob.weights = positive.data();
+      exactJob.matrices = noMinusZero.data();
+      exactJob.rigid = &noMinusZero[2];
+      exactJob.spread = exactSpread.data();
+      exactJob.spreadRigid = &exactSpread[2];
+      exactJob.stream = false;
+      std::vector<MeshVertex> slowWay(count), quickWay(count);
+      exactJob.out = slowWay.data();
+      skin::DeformRunAvx2(exactJob);
+      exactJob.exactFirstProduct = true;
+      exactJob.out = quickWay.data();
+      skin::DeformRunAvx2(exactJob);
+      EXPECT_TRUE(SameBits(slowWay, quickWay)) << "first product, links " << links;
     }
   }
 }
