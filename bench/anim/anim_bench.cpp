@@ -11,6 +11,7 @@
 
 #include "anim/character_skin.h"
 #include "anim/pose.h"
+#include "anim/pose_sampler.h"
 #include "anim/skinning.h"
 #include "reference_playback.h"
 #include "test_characters.h"
@@ -168,6 +169,23 @@ void BM_SampleSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBones);
 }
 
+float ForwardFrameOf(int i) { return static_cast<float>(i % (kKeys - 1)) + 0.5f; }
+
+// A whole pose's local matrices through the kept cursors and slerp angles.
+template <float (*Frame)(int)>
+void BM_PoseSampler(benchmark::State& state) {
+  std::vector<CharacterObject> bones = KeyedBones();
+  PoseSampler sampler;
+  std::vector<Matrix4> locals(bones.size());
+  int i = 0;
+  for (auto _ : state) {
+    sampler.Sample(bones, Frame(i++), ViewerVariant(), locals);
+    benchmark::DoNotOptimize(locals.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBones);
+}
+
 void BM_SampleScan(benchmark::State& state) {
   std::vector<CharacterObject> bones = KeyedBones();
   int i = 0;
@@ -205,6 +223,8 @@ BENCHMARK(BM_Cal3dPhysique)->Apply(SkinSizes);
 #endif
 BENCHMARK(BM_SkinPerLink)->Args({1, 10000})->Args({2, 10000})->Args({4, 10000})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoseSampler<ForwardFrameOf>)->Name("BM_SampleForward")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoseSampler<FrameOf>)->Name("BM_SampleScattered")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleScan)->Unit(benchmark::kMicrosecond);
 
