@@ -4,6 +4,14 @@
 #include <cstring>
 
 #include "anim/key_search.h"
+#include "anim/skin_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TERVALO_SAMPLER_X86 1
+#else
+#define TERVALO_SAMPLER_X86 0
+#endif
 
 namespace tervalo {
 namespace {
@@ -100,29 +108,73 @@ Vector3 PositionAt(const PoseSampler::Track& track, const Choice& c) {
   return {a.x + (b.x - a.x) * c.t, a.y + (b.y - a.y) * c.t, a.z + (b.z - a.z) * c.t};
 }
 
-// QuaternionSlerp with the pair's angle and sine looked up: the same operations on the same
-// values, so the same bits, and the later key negated in place as it does.
-Quaternion RotationAt(AnimKey* keys, const PoseSampler::Entry& entry, const Choice& c) {
-  const Quaternion& a = keys[c.key].rotation;
-  if (!c.blend) return a;
-  Quaternion& b = keys[c.key + 1].rotation;
-  const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (d < 0.0f) {
-    b.w = -b.w;
-    b.x = -b.x;
-    b.y = -b.y;
-    b.z = -b.z;
+// Sine of x in [0, pi/2] (and NaN for NaN) in double precision, its Taylor series to x^23:
+// the error is far below a float's rounding, so the float result is, but for a rare halfway
+// case, the correctly rounded one, as the library's sinf gives. The vector loop below makes the
+// same operations in the same order.
+constexpr double kSinTerms[11] = {
+    -1.0 / 6.0,
+    1.0 / 120.0,
+    -1.0 / 5040.0,
+    1.0 / 362880.0,
+    -1.0 / 39916800.0,
+    1.0 / 6227020800.0,
+    -1.0 / 1307674368000.0,
+    1.0 / 355687428096000.0,
+    -1.0 / 121645100408832000.0,
+    1.0 / 51090942171709440000.0,
+    -1.0 / 25852016738884976640000.0,
+};
+
+inline double SinSeries(double x) {
+  const double x2 = x * x;
+  double p = kSinTerms[10];
+  for (int k = 9; k >= 0; --k) p = p * x2 + kSinTerms[k];
+  return x + x * (x2 * p);
+}
+
+using Lane = PoseSampler::Lane;
+
+void FinishLane(Lane& lane) {
+  float* r = lane.rows;
+  if (lane.mode != Lane::kRows) {
+    const Quaternion& a = lane.a;
+    const Quaternion& b = lane.b;
+    Quaternion q = a;
+    if (lane.mode != Lane::kKey) {
+      const float t = lane.t;
+      float k0 = 1.0f - t;
+      float k1 = t;
+      if (lane.mode == Lane::kSlerp) {
+        const float s0 = static_cast<float>(SinSeries(lane.theta * (1.0f - t)));
+        const float s1 = static_cast<float>(SinSeries(lane.theta * t));
+        k0 = s0 / lane.sinTheta;
+        k1 = s1 / lane.sinTheta;
+      }
+      q = {k0 * a.w + k1 * b.w, k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z};
+    }
+    // MatrixFromQuaternion's 3x3 part.
+    const float w = q.w, x = q.x, y = q.y, z = q.z;
+    r[0] = 1 - 2 * (y * y + z * z);
+    r[1] = 2 * (x * y - w * z);
+    r[2] = 2 * (x * z + w * y);
+    r[3] = 2 * (x * y + w * z);
+    r[4] = 1 - 2 * (x * x + z * z);
+    r[5] = 2 * (y * z - w * x);
+    r[6] = 2 * (x * z - w * y);
+    r[7] = 2 * (y * z + w * x);
+    r[8] = 1 - 2 * (x * x + y * y);
   }
-  const float t = c.t;
-  float k0 = 1.0f - t;
-  float k1 = t;
-  const float theta = entry.theta[static_cast<std::size_t>(c.key)];
-  if (theta >= 0.0f) {
-    const float sinTheta = entry.sinTheta[static_cast<std::size_t>(c.key)];
-    k0 = std::sin(theta * (1.0f - t)) / sinTheta;
-    k1 = std::sin(theta * t) / sinTheta;
+  // MatrixNormalizeAxes.
+  for (int row = 0; row < 3; ++row) {
+    float& x = r[3 * row];
+    float& y = r[3 * row + 1];
+    float& z = r[3 * row + 2];
+    const float length = std::sqrt(x * x + y * y + z * z);
+    x /= length;
+    y /= length;
+    z /= length;
   }
-  return {k0 * a.w + k1 * b.w, k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z};
 }
 
 PoseSampler::Track TrackOf(std::span<const AnimKey> keys) {
@@ -212,11 +264,21 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
   if (!FitsOf(std::span<const Object>(objects.data(), objects.size()), tracks)) {
     BuildOf(std::span<const Object>(objects.data(), objects.size()), tracks);
   }
+  // Whole groups of eight, the extra lanes unit rows, so that no bone is left to the one-lane
+  // loop.
+  lanes_.resize((objects.size() + 7) / 8 * 8);
+  for (std::size_t i = objects.size(); i < lanes_.size(); ++i) {
+    lanes_[i].mode = Lane::kRows;
+    const float unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::memcpy(lanes_[i].rows, unit, sizeof unit);
+  }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     Entry& e = entries_[i];
     const Matrix4& bindLocal = objects[i].bindLocal;
     Matrix4& m = locals[i];
+    Lane& lane = lanes_[i];
     m = bindLocal;
+    lane.mode = Lane::kRows;
     const bool hasPosition = e.position.count > 0;
     const bool hasRotation = e.rotation.count > 0;
     if (hasPosition || hasRotation) {
@@ -226,7 +288,30 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
         positionChoice = e.sharedTimes ? rotationChoice : Choose(e.position, frame, variant);
       }
       if (hasRotation) {
-        MatrixFromQuaternion(m, RotationAt(tracks.MutableRotations(objects[i]), e, rotationChoice));
+        // What MatrixFromQuaternion writes besides the rotation.
+        m.m14 = m.m24 = m.m34 = 0.0f;
+        m.m44 = 1.0f;
+        AnimKey* keys = tracks.MutableRotations(objects[i]);
+        const Choice& c = rotationChoice;
+        lane.a = keys[c.key].rotation;
+        lane.mode = Lane::kKey;
+        if (c.blend) {
+          Quaternion& b = keys[c.key + 1].rotation;
+          const Quaternion& a = lane.a;
+          const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+          if (d < 0.0f) {
+            b.w = -b.w;
+            b.x = -b.x;
+            b.y = -b.y;
+            b.z = -b.z;
+          }
+          lane.b = b;
+          lane.t = c.t;
+          const float theta = e.theta[static_cast<std::size_t>(c.key)];
+          lane.mode = theta >= 0.0f ? Lane::kSlerp : Lane::kLinear;
+          lane.theta = theta;
+          lane.sinTheta = e.sinTheta[static_cast<std::size_t>(c.key)];
+        }
       } else {
         m.m41 = m.m42 = m.m43 = 0.0f;
         m.m44 = 1.0f;
@@ -237,8 +322,114 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
       m.m42 = p.y;
       m.m43 = p.z;
     }
-    MatrixNormalizeAxes(m);
+    if (lane.mode == Lane::kRows) {
+      const float r[9] = {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33};
+      std::memcpy(lane.rows, r, sizeof r);
+    }
   }
+  FinishRotations(lanes_.data(), lanes_.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const float* r = lanes_[i].rows;
+    Matrix4& m = locals[i];
+    m.m11 = r[0];
+    m.m12 = r[1];
+    m.m13 = r[2];
+    m.m21 = r[3];
+    m.m22 = r[4];
+    m.m23 = r[5];
+    m.m31 = r[6];
+    m.m32 = r[7];
+    m.m33 = r[8];
+  }
+}
+
+namespace {
+
+#if TERVALO_SAMPLER_X86
+#define TERVALO_AVX2 __attribute__((target("avx2")))
+
+TERVALO_AVX2 inline __m256d SinSeries4(__m256d x) {
+  const __m256d x2 = _mm256_mul_pd(x, x);
+  __m256d p = _mm256_set1_pd(kSinTerms[10]);
+  for (int k = 9; k >= 0; --k) p = _mm256_add_pd(_mm256_mul_pd(p, x2), _mm256_set1_pd(kSinTerms[k]));
+  return _mm256_add_pd(x, _mm256_mul_pd(x, _mm256_mul_pd(x2, p)));
+}
+
+// SinSeries of eight floats, each widened to double and the result rounded back.
+TERVALO_AVX2 inline __m256 SinSeries8(__m256 x) {
+  const __m128 low = _mm256_cvtpd_ps(SinSeries4(_mm256_cvtps_pd(_mm256_castps256_ps128(x))));
+  const __m128 high = _mm256_cvtpd_ps(SinSeries4(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1))));
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+// FinishLane for eight lanes at once: the same operations lane by lane, so the same bits.
+TERVALO_AVX2 inline __m256 Mul(__m256 p, __m256 r) { return _mm256_mul_ps(p, r); }
+TERVALO_AVX2 inline __m256 Add(__m256 p, __m256 r) { return _mm256_add_ps(p, r); }
+TERVALO_AVX2 inline __m256 Sub(__m256 p, __m256 r) { return _mm256_sub_ps(p, r); }
+
+TERVALO_AVX2 void FinishEight(Lane* lanes) {
+  alignas(32) float in[20 * 8];
+  alignas(32) std::int32_t mode[8];
+  for (int j = 0; j < 8; ++j) {
+    const Lane& l = lanes[j];
+    const float values[20] = {l.a.w, l.a.x, l.a.y, l.a.z, l.b.w, l.b.x, l.b.y,
+                              l.b.z, l.t, l.theta, l.sinTheta, l.rows[0], l.rows[1], l.rows[2],
+                              l.rows[3], l.rows[4], l.rows[5], l.rows[6], l.rows[7], l.rows[8]};
+    for (int f = 0; f < 20; ++f) in[8 * f + j] = values[f];
+    mode[j] = l.mode;
+  }
+  const __m256i modes = _mm256_load_si256(reinterpret_cast<const __m256i*>(mode));
+  const __m256 isKey = _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(Lane::kKey)));
+  const __m256 isSlerp =
+      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(Lane::kSlerp)));
+  const __m256 isRows =
+      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(Lane::kRows)));
+  const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+  const __m256 t = _mm256_load_ps(in + 8 * 8), theta = _mm256_load_ps(in + 8 * 9), sinTheta = _mm256_load_ps(in + 8 * 10);
+  const __m256 oneMinusT = _mm256_sub_ps(one, t);
+  const __m256 s0 = SinSeries8(_mm256_mul_ps(theta, oneMinusT));
+  const __m256 s1 = SinSeries8(_mm256_mul_ps(theta, t));
+  const __m256 k0 = _mm256_blendv_ps(oneMinusT, _mm256_div_ps(s0, sinTheta), isSlerp);
+  const __m256 k1 = _mm256_blendv_ps(t, _mm256_div_ps(s1, sinTheta), isSlerp);
+  __m256 q[4];
+  for (int c = 0; c < 4; ++c) {
+    const __m256 a = _mm256_load_ps(in + 8 * c);
+    const __m256 blended = _mm256_add_ps(_mm256_mul_ps(k0, a), _mm256_mul_ps(k1, _mm256_load_ps(in + 8 * (4 + c))));
+    q[c] = _mm256_blendv_ps(blended, a, isKey);
+  }
+  const __m256 w = q[0], x = q[1], y = q[2], z = q[3];
+  __m256 r[9] = {
+      Sub(one, Mul(two, Add(Mul(y, y), Mul(z, z)))), Mul(two, Sub(Mul(x, y), Mul(w, z))),
+      Mul(two, Add(Mul(x, z), Mul(w, y))),           Mul(two, Add(Mul(x, y), Mul(w, z))),
+      Sub(one, Mul(two, Add(Mul(x, x), Mul(z, z)))), Mul(two, Sub(Mul(y, z), Mul(w, x))),
+      Mul(two, Sub(Mul(x, z), Mul(w, y))),           Mul(two, Add(Mul(y, z), Mul(w, x))),
+      Sub(one, Mul(two, Add(Mul(x, x), Mul(y, y)))),
+  };
+  for (int e = 0; e < 9; ++e) r[e] = _mm256_blendv_ps(r[e], _mm256_load_ps(in + 8 * (11 + e)), isRows);
+  alignas(32) float out[9][8];
+  for (int row = 0; row < 3; ++row) {
+    const __m256 rx = r[3 * row], ry = r[3 * row + 1], rz = r[3 * row + 2];
+    const __m256 length = _mm256_sqrt_ps(Add(Add(Mul(rx, rx), Mul(ry, ry)), Mul(rz, rz)));
+    _mm256_store_ps(out[3 * row], _mm256_div_ps(rx, length));
+    _mm256_store_ps(out[3 * row + 1], _mm256_div_ps(ry, length));
+    _mm256_store_ps(out[3 * row + 2], _mm256_div_ps(rz, length));
+  }
+  for (int j = 0; j < 8; ++j) {
+    for (int e = 0; e < 9; ++e) lanes[j].rows[e] = out[e][j];
+  }
+}
+#endif
+
+}  // namespace
+
+void PoseSampler::FinishRotations(Lane* lanes, std::size_t count) {
+  std::size_t i = 0;
+#if TERVALO_SAMPLER_X86
+  if (skin::HasAvx2()) {
+    for (; i + 8 <= count; i += 8) FinishEight(lanes + i);
+  }
+#endif
+  for (; i < count; ++i) FinishLane(lanes[i]);
 }
 
 void PoseSampler::Build(std::span<const CharacterObject> objects) {

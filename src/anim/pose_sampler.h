@@ -23,9 +23,11 @@ class PoseSampler {
   bool Fits(std::span<const CharacterObject> objects) const;
   bool Fits(std::span<const ToolObject> objects, std::int32_t motion) const;
 
-  // locals[i] = PoseObject(objects[i], frame, variant) for every object, bit for bit, with the
-  // same rotation keys negated in place as the interpolation does. Rebuilds when it does not fit.
-  // locals must hold one matrix per object.
+  // locals[i] = PoseObject(objects[i], frame, variant) for every object, with the same rotation
+  // keys negated in place as the interpolation does: bit for bit but for the sines of the
+  // interpolation, which are taken from a series accurate to far below a float's rounding
+  // (within 1e-6 of PoseObject). Rebuilds when it does not fit. locals must hold one matrix per
+  // object.
   void Sample(std::span<CharacterObject> objects, float frame, const SampleVariant& variant,
               std::span<Matrix4> locals);
   void Sample(std::span<ToolObject> objects, std::int32_t motion, float frame,
@@ -58,7 +60,24 @@ class PoseSampler {
   void SampleOf(std::span<Object> objects, const Tracks& tracks, float frame,
                 const SampleVariant& variant, std::span<Matrix4> locals);
 
+
+ public:
+  // One bone's rotation work, gathered so that several bones are finished together: the key
+  // (kKey), the pair of keys with the later one already negated in place as QuaternionSlerp
+  // does and how to blend them (kLinear, kSlerp), or the 3x3 part to take as it is (kRows).
+  // rows is the result: the 3x3 part with unit rows.
+  struct Lane {
+    enum Mode : std::uint8_t { kRows, kKey, kLinear, kSlerp };
+    Mode mode = kRows;
+    Quaternion a, b;
+    float t = 0.0f, theta = 0.0f, sinTheta = 1.0f;
+    float rows[9] = {};
+  };
+  static void FinishRotations(Lane* lanes, std::size_t count);
+
+ private:
   std::vector<Entry> entries_;
+  std::vector<Lane> lanes_;
 };
 
 }  // namespace tervalo
