@@ -6,7 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
+
+#ifdef TERVALO_BENCH_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
 
 #include "ase/ase_loader.h"
 #include "ase/ase_scene_reader.h"
@@ -18,8 +25,6 @@ namespace {
 
 constexpr int kBones = 30;
 constexpr int kFrames = 200;
-constexpr int kGrid = 60;  // vertices per mesh side
-constexpr std::size_t kTargetBytes = 30u << 20;
 
 std::string BoneName(int b) { return b == 0 ? "Bip01" : FormatC("Bip01 Bone%02d", b); }
 
@@ -54,7 +59,8 @@ void AppendBone(std::string& s, int b) {
   s += "\t\t}\n\t}\n}\n";
 }
 
-void AppendMesh(std::string& s, int m) {
+// kGrid: vertices per mesh side.
+void AppendMesh(std::string& s, int m, const int kGrid) {
   const std::string name = FormatC("Skin%02d", m);
   AppendFormatC(s, "*GEOMOBJECT {\n\t*NODE_NAME \"%s\"\n", name.c_str());
   AppendNodeTm(s, name, 0.0f, 0.0f, 0.0f);
@@ -69,7 +75,7 @@ void AppendMesh(std::string& s, int m) {
   }
   s += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
   int face = 0;
-  auto corners = [](int f, int k) {
+  auto corners = [kGrid](int f, int k) {
     const int cell = f / 2, row = cell / (kGrid - 1), col = cell % (kGrid - 1);
     const int v00 = row * kGrid + col, v01 = v00 + 1, v10 = v00 + kGrid, v11 = v10 + 1;
     const int tri[2][3] = {{v00, v10, v11}, {v11, v01, v00}};
@@ -128,7 +134,7 @@ void AppendMesh(std::string& s, int m) {
   s += "\t}\n}\n";
 }
 
-std::string GenerateScene() {
+std::string GenerateScene(std::size_t targetBytes) {
   std::string s = "*3DSMAX_ASCIIEXPORT\t200\n*COMMENT \"generated for the loading benchmark\"\n";
   s += "*SCENE {\n\t*SCENE_FILENAME \"bench.max\"\n\t*SCENE_FIRSTFRAME 0\n";
   AppendFormatC(s, "\t*SCENE_LASTFRAME %d\n", kFrames - 1);
@@ -145,43 +151,56 @@ std::string GenerateScene() {
   }
   s += "}\n";
   for (int b = 0; b < kBones; ++b) AppendBone(s, b);
-  for (int m = 0; s.size() < kTargetBytes; ++m) AppendMesh(s, m);
+  // Small meshes for the small file, so that its size comes close to the one asked for.
+  const int grid = targetBytes < (4u << 20) ? 12 : 60;
+  for (int m = 0; m == 0 || s.size() < targetBytes; ++m) AppendMesh(s, m, grid);
   return s;
 }
 
-const std::string& Scene30MB() {
-  static const std::string text = GenerateScene();
-  return text;
-}
+// The generated scenes, by size in MB, each written once to a file of its own.
+struct SceneFile {
+  std::string text;
+  std::string path;
+};
 
-std::string BenchFilePath() {
-  return (std::filesystem::temp_directory_path() / "tervalo_bench_ase.ase").string();
+std::vector<std::string>& FilesToRemove() {
+  static std::vector<std::string> paths;
+  return paths;
 }
 
 void RemoveBenchFiles() {
-  std::remove(BenchFilePath().c_str());
-  std::remove(DumpPath(BenchFilePath(), "ani.txt").c_str());
+  for (const std::string& p : FilesToRemove()) std::remove(p.c_str());
 }
 
-const std::string& ScenePath() {
-  static const std::string path = [] {
-    const std::string p = BenchFilePath();
-    WriteFileAtomically(p, Scene30MB().data(), Scene30MB().size());
-    std::atexit(RemoveBenchFiles);
-    return p;
-  }();
-  return path;
+const SceneFile& SceneOf(std::int64_t megabytes) {
+  static std::map<std::int64_t, SceneFile> scenes;
+  auto found = scenes.find(megabytes);
+  if (found != scenes.end()) return found->second;
+  SceneFile& scene = scenes[megabytes];
+  scene.text = GenerateScene(static_cast<std::size_t>(megabytes) << 20);
+  scene.path = (std::filesystem::temp_directory_path() /
+                FormatC("tervalo_bench_ase_%lld.ase", static_cast<long long>(megabytes)))
+                   .string();
+  WriteFileAtomically(scene.path, scene.text.data(), scene.text.size());
+  if (FilesToRemove().empty()) std::atexit(RemoveBenchFiles);
+  FilesToRemove().push_back(scene.path);
+  FilesToRemove().push_back(DumpPath(scene.path, "ani.txt"));
+  return scene;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("MB")->Arg(1)->Arg(10)->Arg(35)->Unit(benchmark::kMillisecond);
 }
 
 void BM_CountAseBlocks(benchmark::State& state) {
-  const std::string& text = Scene30MB();
+  const std::string& text = SceneOf(state.range(0)).text;
   for (auto _ : state) benchmark::DoNotOptimize(CountAseBlocks(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_CountAseBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountAseBlocks)->Apply(Sizes);
 
 void BM_LoadAseFromMemory(benchmark::State& state) {
-  const std::string& text = Scene30MB();
+  const std::string& text = SceneOf(state.range(0)).text;
   AseLoadOptions options;
   options.writeDump = false;
   for (auto _ : state) {
@@ -194,11 +213,12 @@ void BM_LoadAseFromMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_LoadAseFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAseFromMemory)->Apply(Sizes);
 
 // The viewer's whole load: reading the file, both passes, building and the "ani.txt" dump.
 void BM_LoadAseFileWithDump(benchmark::State& state) {
-  const std::string& path = ScenePath();
+  const SceneFile& file = SceneOf(state.range(0));
+  const std::string& path = file.path;
   for (auto _ : state) {
     Scene scene;
     if (FAILED(LoadAse(scene, path))) {
@@ -207,10 +227,29 @@ void BM_LoadAseFileWithDump(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(scene.header.get());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Scene30MB().size()));
-  state.counters["file_MB"] = static_cast<double>(Scene30MB().size()) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
+  state.counters["file_MB"] = static_cast<double>(file.text.size()) / 1e6;
 }
-BENCHMARK(BM_LoadAseFileWithDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAseFileWithDump)->Apply(Sizes);
+
+#ifdef TERVALO_BENCH_ASSIMP
+// Assimp's ASE importer on the same file, without post-processing.
+void BM_AssimpAseFile(benchmark::State& state) {
+  const SceneFile& file = SceneOf(state.range(0));
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(file.path, 0);
+    if (scene == nullptr) {
+      state.SkipWithError(importer.GetErrorString());
+      break;
+    }
+    benchmark::DoNotOptimize(scene);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
+  state.counters["file_MB"] = static_cast<double>(file.text.size()) / 1e6;
+}
+BENCHMARK(BM_AssimpAseFile)->Apply(Sizes);
+#endif
 
 }  // namespace
 }  // namespace tervalo

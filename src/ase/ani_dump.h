@@ -13,6 +13,9 @@ namespace tervalo {
 // The dump's path: the ASE path without its last four characters, then "ani.txt".
 std::string AniDumpPath(const std::string& asePath);
 
+// Appends value as printf's "%4.4f" writes it in the "C" locale, byte for byte.
+void AppendFixed4(std::string& out, float value);
+
 std::string FormatAniDump(const std::vector<CharacterObject>& objects);
 
 // Writes FormatAniDump(objects) to AniDumpPath(asePath) through a temporary file; false (an

@@ -72,7 +72,7 @@ bool AtomicFile::Write(const void* data, std::size_t n) {
 
 bool AtomicFile::Commit() {
   if (file_ == nullptr) return false;
-  bool ok = ok_ && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+  bool ok = ok_ && std::fflush(file_) == 0 && (!sync_ || fsync(fileno(file_)) == 0);
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
   if (ok) ok = std::rename(tempPath_.c_str(), path_.c_str()) == 0;

@@ -35,12 +35,17 @@ class AtomicFile {
   bool Commit();
   // Closes and removes the temporary without touching the target.
   void Abandon();
+  // Commit renames without first waiting for the data to reach the disk: for files made again
+  // from what is in memory (text dumps), where a crash may lose the new text but the rename still
+  // never leaves a half-written file under the target's name while the system runs.
+  void SkipDiskSync() { sync_ = false; }
 
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string tempPath_;
   bool ok_ = true;
+  bool sync_ = true;
 };
 
 // Writes bytes to path through AtomicFile; false on any failure (old file kept).

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "ase/ani_dump.h"
+#include "charfile/file_io.h"
 #include "ase/ase_summary.h"
 #include "ase_test_util.h"
 #include "platform/ui/ui_services.h"
@@ -162,6 +166,31 @@ TEST(LoadAse, BrokenUtf16IsRefusedWithAMessage) {
     EXPECT_NE(ui.ui.messages[0].text.find("\"wide.ase\": "), std::string::npos);
     EXPECT_NE(ui.ui.messages[0].text.find(why), std::string::npos) << ui.ui.messages[0].text;
     EXPECT_FALSE(loaded.scene.header);
+  }
+}
+
+// The dump's numbers are written without printf; they must be its "%4.4f" byte for byte:
+// halfway cases (rounded to even on the exact binary value), signed zeros and tiny negatives,
+// large values, and what printf is left to write (NaN, infinities, beyond 9e11).
+TEST(AniDump, NumbersAsPrintfWritesThem) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.00005f, -0.00005f, 0.00015f,
+                               0.00025f, 2.5e-5f, -1e-9f, 1e-30f, 0.9999f, 0.99995f, 123.45675f,
+                               65535.5f, 1e9f, -3e11f, 8.9e11f, 1e12f, 3.4e38f, -3.4e38f,
+                               1.4e-45f, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 20000; ++i) {
+    const int exponent = std::uniform_int_distribution<int>(-20, 40)(rng);
+    const float mantissa = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
+    values.push_back(std::ldexp(mantissa, exponent));
+    values.push_back(static_cast<float>(std::uniform_int_distribution<int>(-99999, 99999)(rng)) /
+                     20000.0f);  // near ties
+  }
+  for (float v : values) {
+    std::string ours;
+    AppendFixed4(ours, v);
+    ASSERT_EQ(ours, FormatC("%4.4f", v)) << std::hexfloat << v;
   }
 }
 
