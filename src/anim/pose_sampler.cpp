@@ -69,7 +69,21 @@ std::uint32_t LowerBound(PoseSampler::Track& track, float frame) {
 
 // The key choice of SampleTrack (track_sampling.cpp) for a non-empty track, its searches made
 // through the cursor and the cached high key.
-Choice Choose(PoseSampler::Track& track, float frame, const SampleVariant& variant) {
+inline Choice Choose(PoseSampler::Track& track, float frame, const SampleVariant& variant) {
+  // Forward play in the viewer: the cursor still brackets the frame (keys[lower - 1] < frame <=
+  // keys[lower], frame inside the track), which is all the general path below would find.
+  if (variant.rules == SampleRules::kViewer && track.ordered && frame != 0.0f) {
+    const std::uint32_t c = track.lower;
+    const AnimKey* k = track.keys;
+    if (c > 0 && c < track.count && k[c - 1].time < frame && !(k[c].time < frame) &&
+        k[track.count - 1].time > frame) {
+      const std::int32_t key = static_cast<std::int32_t>(k[c].time == frame ? c : c - 1);
+      const float time = k[key].time;
+      if (time == frame) return {key};
+      // time < frame < keys[key + 1] here: the bracket opens at key.
+      return {key, true, (frame - time) / (k[key + 1].time - time)};
+    }
+  }
   std::span<const AnimKey> keys(track.keys, track.count);
   const std::int32_t n = static_cast<std::int32_t>(track.count);
   std::int32_t high = n - 1;
@@ -89,6 +103,8 @@ Choice Choose(PoseSampler::Track& track, float frame, const SampleVariant& varia
     // keys[n - 1] > frame here, so the search's answer is the lower bound, or one key before
     // it when that key's time is above frame.
     const std::uint32_t first = LowerBound(track, frame);
+    // Forward play reads the next keys next: ask for them now, while this bone is worked on.
+    if (first + 2 < track.count) __builtin_prefetch(&keys[first + 2]);
     k = static_cast<std::int32_t>(first == 0 || keys[first].time == frame ? first : first - 1);
   } else {
     k = FindKeyAtOrBefore(keys, frame);
@@ -101,7 +117,7 @@ Choice Choose(PoseSampler::Track& track, float frame, const SampleVariant& varia
   return {0};
 }
 
-Vector3 PositionAt(const PoseSampler::Track& track, const Choice& c) {
+inline Vector3 PositionAt(const PoseSampler::Track& track, const Choice& c) {
   const Vector3& a = track.keys[c.key].position;
   if (!c.blend) return a;
   const Vector3& b = track.keys[c.key + 1].position;
@@ -133,23 +149,30 @@ inline double SinSeries(double x) {
   return x + x * (x2 * p);
 }
 
-using Lane = PoseSampler::Lane;
+using Batch = PoseSampler::Batch;
 
-void FinishLane(Lane& lane) {
-  float* r = lane.rows;
-  if (lane.mode != Lane::kRows) {
-    const Quaternion& a = lane.a;
-    const Quaternion& b = lane.b;
-    Quaternion q = a;
-    if (lane.mode != Lane::kKey) {
-      const float t = lane.t;
+void FinishOne(Batch& batch, std::size_t i) {
+  auto at = [&](int f) -> float& { return batch.Field(f)[i]; };
+  float r[9];
+  const std::int32_t mode = batch.modes[i];
+  if (mode == PoseSampler::kRows) {
+    for (int e = 0; e < 9; ++e) r[e] = at(PoseSampler::kIn + e);
+  } else {
+    Quaternion q{at(PoseSampler::kAw), at(PoseSampler::kAx), at(PoseSampler::kAy),
+                 at(PoseSampler::kAz)};
+    if (mode != PoseSampler::kKey) {
+      const Quaternion a = q;
+      const Quaternion b{at(PoseSampler::kBw), at(PoseSampler::kBx), at(PoseSampler::kBy),
+                         at(PoseSampler::kBz)};
+      const float t = at(PoseSampler::kT);
       float k0 = 1.0f - t;
       float k1 = t;
-      if (lane.mode == Lane::kSlerp) {
-        const float s0 = static_cast<float>(SinSeries(lane.theta * (1.0f - t)));
-        const float s1 = static_cast<float>(SinSeries(lane.theta * t));
-        k0 = s0 / lane.sinTheta;
-        k1 = s1 / lane.sinTheta;
+      if (mode == PoseSampler::kSlerp) {
+        const float theta = at(PoseSampler::kTheta), sinTheta = at(PoseSampler::kSinTheta);
+        const float s0 = static_cast<float>(SinSeries(theta * (1.0f - t)));
+        const float s1 = static_cast<float>(SinSeries(theta * t));
+        k0 = s0 / sinTheta;
+        k1 = s1 / sinTheta;
       }
       q = {k0 * a.w + k1 * b.w, k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z};
     }
@@ -167,13 +190,11 @@ void FinishLane(Lane& lane) {
   }
   // MatrixNormalizeAxes.
   for (int row = 0; row < 3; ++row) {
-    float& x = r[3 * row];
-    float& y = r[3 * row + 1];
-    float& z = r[3 * row + 2];
+    const float x = r[3 * row], y = r[3 * row + 1], z = r[3 * row + 2];
     const float length = std::sqrt(x * x + y * y + z * z);
-    x /= length;
-    y /= length;
-    z /= length;
+    at(PoseSampler::kOut + 3 * row) = x / length;
+    at(PoseSampler::kOut + 3 * row + 1) = y / length;
+    at(PoseSampler::kOut + 3 * row + 2) = z / length;
   }
 }
 
@@ -264,21 +285,33 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
   if (!FitsOf(std::span<const Object>(objects.data(), objects.size()), tracks)) {
     BuildOf(std::span<const Object>(objects.data(), objects.size()), tracks);
   }
-  // Whole groups of eight, the extra lanes unit rows, so that no bone is left to the one-lane
-  // loop.
-  lanes_.resize((objects.size() + 7) / 8 * 8);
-  for (std::size_t i = objects.size(); i < lanes_.size(); ++i) {
-    lanes_[i].mode = Lane::kRows;
-    const float unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    std::memcpy(lanes_[i].rows, unit, sizeof unit);
+  const std::size_t count = objects.size();
+  Batch& batch = batch_;
+  batch.stride = (count + 7) / 8 * 8;
+  batch.values.resize(kFields * batch.stride);
+  batch.modes.assign(batch.stride, kRows);
+  float* in[9];
+  for (int e = 0; e < 9; ++e) {
+    in[e] = batch.Field(kIn + e);
+    // The padding columns: unit rows.
+    for (std::size_t i = count; i < batch.stride; ++i) in[e][i] = e % 4 == 0 ? 1.0f : 0.0f;
   }
-  for (std::size_t i = 0; i < objects.size(); ++i) {
+  float* aw = batch.Field(kAw);
+  float* ax = batch.Field(kAx);
+  float* ay = batch.Field(kAy);
+  float* az = batch.Field(kAz);
+  float* bw = batch.Field(kBw);
+  float* bx = batch.Field(kBx);
+  float* by = batch.Field(kBy);
+  float* bz = batch.Field(kBz);
+  float* ts = batch.Field(kT);
+  float* thetas = batch.Field(kTheta);
+  float* sines = batch.Field(kSinTheta);
+  for (std::size_t i = 0; i < count; ++i) {
     Entry& e = entries_[i];
     const Matrix4& bindLocal = objects[i].bindLocal;
     Matrix4& m = locals[i];
-    Lane& lane = lanes_[i];
     m = bindLocal;
-    lane.mode = Lane::kRows;
     const bool hasPosition = e.position.count > 0;
     const bool hasRotation = e.rotation.count > 0;
     if (hasPosition || hasRotation) {
@@ -293,11 +326,14 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
         m.m44 = 1.0f;
         AnimKey* keys = tracks.MutableRotations(objects[i]);
         const Choice& c = rotationChoice;
-        lane.a = keys[c.key].rotation;
-        lane.mode = Lane::kKey;
+        const Quaternion& a = keys[c.key].rotation;
+        aw[i] = a.w;
+        ax[i] = a.x;
+        ay[i] = a.y;
+        az[i] = a.z;
+        batch.modes[i] = kKey;
         if (c.blend) {
           Quaternion& b = keys[c.key + 1].rotation;
-          const Quaternion& a = lane.a;
           const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
           if (d < 0.0f) {
             b.w = -b.w;
@@ -305,12 +341,15 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
             b.y = -b.y;
             b.z = -b.z;
           }
-          lane.b = b;
-          lane.t = c.t;
+          bw[i] = b.w;
+          bx[i] = b.x;
+          by[i] = b.y;
+          bz[i] = b.z;
+          ts[i] = c.t;
           const float theta = e.theta[static_cast<std::size_t>(c.key)];
-          lane.mode = theta >= 0.0f ? Lane::kSlerp : Lane::kLinear;
-          lane.theta = theta;
-          lane.sinTheta = e.sinTheta[static_cast<std::size_t>(c.key)];
+          batch.modes[i] = theta >= 0.0f ? kSlerp : kLinear;
+          thetas[i] = theta;
+          sines[i] = e.sinTheta[static_cast<std::size_t>(c.key)];
         }
       } else {
         m.m41 = m.m42 = m.m43 = 0.0f;
@@ -322,24 +361,25 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
       m.m42 = p.y;
       m.m43 = p.z;
     }
-    if (lane.mode == Lane::kRows) {
+    if (batch.modes[i] == kRows) {
       const float r[9] = {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33};
-      std::memcpy(lane.rows, r, sizeof r);
+      for (int k = 0; k < 9; ++k) in[k][i] = r[k];
     }
   }
-  FinishRotations(lanes_.data(), lanes_.size());
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    const float* r = lanes_[i].rows;
+  FinishRotations(batch);
+  const float* out[9];
+  for (int k = 0; k < 9; ++k) out[k] = batch.Field(kOut + k);
+  for (std::size_t i = 0; i < count; ++i) {
     Matrix4& m = locals[i];
-    m.m11 = r[0];
-    m.m12 = r[1];
-    m.m13 = r[2];
-    m.m21 = r[3];
-    m.m22 = r[4];
-    m.m23 = r[5];
-    m.m31 = r[6];
-    m.m32 = r[7];
-    m.m33 = r[8];
+    m.m11 = out[0][i];
+    m.m12 = out[1][i];
+    m.m13 = out[2][i];
+    m.m21 = out[3][i];
+    m.m22 = out[4][i];
+    m.m23 = out[5][i];
+    m.m31 = out[6][i];
+    m.m32 = out[7][i];
+    m.m33 = out[8][i];
   }
 }
 
@@ -362,40 +402,35 @@ TERVALO_AVX2 inline __m256 SinSeries8(__m256 x) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-// FinishLane for eight lanes at once: the same operations lane by lane, so the same bits.
 TERVALO_AVX2 inline __m256 Mul(__m256 p, __m256 r) { return _mm256_mul_ps(p, r); }
 TERVALO_AVX2 inline __m256 Add(__m256 p, __m256 r) { return _mm256_add_ps(p, r); }
 TERVALO_AVX2 inline __m256 Sub(__m256 p, __m256 r) { return _mm256_sub_ps(p, r); }
 
-TERVALO_AVX2 void FinishEight(Lane* lanes) {
-  alignas(32) float in[20 * 8];
-  alignas(32) std::int32_t mode[8];
-  for (int j = 0; j < 8; ++j) {
-    const Lane& l = lanes[j];
-    const float values[20] = {l.a.w, l.a.x, l.a.y, l.a.z, l.b.w, l.b.x, l.b.y,
-                              l.b.z, l.t, l.theta, l.sinTheta, l.rows[0], l.rows[1], l.rows[2],
-                              l.rows[3], l.rows[4], l.rows[5], l.rows[6], l.rows[7], l.rows[8]};
-    for (int f = 0; f < 20; ++f) in[8 * f + j] = values[f];
-    mode[j] = l.mode;
-  }
-  const __m256i modes = _mm256_load_si256(reinterpret_cast<const __m256i*>(mode));
-  const __m256 isKey = _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(Lane::kKey)));
+// FinishOne for the eight columns from i: the same operations column by column, so the same
+// bits.
+TERVALO_AVX2 void FinishEight(Batch& batch, std::size_t i) {
+  auto field = [&](int f) { return batch.Field(f) + i; };
+  const __m256i modes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&batch.modes[i]));
+  const __m256 isKey =
+      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(PoseSampler::kKey)));
   const __m256 isSlerp =
-      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(Lane::kSlerp)));
+      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(PoseSampler::kSlerp)));
   const __m256 isRows =
-      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(Lane::kRows)));
+      _mm256_castsi256_ps(_mm256_cmpeq_epi32(modes, _mm256_set1_epi32(PoseSampler::kRows)));
   const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
-  const __m256 t = _mm256_load_ps(in + 8 * 8), theta = _mm256_load_ps(in + 8 * 9), sinTheta = _mm256_load_ps(in + 8 * 10);
-  const __m256 oneMinusT = _mm256_sub_ps(one, t);
-  const __m256 s0 = SinSeries8(_mm256_mul_ps(theta, oneMinusT));
-  const __m256 s1 = SinSeries8(_mm256_mul_ps(theta, t));
+  const __m256 t = _mm256_loadu_ps(field(PoseSampler::kT));
+  const __m256 theta = _mm256_loadu_ps(field(PoseSampler::kTheta));
+  const __m256 sinTheta = _mm256_loadu_ps(field(PoseSampler::kSinTheta));
+  const __m256 oneMinusT = Sub(one, t);
+  const __m256 s0 = SinSeries8(Mul(theta, oneMinusT));
+  const __m256 s1 = SinSeries8(Mul(theta, t));
   const __m256 k0 = _mm256_blendv_ps(oneMinusT, _mm256_div_ps(s0, sinTheta), isSlerp);
   const __m256 k1 = _mm256_blendv_ps(t, _mm256_div_ps(s1, sinTheta), isSlerp);
   __m256 q[4];
   for (int c = 0; c < 4; ++c) {
-    const __m256 a = _mm256_load_ps(in + 8 * c);
-    const __m256 blended = _mm256_add_ps(_mm256_mul_ps(k0, a), _mm256_mul_ps(k1, _mm256_load_ps(in + 8 * (4 + c))));
-    q[c] = _mm256_blendv_ps(blended, a, isKey);
+    const __m256 a = _mm256_loadu_ps(field(PoseSampler::kAw + c));
+    const __m256 b = _mm256_loadu_ps(field(PoseSampler::kBw + c));
+    q[c] = _mm256_blendv_ps(Add(Mul(k0, a), Mul(k1, b)), a, isKey);
   }
   const __m256 w = q[0], x = q[1], y = q[2], z = q[3];
   __m256 r[9] = {
@@ -405,31 +440,29 @@ TERVALO_AVX2 void FinishEight(Lane* lanes) {
       Mul(two, Sub(Mul(x, z), Mul(w, y))),           Mul(two, Add(Mul(y, z), Mul(w, x))),
       Sub(one, Mul(two, Add(Mul(x, x), Mul(y, y)))),
   };
-  for (int e = 0; e < 9; ++e) r[e] = _mm256_blendv_ps(r[e], _mm256_load_ps(in + 8 * (11 + e)), isRows);
-  alignas(32) float out[9][8];
+  for (int e = 0; e < 9; ++e) {
+    r[e] = _mm256_blendv_ps(r[e], _mm256_loadu_ps(field(PoseSampler::kIn + e)), isRows);
+  }
   for (int row = 0; row < 3; ++row) {
     const __m256 rx = r[3 * row], ry = r[3 * row + 1], rz = r[3 * row + 2];
     const __m256 length = _mm256_sqrt_ps(Add(Add(Mul(rx, rx), Mul(ry, ry)), Mul(rz, rz)));
-    _mm256_store_ps(out[3 * row], _mm256_div_ps(rx, length));
-    _mm256_store_ps(out[3 * row + 1], _mm256_div_ps(ry, length));
-    _mm256_store_ps(out[3 * row + 2], _mm256_div_ps(rz, length));
-  }
-  for (int j = 0; j < 8; ++j) {
-    for (int e = 0; e < 9; ++e) lanes[j].rows[e] = out[e][j];
+    _mm256_storeu_ps(field(PoseSampler::kOut + 3 * row), _mm256_div_ps(rx, length));
+    _mm256_storeu_ps(field(PoseSampler::kOut + 3 * row + 1), _mm256_div_ps(ry, length));
+    _mm256_storeu_ps(field(PoseSampler::kOut + 3 * row + 2), _mm256_div_ps(rz, length));
   }
 }
 #endif
 
 }  // namespace
 
-void PoseSampler::FinishRotations(Lane* lanes, std::size_t count) {
+void PoseSampler::FinishRotations(Batch& batch) {
   std::size_t i = 0;
 #if TERVALO_SAMPLER_X86
   if (skin::HasAvx2()) {
-    for (; i + 8 <= count; i += 8) FinishEight(lanes + i);
+    for (; i + 8 <= batch.stride; i += 8) FinishEight(batch, i);
   }
 #endif
-  for (; i < count; ++i) FinishLane(lanes[i]);
+  for (; i < batch.stride; ++i) FinishOne(batch, i);
 }
 
 void PoseSampler::Build(std::span<const CharacterObject> objects) {

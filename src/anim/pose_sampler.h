@@ -62,22 +62,24 @@ class PoseSampler {
 
 
  public:
-  // One bone's rotation work, gathered so that several bones are finished together: the key
-  // (kKey), the pair of keys with the later one already negated in place as QuaternionSlerp
-  // does and how to blend them (kLinear, kSlerp), or the 3x3 part to take as it is (kRows).
-  // rows is the result: the 3x3 part with unit rows.
-  struct Lane {
-    enum Mode : std::uint8_t { kRows, kKey, kLinear, kSlerp };
-    Mode mode = kRows;
-    Quaternion a, b;
-    float t = 0.0f, theta = 0.0f, sinTheta = 1.0f;
-    float rows[9] = {};
+  // The rotation work of a pass, gathered so that several bones are finished together: one
+  // column per object, padded to whole groups of eight. Per column a mode (kRows: the 3x3 part
+  // in is taken as it is; kKey: key a; kLinear, kSlerp: keys a and b, b already negated in place
+  // as QuaternionSlerp does, blended by t), and the rows out, unit length.
+  enum Mode : std::int32_t { kRows, kKey, kLinear, kSlerp };
+  enum Field { kAw, kAx, kAy, kAz, kBw, kBx, kBy, kBz, kT, kTheta, kSinTheta, kIn, kOut = kIn + 9,
+               kFields = kOut + 9 };
+  struct Batch {
+    std::size_t stride = 0;
+    std::vector<float> values;  // kFields rows of stride columns
+    std::vector<std::int32_t> modes;
+    float* Field(int f) { return values.data() + static_cast<std::size_t>(f) * stride; }
   };
-  static void FinishRotations(Lane* lanes, std::size_t count);
+  static void FinishRotations(Batch& batch);
 
  private:
   std::vector<Entry> entries_;
-  std::vector<Lane> lanes_;
+  Batch batch_;
 };
 
 }  // namespace tervalo
