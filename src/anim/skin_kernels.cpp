@@ -125,6 +125,54 @@ TERVALO_AVX2 inline __m256 SkinVertex(const SpreadMatrix* spread, const std::uin
   return Apply<kExact>(r1, r2, r3, r4, vertex);
 }
 
+// For many links: the links summed as plain matrices (two registers, rows 1|2 and 3|4), spread
+// once afterwards; fewer operations than summing the spread rows from three links on.
+template <int kLinks, bool kExact>
+TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std::uint16_t* bones,
+                                             const float* weights, std::uint32_t links,
+                                             __m256 vertex) {
+  __m256 upper = _mm256_setzero_ps(), lower = upper;
+  std::uint32_t k = 0;
+  if (kExact) {
+    const float* m = matrices[bones[0]].Data();
+    const __m256 w = _mm256_set1_ps(weights[0]);
+    upper = _mm256_mul_ps(w, _mm256_loadu_ps(m));
+    lower = _mm256_mul_ps(w, _mm256_loadu_ps(m + 8));
+    k = 1;
+  }
+  for (; k < (kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : links); ++k) {
+    const float* m = matrices[bones[k]].Data();
+    const __m256 w = _mm256_set1_ps(weights[k]);
+    upper = _mm256_add_ps(upper, _mm256_mul_ps(w, _mm256_loadu_ps(m)));
+    lower = _mm256_add_ps(lower, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
+  }
+  const __m256i first = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 0, 0);
+  const __m256i second = _mm256_setr_epi32(4, 5, 6, 4, 5, 6, 4, 4);
+  return Apply<false>(_mm256_permutevar8x32_ps(upper, first),
+                      _mm256_permutevar8x32_ps(upper, second),
+                      _mm256_permutevar8x32_ps(lower, first),
+                      _mm256_permutevar8x32_ps(lower, second), vertex);
+}
+
+template <int kLinks, bool kStream, bool kExact>
+TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
+  const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
+  const std::uint16_t* bones = job.bones;
+  const float* weights = job.weights;
+  const Matrix4* matrices = job.matrices;
+  const float* in = &job.in[0].position.x;
+  float* out = &job.out[0].position.x;
+  const std::size_t count = job.count;
+  for (std::size_t v = 0; v < count; ++v) {
+    Store(out + 8 * v,
+          SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
+                                            _mm256_loadu_ps(in + 8 * v)),
+          kStream);
+    bones += links;
+    weights += links;
+  }
+}
+
 template <int kLinks, bool kStream, bool kExact>
 TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   // Locals, so that the stores (which could alias the job as far as the compiler knows) do not
@@ -171,9 +219,9 @@ TERVALO_AVX2 void Avx2Weighted(const RunJob& job) {
   switch (job.links) {
     case 1: return Avx2Loop<1, kStream, kExact>(job);
     case 2: return Avx2Loop<2, kStream, kExact>(job);
-    case 3: return Avx2Loop<3, kStream, kExact>(job);
-    case 4: return Avx2Loop<4, kStream, kExact>(job);
-    default: return Avx2Loop<-1, kStream, kExact>(job);
+    case 3: return Avx2CompactLoop<3, kStream, kExact>(job);
+    case 4: return Avx2CompactLoop<4, kStream, kExact>(job);
+    default: return Avx2CompactLoop<-1, kStream, kExact>(job);
   }
 }
 
