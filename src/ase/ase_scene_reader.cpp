@@ -736,9 +736,6 @@ AseBlockCounts CountAseBlocks(std::string_view text) {
 
 HRESULT ReadAseDocument(std::string_view text, AseDocument* document, std::string* reason) {
   *document = AseDocument();
-  document->counted = CountAseBlocks(text);
-  document->materials.reserve(static_cast<std::size_t>(document->counted.materials));
-  document->objects.reserve(static_cast<std::size_t>(document->counted.geomObjects));
   std::string ignored;
   SceneReader reader(text, document, reason != nullptr ? reason : &ignored);
   return reader.Run();

@@ -1,5 +1,5 @@
-// The two passes over an ASE text: the first counts the "*MATERIAL" and "*GEOMOBJECT" blocks,
-// the second reads the scene, material and geometry-object blocks into intermediate records.
+// Reading an ASE text: the scene, material and geometry-object blocks into intermediate records,
+// in one pass whose arrays grow as blocks are read.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct AseBlockCounts {
   std::int32_t geomObjects = 0;
 };
 
-// What the second pass read. Scene values are 0 until read.
+// What the reading found. Scene values are 0 until read.
 struct AseDocument {
   float firstFrame = 0.0f;
   float lastFrame = 0.0f;
@@ -28,13 +28,13 @@ struct AseDocument {
   float ticksPerFrame = 0.0f;
   std::vector<AseMaterial> materials;  // in file order
   std::vector<AseObject> objects;      // in file order; objects[i].index == i
-  AseBlockCounts counted;              // what the first pass counted
 };
 
-// First pass: every word classified (comments skipped) and the two keywords counted.
+// The two keywords counted as a pass classifying every word would count them (comments
+// skipped). The reader needs no such pass: its arrays grow as it reads.
 AseBlockCounts CountAseBlocks(std::string_view text);
 
-// Both passes over text. S_OK when the text was read to its end with every block closed.
+// One pass over text. S_OK when the text was read to its end with every block closed.
 // E_INVALIDARG when the text is refused, *reason saying why: a block still open at the end of
 // the text ("the file ends inside *GEOMOBJECT \"Body\" opened at line 3512": a block read here
 // with its name or number, another block by the keyword before its brace); no ASE

@@ -95,10 +95,11 @@ TEST(AseSceneReader, MaterialColoursBitmapsAndTheLastValueWins) {
 }
 
 TEST(AseSceneReader, MaterialNameIsTheFirstWordAndTilingDefaultsToZero) {
-  const AseDocument doc = Read(
+  const std::string text =
       "*MATERIAL_LIST {\n*MATERIAL_COUNT 2\n*MATERIAL 0 {\n*MATERIAL_NAME \"Skin Material\"\n"
       "*UVW_U_OFFSET 0.25 *UVW_V_OFFSET -0.5 *UVW_U_TILING 2 *UVW_V_TILING 3\n}\n"
-      "*MATERIAL 1 {\n*MATERIAL_NAME Plain\n}\n}\n");
+      "*MATERIAL 1 {\n*MATERIAL_NAME Plain\n}\n}\n";
+  const AseDocument doc = Read(text);
   ASSERT_EQ(doc.materials.size(), 2u);
   EXPECT_STREQ(doc.materials[0].name, "\"Skin");
   EXPECT_EQ(doc.materials[0].uOffset, 0.25f);
@@ -107,7 +108,7 @@ TEST(AseSceneReader, MaterialNameIsTheFirstWordAndTilingDefaultsToZero) {
   EXPECT_EQ(doc.materials[0].vTiling, 3.0f);
   EXPECT_STREQ(doc.materials[1].name, "Plain");
   EXPECT_EQ(doc.materials[1].uTiling, 0.0f);
-  EXPECT_EQ(doc.counted.materials, 2);
+  EXPECT_EQ(CountAseBlocks(text).materials, 2);
 }
 
 TEST(AseSceneReader, AxesAreExchangedInPositionsRowsAndNormals) {
@@ -227,14 +228,16 @@ TEST(AseSceneReader, BlendedAssignmentsFillTheirPairsByPosition) {
 
 TEST(AseSceneReader, TheFirstPassCountsWhatTheSecondMayReadDifferently) {
   // A keyword inside a name line is a word to the first pass only.
-  const AseDocument doc = Read("*GEOMOBJECT {\n*NODE_NAME *GEOMOBJECT\n}\n");
-  EXPECT_EQ(doc.counted.geomObjects, 2);
+  const std::string named = "*GEOMOBJECT {\n*NODE_NAME *GEOMOBJECT\n}\n";
+  const AseDocument doc = Read(named);
+  EXPECT_EQ(CountAseBlocks(named).geomObjects, 2);
   ASSERT_EQ(doc.objects.size(), 1u);
   EXPECT_STREQ(doc.objects[0].name, "*GEOMOBJECT");
   // A value read as a number leaves the rest of its word: here a material block without braces
   // ends after its first keyword and the top level reads an object the first pass never saw.
-  const AseDocument joined = Read("*MATERIAL 0 *UVW_U_OFFSET 1*GEOMOBJECT {\n}\n");
-  EXPECT_EQ(joined.counted.geomObjects, 0);
+  const std::string glued = "*MATERIAL 0 *UVW_U_OFFSET 1*GEOMOBJECT {\n}\n";
+  const AseDocument joined = Read(glued);
+  EXPECT_EQ(CountAseBlocks(glued).geomObjects, 0);
   EXPECT_EQ(joined.materials.at(0).uOffset, 1.0f);
   EXPECT_EQ(joined.objects.size(), 1u);
 }
