@@ -207,16 +207,23 @@ void SkinSizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
-void ThreadedSkinSizes(benchmark::internal::Benchmark* b) {
+void OneThreadSkinSizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"links", "vertices", "threads"});
   for (int vertices : {10000, 1000000}) {
     for (int links : {1, 2, 4}) b->Args({links, vertices, 1});
   }
-  for (int threads : {2, 4}) b->Args({4, 1000000, threads});
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_SkinCharacter)->Apply(ThreadedSkinSizes);
+// The wall clock: the CPU time counts the calling thread only.
+void ThreadedSkinSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"links", "vertices", "threads"});
+  for (int threads : {1, 2, 4}) b->Args({4, 1000000, threads});
+  b->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+BENCHMARK(BM_SkinCharacter)->Apply(OneThreadSkinSizes);
+BENCHMARK(BM_SkinCharacter)->Name("BM_SkinCharacterThreads")->Apply(ThreadedSkinSizes);
 BENCHMARK(BM_SkinCached)->Apply(SkinSizes);
 #ifdef TERVALO_BENCH_CAL3D
 BENCHMARK(BM_Cal3dPhysique)->Apply(SkinSizes);
