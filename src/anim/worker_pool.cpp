@@ -2,26 +2,30 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace tervalo {
+namespace {
+constexpr int kMaxThreads = 64;
+}  // namespace
 
 int ConfiguredThreadCount() {
   if (const char* text = std::getenv("TERVALO_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= 256) return static_cast<int>(n);
+    if (end != text && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
   // The processors of the affinity mask, so a process pinned with taskset uses what it has.
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
     const int n = CPU_COUNT(&set);
-    if (n >= 1) return n;
+    if (n >= 1) return std::min(n, kMaxThreads);
   }
-  const unsigned n = std::thread::hardware_concurrency();
-  return n >= 1 ? static_cast<int>(n) : 1;
+  const int n = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(n, 1, kMaxThreads);
 }
 
 WorkerPool::WorkerPool(int threads) {

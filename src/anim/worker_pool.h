@@ -11,7 +11,8 @@
 namespace tervalo {
 
 // The number of threads the parallel loops use: TERVALO_THREADS when it is a whole number from 1
-// to 256, otherwise the processors this process may run on (at least 1).
+// to 64 (the software device's range too), otherwise the processors this process may run on, at
+// most 64.
 int ConfiguredThreadCount();
 
 class WorkerPool {
