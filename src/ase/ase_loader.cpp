@@ -8,14 +8,14 @@
 #include "ase/ase_text_encoding.h"
 #include "ase/character_builder.h"
 #include "charfile/file_io.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 namespace {
 
-HRESULT Refuse(const std::string& path, const std::string& why, std::string* reason) {
+HRESULT Refuse(const std::string& path, const std::string& why, std::string* reason,
+               Reasons* reasons) {
   const std::string text = "\"" + BareFileName(path) + "\": " + why;
-  ReportError("%s", text.c_str());
+  AddError(reasons, text);
   if (reason != nullptr) *reason = text;
   return E_FAIL;
 }
@@ -23,15 +23,15 @@ HRESULT Refuse(const std::string& path, const std::string& why, std::string* rea
 }  // namespace
 
 HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::string& path,
-                          const AseLoadOptions& options, std::string* reason) {
+                          const AseLoadOptions& options, std::string* reason, Reasons* reasons) {
   std::string converted;
   std::string_view text;
   std::string why;
-  if (!DecodeAseText(bytes, &converted, &text, &why)) return Refuse(path, why, reason);
+  if (!DecodeAseText(bytes, &converted, &text, &why)) return Refuse(path, why, reason, reasons);
 
   // Everything is read and built aside first, so a refused file leaves the scene untouched.
   AseDocument document;
-  if (FAILED(ReadAseDocument(text, &document, &why))) return Refuse(path, why, reason);
+  if (FAILED(ReadAseDocument(text, &document, &why))) return Refuse(path, why, reason, reasons);
 
   auto header = std::make_unique<SceneHeader>();
   header->firstFrame = document.firstFrame;
@@ -42,7 +42,7 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
   for (std::size_t i = 0; i < document.objects.size(); ++i) {
     if (FAILED(BuildCharacterObject(static_cast<std::int32_t>(i), document.objects[i],
                                     document.materials, header->objects, &why))) {
-      return Refuse(path, why, reason);
+      return Refuse(path, why, reason, reasons);
     }
   }
 
@@ -59,7 +59,7 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
     // The scene is loaded; only its text dump is missing, and the notice says just that.
     const std::string notice = "\"" + BareFileName(path) + "\": loaded, but its dump \"" +
                              BareFileName(AniDumpPath(path)) + "\" could not be written";
-    ReportNotice("%s", notice.c_str());
+    AddNotice(reasons, notice);
     if (reason != nullptr) *reason = notice;
     return E_FAIL;
   }
@@ -67,7 +67,7 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
 }
 
 HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& options,
-                std::string* reason) {
+                std::string* reason, Reasons* reasons) {
   std::vector<std::uint8_t> bytes;
   std::string why;
   if (!ReadWholeFile(path, &bytes, &why)) {
@@ -75,11 +75,11 @@ HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& opt
     return E_FAIL;
   }
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return LoadAseFromMemory(scene, view, path, options, reason);
+  return LoadAseFromMemory(scene, view, path, options, reason, reasons);
 }
 
-HRESULT LoadAse(Scene& scene, const std::string& path) {
-  return LoadAse(scene, path, AseLoadOptions(), nullptr);
+HRESULT LoadAse(Scene& scene, const std::string& path, Reasons* reasons) {
+  return LoadAse(scene, path, AseLoadOptions(), nullptr, reasons);
 }
 
 }  // namespace tervalo

@@ -9,7 +9,6 @@
 #include "charfile/records.h"
 #include "math/matrix4.h"
 #include "math/vector3.h"
-#include "platform/gfx/d3d_types.h"
 
 namespace tervalo {
 
@@ -19,7 +18,7 @@ struct AseMaterial {
   std::int32_t number = 0;      // the integer after "*MATERIAL"
   char name[520] = {};          // first word after "*MATERIAL_NAME", cut to fit; not used further
   char bitmap[kNameSize] = {};  // file name from "*BITMAP", empty if none
-  D3DMATERIAL7 material;        // ambient, diffuse, specular r g b; alphas, emissive, power stay 0
+  MaterialRecord material;      // ambient, diffuse, specular r g b; alphas, emissive, power stay 0
   float uOffset = 0.0f;
   float vOffset = 0.0f;
   float uTiling = 0.0f;  // 0 until "*UVW_U_TILING" is read

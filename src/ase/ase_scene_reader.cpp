@@ -98,7 +98,7 @@ class SceneReader {
   HRESULT CheckIndex(std::int64_t index, std::size_t count, const char* what);
   HRESULT Name(std::string_view line, std::string* name);
   HRESULT Bone(const std::string& name, std::uint16_t* bone);
-  HRESULT ReadColor(D3DCOLORVALUE* color);
+  HRESULT ReadColor(MaterialColor* color);
   HRESULT Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A text cut short: block (keyword and name) is still open at its end.
   HRESULT EndsInside(const std::string& block, int line);
@@ -224,7 +224,7 @@ HRESULT SceneReader::Bone(const std::string& name, std::uint16_t* bone) {
   return S_OK;
 }
 
-HRESULT SceneReader::ReadColor(D3DCOLORVALUE* color) {
+HRESULT SceneReader::ReadColor(MaterialColor* color) {
   Vector3 rgb;
   if (HRESULT hr = Vector(&rgb); hr != S_OK) return hr;
   color->r = rgb.x;
@@ -363,7 +363,7 @@ HRESULT SceneReader::ReadMaterial() {
         hr = ReadColor(&material.material.specular);
         break;
       case AseToken::kBitmap: {
-        for (D3DCOLORVALUE* c : {&material.material.ambient, &material.material.diffuse,
+        for (MaterialColor* c : {&material.material.ambient, &material.material.diffuse,
                                  &material.material.specular}) {
           c->r = c->g = c->b = 1.0f;
         }

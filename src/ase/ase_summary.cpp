@@ -29,11 +29,12 @@ AseSummary SummarizeAseScene(const Scene& scene) {
   return summary;
 }
 
-HRESULT SummarizeAse(const std::string& path, AseSummary* summary, std::string* reason) {
+HRESULT SummarizeAse(const std::string& path, AseSummary* summary, std::string* reason,
+                     Reasons* reasons) {
   Scene scene;
   AseLoadOptions options;
   options.writeDump = false;
-  const HRESULT hr = LoadAse(scene, path, options, reason);
+  const HRESULT hr = LoadAse(scene, path, options, reason, reasons);
   *summary = SummarizeAseScene(scene);
   return hr;
 }

@@ -8,6 +8,7 @@
 
 #include "charfile/scene.h"
 #include "platform/hresult.h"
+#include "platform/reasons.h"
 
 namespace tervalo {
 
@@ -32,8 +33,9 @@ struct AseSummary {
 AseSummary SummarizeAseScene(const Scene& scene);
 
 // Loads path into a private Scene (no texture images, no "ani.txt") and summarises it. Fails as
-// LoadAse does (a refused file is also reported with ReportError); *reason may be null.
-HRESULT SummarizeAse(const std::string& path, AseSummary* summary, std::string* reason);
+// LoadAse does (a refused file also adds its error to *reasons); reason and reasons may be null.
+HRESULT SummarizeAse(const std::string& path, AseSummary* summary, std::string* reason,
+                     Reasons* reasons = nullptr);
 
 // Lines of "label: value", e.g. "objects: 12 (10 bones, 2 meshes, 2 skinned)\n".
 std::string FormatAseSummary(const AseSummary& summary);

@@ -312,7 +312,7 @@ HRESULT BuildCharacterObject(std::int32_t i, const AseObject& ase,
   BuildMatrices(out, ase, parent);
   BuildKeys(out, ase, parent);
 
-  out.material = D3DMATERIAL7();
+  out.material = MaterialRecord();
   out.material.diffuse.r = 1.0f;
   out.material.ambient.r = 1.0f;
   out.material.specular.r = 1.0f;

@@ -10,14 +10,13 @@
 #include "charfile/byte_reader.h"
 #include "charfile/field_reader.h"
 #include "charfile/file_io.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 namespace {
 
 // The smallest record: a Biped object with empty strings, no keys and no physique.
 constexpr std::size_t kMinRecordSize =
-    4 + 4 + 4 + 4 + 64 + 64 + sizeof(D3DMATERIAL7) + 4 + 4 + 4 + 4;
+    4 + 4 + 4 + 4 + 64 + 64 + sizeof(MaterialRecord) + 4 + 4 + 4 + 4;
 
 // Each rule of a record that concerns ids and indices. Returns an empty text when the record
 // keeps them all, else the first broken one.
@@ -252,7 +251,7 @@ std::string ChsDumpText(const ChsDocument& doc) {
     out += "----------> Inverse Matrix <----------\n";
     AppendMatrix(out, o.inverseBind);
     out += "\n-------------------- Material Info -------------------\n";
-    const D3DMATERIAL7& m = o.material;
+    const MaterialRecord& m = o.material;
     AppendFormatC(out, "Ambient  : %4.4f      %4.4f      %4.4f\n", m.ambient.r, m.ambient.g,
                   m.ambient.b);
     AppendFormatC(out, "Diffuse  : %4.4f      %4.4f      %4.4f\n", m.diffuse.r, m.diffuse.g,
@@ -300,26 +299,27 @@ std::string ChsDumpText(const ChsDocument& doc) {
   return out;
 }
 
-HRESULT SaveChs(const Scene& scene, const std::string& path) {
+HRESULT SaveChs(const Scene& scene, const std::string& path, Reasons* reasons) {
   const std::string file = BareFileName(path);
   if (!scene.header) {
-    ReportError("%s: not saved: no character is loaded.", file.c_str());
+    AddError(reasons, FormatC("%s: not saved: no character is loaded.", file.c_str()));
     return E_FAIL;
   }
   const std::string dumpPath = DumpPath(path, ".txt");
   if (dumpPath == path) {
-    ReportError("%s: not saved: its text dump would replace the CHS file itself.", file.c_str());
+    AddError(reasons, FormatC("%s: not saved: its text dump would replace the CHS file itself.",
+                              file.c_str()));
     return E_FAIL;
   }
   const ChsDocument doc = ChsDocumentFromScene(scene);
   std::string error;
   if (!CheckChsDocument(doc, &error)) {
-    ReportError("%s: not saved: %s.", file.c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: not saved: %s.", file.c_str(), error.c_str()));
     return E_FAIL;
   }
   std::vector<std::uint8_t> bytes;
   if (!SerializeChs(doc, &bytes, &error)) {
-    ReportError("%s: not saved: %s.", file.c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: not saved: %s.", file.c_str(), error.c_str()));
     return E_FAIL;
   }
   const std::string text = ChsDumpText(doc);
@@ -328,31 +328,31 @@ HRESULT SaveChs(const Scene& scene, const std::string& path) {
   AtomicFile chs;
   AtomicFile dump;
   if (!chs.Open(path)) {
-    ReportError("%s: cannot create the CHS file.", file.c_str());
+    AddError(reasons, FormatC("%s: cannot create the CHS file.", file.c_str()));
     return E_FAIL;
   }
   if (!dump.Open(dumpPath)) {
-    ReportError("%s: cannot create the text dump %s.", file.c_str(),
-                BareFileName(dumpPath).c_str());
+    AddError(reasons, FormatC("%s: cannot create the text dump %s.", file.c_str(),
+                              BareFileName(dumpPath).c_str()));
     return E_FAIL;
   }
   if (!chs.Write(bytes.data(), bytes.size()) || !dump.Write(text)) {
-    ReportError("%s: not saved: writing failed (disk full?).", file.c_str());
+    AddError(reasons, FormatC("%s: not saved: writing failed (disk full?).", file.c_str()));
     return E_FAIL;
   }
   if (!chs.Commit()) {
-    ReportError("%s: not saved: the file could not be put in place.", file.c_str());
+    AddError(reasons, FormatC("%s: not saved: the file could not be put in place.", file.c_str()));
     return E_FAIL;
   }
   if (!dump.Commit()) {
-    ReportError("%s: saved, but its text dump %s could not be written.", file.c_str(),
-                BareFileName(dumpPath).c_str());
+    AddError(reasons, FormatC("%s: saved, but its text dump %s could not be written.", file.c_str(),
+                              BareFileName(dumpPath).c_str()));
     return E_FAIL;
   }
   return S_OK;
 }
 
-HRESULT LoadChs(Scene& scene, const std::string& path) {
+HRESULT LoadChs(Scene& scene, const std::string& path, Reasons* reasons) {
   // A file that cannot be opened fails quietly, as the viewer expects; one that opens but
   // cannot be read whole is reported.
   std::FILE* probe = std::fopen(path.c_str(), "rb");
@@ -363,21 +363,21 @@ HRESULT LoadChs(Scene& scene, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) {
-    ReportError("%s: %s.", file.c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: %s.", file.c_str(), error.c_str()));
     return E_FAIL;
   }
   if (bytes.size() < sizeof(std::int32_t)) {
-    ReportError("%s: the data ends early: %zu bytes hold no CHS version", file.c_str(),
-                bytes.size());
+    AddError(reasons, FormatC("%s: the data ends early: %zu bytes hold no CHS version",
+                              file.c_str(), bytes.size()));
     return E_FAIL;
   }
   if (!IsChsVersion1(bytes.data(), bytes.size())) {
-    ReportNotice("%s", kFileVersionMessage);
+    AddNotice(reasons, kFileVersionMessage);
     return S_OK;
   }
   ChsDocument doc;
   if (FAILED(ParseChs(bytes.data(), bytes.size(), &doc, &error))) {
-    ReportError("%s: %s", file.c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: %s", file.c_str(), error.c_str()));
     return E_FAIL;
   }
   bytes = {};

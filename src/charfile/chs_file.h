@@ -12,6 +12,7 @@
 #include "charfile/scene.h"
 #include "charfile/version_message.h"
 #include "platform/hresult.h"
+#include "platform/reasons.h"
 
 namespace tervalo {
 
@@ -28,7 +29,7 @@ struct ChsObject {
   std::string parentName;
   Matrix4 bindWorld;    // the stored world matrix
   Matrix4 inverseBind;  // the stored inverse world matrix; the loader derives its own
-  D3DMATERIAL7 material;
+  MaterialRecord material;
   std::string textureName;  // empty for none
   std::vector<MeshVertex> vertices;
   std::vector<std::uint16_t> indices;  // three per triangle, each below vertices.size()
@@ -82,18 +83,19 @@ std::string ChsDumpText(const ChsDocument& doc);
 
 // Writes the scene's character to path and its dump to the path without its last four
 // characters plus ".txt", each through a temporary file renamed into place. Refuses (E_FAIL,
-// with ReportError, both old files kept) when no character is loaded, when the dump path would
-// be the CHS path itself, when the scene breaks the rules of ParseChs, or when a file cannot
-// be written; only when the dump alone cannot be put in place is the new CHS file already
-// there (the message says so). S_OK when both files are in place.
-HRESULT SaveChs(const Scene& scene, const std::string& path);
+// with an error in *reasons, both old files kept) when no character is loaded, when the dump
+// path would be the CHS path itself, when the scene breaks the rules of ParseChs, or when a file
+// cannot be written; only when the dump alone cannot be put in place is the new CHS file already
+// there (the message says so). S_OK when both files are in place. reasons may be null.
+HRESULT SaveChs(const Scene& scene, const std::string& path, Reasons* reasons = nullptr);
 
 // Loads a CHS file into a scene cleared with Scene::Clear: header, objects (bind matrices with
 // scale removed, inverseBind, scaleOffset and bindLocal derived, currentWorld identity) and
 // texture entries (by bare file name, looked up in the file's folder). E_FAIL without a message
-// when the file cannot be opened (with ReportError when it opens but cannot be read); S_OK with the
-// version notice and the scene unchanged for a version other than 1; E_FAIL with ReportError naming
-// the file and the fault, scene unchanged, for a damaged file.
-HRESULT LoadChs(Scene& scene, const std::string& path);
+// when the file cannot be opened (with an error when it opens but cannot be read); S_OK with the
+// version notice and the scene unchanged for a version other than 1; E_FAIL with an error naming
+// the file and the fault, scene unchanged, for a damaged file. The messages are added to *reasons
+// (may be null).
+HRESULT LoadChs(Scene& scene, const std::string& path, Reasons* reasons = nullptr);
 
 }  // namespace tervalo

@@ -4,7 +4,6 @@
 
 #include "charfile/file_io.h"
 #include "charfile/version_message.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 namespace {
@@ -98,18 +97,18 @@ std::string UnknownLayoutReason(std::size_t size, const FileHeaderNames& names) 
 }
 
 LayoutCheck CheckFileLayout(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                            int wanted, const FileHeaderNames& names) {
+                            int wanted, const FileHeaderNames& names, Reasons* reasons) {
   const int layout = HeaderLayoutOf(bytes.data(), bytes.size());
   if (layout == wanted) return LayoutCheck::kOk;
   // Too short to hold the version field the loader reads: refused as damaged, not as another
   // layout.
   const std::size_t versionEnd = wanted == kHeaderLayout1 ? 4 : kBlockFramesAt;
   if (layout == 0 && bytes.size() < versionEnd) {
-    ReportError("%s: the data ends early: %zu bytes hold no %s header", BareFileName(path).c_str(),
-                bytes.size(), names.format);
+    AddError(reasons, FormatC("%s: the data ends early: %zu bytes hold no %s header",
+                              BareFileName(path).c_str(), bytes.size(), names.format));
     return LayoutCheck::kTooShort;
   }
-  ReportNotice("%s", kFileVersionMessage);
+  AddNotice(reasons, kFileVersionMessage);
   return LayoutCheck::kOtherLayout;
 }
 

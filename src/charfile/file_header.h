@@ -12,6 +12,7 @@
 
 #include "charfile/byte_reader.h"
 #include "charfile/field_reader.h"
+#include "platform/reasons.h"
 
 namespace tervalo {
 
@@ -82,9 +83,10 @@ std::string UnknownLayoutReason(std::size_t size, const FileHeaderNames& names);
 enum class LayoutCheck { kOk, kOtherLayout, kTooShort };
 
 // A loader's check that the file of path holds the layout it reads, before parsing: kTooShort
-// (ReportError naming the file) when it is too short for the version field that loader reads,
-// kOtherLayout (the version notice) for any other layout, else kOk.
+// (an error naming the file added to *reasons) when it is too short for the version field that
+// loader reads, kOtherLayout (the version notice) for any other layout, else kOk. reasons may be
+// null.
 LayoutCheck CheckFileLayout(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                            int wanted, const FileHeaderNames& names);
+                            int wanted, const FileHeaderNames& names, Reasons* reasons);
 
 }  // namespace tervalo

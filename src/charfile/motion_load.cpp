@@ -8,7 +8,6 @@
 #include "charfile/file_header.h"
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 namespace {
@@ -119,18 +118,19 @@ std::string MotionNameFromPath(const std::string& path) {
   return name;
 }
 
-HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::string& dumpFolder) {
+HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::string& dumpFolder,
+                Reasons* reasons) {
   if (character.ObjectCount() == 0) return E_FAIL;
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
   const std::string file = BareFileName(path);
-  if (CheckFileLayout(path, bytes, kTaeVersion21, kTaeHeaderNames) != LayoutCheck::kOk) {
+  if (CheckFileLayout(path, bytes, kTaeVersion21, kTaeHeaderNames, reasons) != LayoutCheck::kOk) {
     return E_FAIL;
   }
   TaeDocument doc;
   if (FAILED(ParseTae(bytes.data(), bytes.size(), &doc, &error))) {
-    ReportError("%s: %s", file.c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: %s", file.c_str(), error.c_str()));
     return E_FAIL;
   }
   bytes = {};
@@ -138,7 +138,7 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
   MotionTable& table = character.motionTable;
   const std::int32_t m = table.MotionCount();
   const std::string name = MotionNameFromPath(path);
-  if (!table.AddMotion(name.c_str(), doc.firstFrame, doc.lastFrame, doc.frameSpeed)) {
+  if (!table.AddMotion(name.c_str(), doc.firstFrame, doc.lastFrame, doc.frameSpeed, reasons)) {
     return E_FAIL;
   }
 
@@ -149,7 +149,8 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
   for (TaeObjectRecord& entry : doc.objects) {
     const std::int32_t id = FindFirstObject(character, entry.name);
     if (id < 0) {
-      ReportNotice("Biped 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.");
+      AddNotice(reasons,
+                "Biped 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.");
       table.RemoveLastMotion();
       return E_FAIL;
     }
@@ -157,10 +158,11 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
     const std::int32_t parentFound = FindFirstObject(character, entry.parentName);
     const std::int32_t parentId = parentFound >= 0 ? parentFound : entry.parentId;
     if (parentId != o.parentId || (parentFound < 0 && o.parentId != -1)) {
-      ReportNotice(
-          "(%d %d(%s) Biped Parent연결 오류\nBiped의 Parent-Link정보가 Character(TCE)와 일치하지 "
-          "않습니다.\nTAE파일의 Biped Parent-Link가 잘못 연결될수 있으니 확인 바랍니다.",
-          parentId, o.parentId, o.name);
+      AddNotice(reasons,
+                FormatC("(%d %d(%s) Biped Parent연결 오류\nBiped의 Parent-Link정보가 "
+                        "Character(TCE)와 일치하지 않습니다.\nTAE파일의 Biped Parent-Link가 잘못 "
+                        "연결될수 있으니 확인 바랍니다.",
+                        parentId, o.parentId, o.name));
       table.RemoveLastMotion();
       return E_FAIL;
     }
@@ -194,8 +196,8 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
   const std::string dumpPath = JoinPath(dumpFolder, name + ".txt");
   if (!WriteFileAtomically(dumpPath, dump.data(), dump.size())) {
     // The motion is loaded and playable; only its text dump is missing.
-    ReportNotice("%s: loaded, but its dump %s could not be written", file.c_str(),
-                 dumpPath.c_str());
+    AddNotice(reasons, FormatC("%s: loaded, but its dump %s could not be written", file.c_str(),
+                               dumpPath.c_str()));
     return E_FAIL;
   }
   return S_OK;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ui/report.h"
+#include "charfile/file_io.h"
 
 namespace tervalo {
 namespace {
@@ -28,14 +28,15 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 bool MotionTable::AddMotion(const char* name, std::int32_t firstFrame, std::int32_t lastFrame,
-                            std::int32_t speed) {
+                            std::int32_t speed, Reasons* reasons) {
   if (motionCount >= kMotionCapacity) {
-    ReportNotice("더이상 모션을 추가할수 없습니다.\n개발자에게 문의하여 주십시요.");
+    AddNotice(reasons, "더이상 모션을 추가할수 없습니다.\n개발자에게 문의하여 주십시요.");
     return false;
   }
   if (std::strlen(name) >= static_cast<std::size_t>(kMotionNameSize)) {
-    ReportNotice("모션이름의 %d를 넘어갔습니다.\n모션이름을 재설정 해주시기 바랍니다.",
-                 kMotionNameSize);
+    AddNotice(reasons,
+              FormatC("모션이름의 %d를 넘어갔습니다.\n모션이름을 재설정 해주시기 바랍니다.",
+                      kMotionNameSize));
     return false;
   }
   MotionRecord& record = motions[motionCount];

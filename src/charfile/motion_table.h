@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/reasons.h"
+
 namespace tervalo {
 
 inline constexpr int kMotionCapacity = 24;
@@ -26,9 +28,10 @@ struct MotionTable {
   std::int32_t endTrim = 4;
 
   std::int32_t MotionCount() const { return motionCount; }
-  // Appends a motion; false (with the table-full or name-too-long notice) adds nothing.
+  // Appends a motion; false (with the table-full or name-too-long notice added to *reasons,
+  // which may be null) adds nothing.
   bool AddMotion(const char* name, std::int32_t firstFrame, std::int32_t lastFrame,
-                 std::int32_t speed);
+                 std::int32_t speed, Reasons* reasons = nullptr);
   void RemoveLastMotion();
   void ClearMotions();
   // The record at index, or null when index is not below motionCount.

@@ -11,7 +11,6 @@
 #include "math/matrix4.h"
 #include "math/quaternion.h"
 #include "math/vector3.h"
-#include "platform/gfx/d3d_types.h"
 
 namespace tervalo {
 
@@ -30,6 +29,29 @@ void CopyName(char (&field)[N], std::string_view text) {
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), n);
 }
+
+// 16 bytes: red, green, blue and alpha, 0 to 1 as a rule (taken as stored, never clamped).
+struct MaterialColor {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 0.0f;
+  friend bool operator==(const MaterialColor&, const MaterialColor&) = default;
+};
+static_assert(sizeof(MaterialColor) == 16);
+
+// 68 bytes, the material record as the files store it and the device takes it (the renderer
+// converts it to the device's record field by field): diffuse, ambient, specular, emissive, then
+// the specular power.
+struct MaterialRecord {
+  MaterialColor diffuse;
+  MaterialColor ambient;
+  MaterialColor specular;
+  MaterialColor emissive;
+  float power = 0.0f;
+  friend bool operator==(const MaterialRecord&, const MaterialRecord&) = default;
+};
+static_assert(sizeof(MaterialRecord) == 68);
 
 // 32 bytes, the vertex the renderer draws: bind-pose position and unit normal in world space,
 // texture coordinates with tv = 0 at the top of the image.

@@ -36,7 +36,7 @@ struct CharacterObject {
   Matrix4 inverseBind;
   Matrix4 bindLocal;
   Matrix4 currentWorld;
-  D3DMATERIAL7 material;
+  MaterialRecord material;
   std::vector<MeshVertex> vertices;
   std::vector<MeshVertex> deformedVertices;  // empty until the first deformation
   char textureName[kNameSize] = {};

@@ -7,7 +7,6 @@
 #include "charfile/field_reader.h"
 #include "charfile/file_header.h"
 #include "charfile/file_io.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 // Smallest entries: id, two empty strings, parent id, matrix, two zero counts (version 2.1),
 // plus the material (version 1).
 constexpr std::size_t kMinEntry21 = 4 + 4 + 4 + 4 + 64 + 4 + 4;
-constexpr std::size_t kMinEntry1 = kMinEntry21 + sizeof(D3DMATERIAL7);
+constexpr std::size_t kMinEntry1 = kMinEntry21 + sizeof(MaterialRecord);
 
 static_assert(kTaeVersion1 == kHeaderLayout1 && kTaeVersion21 == kHeaderLayout21 &&
               kTaeHeaderSize == kHeaderBlockSize && kTaeTitleSize == kHeaderTitleSize &&
@@ -143,20 +142,20 @@ bool WriteTae(const std::string& path, const TaeDocument& doc, std::string* erro
   return true;
 }
 
-HRESULT LoadTae(Scene& scene, const std::string& path) {
+HRESULT LoadTae(Scene& scene, const std::string& path, Reasons* reasons) {
   if (!scene.header) {
-    ReportNotice("TCE 파일이 로드되지 않았습니다.");
+    AddNotice(reasons, "TCE 파일이 로드되지 않았습니다.");
     return E_FAIL;
   }
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
-  if (CheckFileLayout(path, bytes, kTaeVersion1, kTaeHeaderNames) != LayoutCheck::kOk) {
+  if (CheckFileLayout(path, bytes, kTaeVersion1, kTaeHeaderNames, reasons) != LayoutCheck::kOk) {
     return E_FAIL;
   }
   TaeDocument doc;
   if (FAILED(ParseTae(bytes.data(), bytes.size(), &doc, &error))) {
-    ReportError("%s: %s", BareFileName(path).c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: %s", BareFileName(path).c_str(), error.c_str()));
     return E_FAIL;
   }
 
@@ -169,7 +168,8 @@ HRESULT LoadTae(Scene& scene, const std::string& path) {
     const std::int32_t id = FindLastObject(header, entry.name);
     const std::int32_t parent = FindLastObject(header, entry.parentName);
     if (id < 0 || (parent < 0 && header.objects[id].parentId != -1)) {
-      ReportNotice("바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.");
+      AddNotice(reasons,
+                "바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.");
       return E_FAIL;
     }
     ids[i] = id;

@@ -13,6 +13,7 @@
 #include "charfile/tool_character.h"
 #include "charfile/version_message.h"
 #include "platform/hresult.h"
+#include "platform/reasons.h"
 
 namespace tervalo {
 
@@ -37,7 +38,7 @@ struct TaeObjectRecord {
   std::int32_t parentId = -1;  // any value: the loaders match the parent by name
   std::string parentName;
   Matrix4 matrix;                     // world matrix at frame 0
-  D3DMATERIAL7 material;              // version 1 only; not written for 2.1
+  MaterialRecord material;            // version 1 only; not written for 2.1
   std::vector<AnimKey> positionKeys;  // P; at most 256 in version 2.1
   std::vector<AnimKey> rotationKeys;  // R; at most 256 in version 2.1
 
@@ -76,20 +77,22 @@ bool WriteTae(const std::string& path, const TaeDocument& doc, std::string* erro
 
 // The viewer's load (version 1) onto the character the scene holds. Without a character: its
 // notice, E_FAIL. Unreadable file: E_FAIL, no message. Another version: the version notice,
-// E_FAIL, scene unchanged. Malformed: ReportError naming the file and the fault, E_FAIL, scene
+// E_FAIL, scene unchanged. Malformed: an error naming the file and the fault, E_FAIL, scene
 // unchanged. A name that matches no object: the Biped notice, E_FAIL, scene unchanged (every
-// entry is matched before any is applied).
-HRESULT LoadTae(Scene& scene, const std::string& path);
+// entry is matched before any is applied). The messages are added to *reasons (may be null).
+HRESULT LoadTae(Scene& scene, const std::string& path, Reasons* reasons = nullptr);
 
 // The motion tool's load (version 2.1): the file becomes one new motion, its name the file name
 // cut three characters after its first dot, tracks converted to chained quaternions and stored
 // under the new motion's index; lastFrame is raised by the file's last frame. The dump
 // "<motion name>.txt" is then written into dumpFolder ("" = the current directory). E_FAIL with
 // nothing changed when no character is loaded, the file cannot be read, has another version
-// (notice), is malformed (ReportError) or the table refuses the motion (its notice); E_FAIL with
+// (notice), is malformed (an error) or the table refuses the motion (its notice); E_FAIL with
 // the motion removed on a Biped name or parent-link mismatch (notice); E_FAIL with the motion
-// kept and a notice naming the dump when the dump cannot be written.
-HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::string& dumpFolder);
+// kept and a notice naming the dump when the dump cannot be written. The messages are added to
+// *reasons (may be null).
+HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::string& dumpFolder,
+                Reasons* reasons = nullptr);
 
 // The motion name the tool gives the file at path: the part after the last '/' or '\\', up to
 // and including the three characters after its first dot (all of it without a dot).

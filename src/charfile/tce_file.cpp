@@ -6,7 +6,6 @@
 #include "charfile/field_reader.h"
 #include "charfile/file_header.h"
 #include "charfile/file_io.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // Smallest object records: a "Bip" record of revision 2.1 (id, two empty strings, parentId,
 // matrix, empty texture name) and of revision 1 (plus material and weight count).
 constexpr std::size_t kMinObject21 = 4 + 4 + 4 + 4 + 64 + 4;
-constexpr std::size_t kMinObject1 = kMinObject21 + sizeof(D3DMATERIAL7) + 4;
+constexpr std::size_t kMinObject1 = kMinObject21 + sizeof(MaterialRecord) + 4;
 
 static_assert(kTceRevision1 == kHeaderLayout1 && kTceRevision21 == kHeaderLayout21 &&
               kTceHeaderSize == kHeaderBlockSize && kTceTitleSize == kHeaderTitleSize &&
@@ -226,8 +225,8 @@ enum class TceRead { kOk, kOtherRevision, kMalformed };
 
 // Parses a loader's file of revision wanted, showing the version notice or the refusal.
 TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& bytes, int wanted,
-                     TceDocument* doc) {
-  switch (CheckFileLayout(path, bytes, wanted, kTceHeaderNames)) {
+                     TceDocument* doc, Reasons* reasons) {
+  switch (CheckFileLayout(path, bytes, wanted, kTceHeaderNames, reasons)) {
     case LayoutCheck::kOk:
       break;
     case LayoutCheck::kOtherLayout:
@@ -237,7 +236,7 @@ TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& b
   }
   std::string error;
   if (FAILED(ParseTce(bytes.data(), bytes.size(), doc, &error))) {
-    ReportError("%s: %s", BareFileName(path).c_str(), error.c_str());
+    AddError(reasons, FormatC("%s: %s", BareFileName(path).c_str(), error.c_str()));
     return TceRead::kMalformed;
   }
   return TceRead::kOk;
@@ -245,12 +244,12 @@ TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& b
 
 }  // namespace
 
-HRESULT LoadTce(Scene& scene, const std::string& path) {
+HRESULT LoadTce(Scene& scene, const std::string& path, Reasons* reasons) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
   TceDocument doc;
-  switch (InterpretTce(path, bytes, kTceRevision1, &doc)) {
+  switch (InterpretTce(path, bytes, kTceRevision1, &doc, reasons)) {
     case TceRead::kOk:
       break;
     case TceRead::kOtherRevision:
@@ -293,14 +292,14 @@ HRESULT LoadTce(Scene& scene, const std::string& path) {
   return S_OK;
 }
 
-HRESULT LoadTce(ToolCharacter& character, const std::string& path) {
+HRESULT LoadTce(ToolCharacter& character, const std::string& path, Reasons* reasons) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, &bytes, &error)) return E_FAIL;
   // The file is parsed whole before the character is cleared: a refused file, or one of
   // another revision, leaves the character, its motions and its textures as they were.
   TceDocument doc;
-  if (InterpretTce(path, bytes, kTceRevision21, &doc) != TceRead::kOk) return E_FAIL;
+  if (InterpretTce(path, bytes, kTceRevision21, &doc, reasons) != TceRead::kOk) return E_FAIL;
   bytes = {};
   character.Clear();
   if (character.textureList != nullptr) character.textureList->ClearTextures();
@@ -342,10 +341,10 @@ HRESULT LoadTce(ToolCharacter& character, const std::string& path) {
     o.weights = std::move(r.weights);
     for (std::size_t m = 0; m < o.weights.size(); ++m) {
       if (o.weights[m].links.empty()) {
-        ReportNotice(
-            "Physique 정보를 읽어들이는중. 잘못된 정보를 찾았습니다.\n Vertex : %d, Physique "
-            "Num : %d",
-            static_cast<int>(m), 0);
+        AddNotice(reasons,
+                  FormatC("Physique 정보를 읽어들이는중. 잘못된 정보를 찾았습니다.\n Vertex "
+                          ": %d, Physique Num : %d",
+                          static_cast<int>(m), 0));
       }
     }
   }

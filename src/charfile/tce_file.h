@@ -13,6 +13,7 @@
 #include "charfile/tool_character.h"
 #include "charfile/version_message.h"
 #include "platform/hresult.h"
+#include "platform/reasons.h"
 
 namespace tervalo {
 
@@ -35,7 +36,7 @@ struct TceObjectRecord {
   std::int32_t parentId = -1;  // -1 or an earlier object's id
   std::string parentName;      // may name a node that was not exported
   Matrix4 bindWorld;
-  D3DMATERIAL7 material;    // revision 1 only; not written for 2.1
+  MaterialRecord material;  // revision 1 only; not written for 2.1
   std::string textureName;  // bare file name, empty for none
   std::vector<MeshVertex> vertices;
   std::vector<std::uint16_t> indices;  // three per triangle, each below vertices.size()
@@ -84,19 +85,19 @@ bool SerializeTce(const TceDocument& doc, std::vector<std::uint8_t>* bytes, std:
 bool WriteTce(const std::string& path, const TceDocument& doc, std::string* error);
 
 // The viewer's load (revision 1), onto a Scene its caller has cleared. E_FAIL when the file
-// cannot be read (no message) or is malformed (ReportError naming the file and the fault; the
-// scene is unchanged). A file of another revision shows the version notice and returns S_OK
+// cannot be read (no message) or is malformed (an error naming the file and the fault; the
+// scene is unchanged). A file of another revision gives the version notice and returns S_OK
 // with the scene unchanged. Sets scene.textureFolder to the file's folder and adds each object's
-// texture by its bare file name.
-HRESULT LoadTce(Scene& scene, const std::string& path);
+// texture by its bare file name. The messages for the user are added to *reasons (may be null).
+HRESULT LoadTce(Scene& scene, const std::string& path, Reasons* reasons = nullptr);
 
 // The motion tool's load (revision 2.1). E_FAIL with the character unchanged when the file
-// cannot be read, is of another revision (the version notice) or is malformed (a ReportError
+// cannot be read, is of another revision (the version notice) or is malformed (an error
 // naming the file and the fault): the file is parsed whole first. An accepted file clears the
 // character (and character.textureList when set, which empties the motion table), then the
 // objects are filled with derived matrices, textures are added through character.textureList
-// (textureIndex -1 without one), each weight entry without pairs shows its Physique notice, and
-// the weld groups are built.
-HRESULT LoadTce(ToolCharacter& character, const std::string& path);
+// (textureIndex -1 without one), each weight entry without pairs gives its Physique notice, and
+// the weld groups are built. The messages for the user are added to *reasons (may be null).
+HRESULT LoadTce(ToolCharacter& character, const std::string& path, Reasons* reasons = nullptr);
 
 }  // namespace tervalo

@@ -7,8 +7,8 @@
 namespace tervalo {
 namespace {
 
-D3DMATERIAL7 ToolMaterial() {
-  D3DMATERIAL7 m;
+MaterialRecord ToolMaterial() {
+  MaterialRecord m;
   m.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
   m.ambient = {1.0f, 1.0f, 1.0f, 0.0f};
   m.specular = {1.0f, 1.0f, 1.0f, 0.0f};

@@ -95,7 +95,7 @@ class ToolCharacter {
   std::int32_t frameRate = 0;
   std::vector<ToolObject> objects;
   Matrix4 modelMatrix;
-  D3DMATERIAL7 material;  // diffuse, ambient, specular rgb 1; alphas, emissive and power 0
+  MaterialRecord material;  // diffuse, ambient, specular rgb 1; alphas, emissive and power 0
   std::vector<WeldGroup> weldGroups;  // weldGroupCount = weldGroups.size()
   MotionTable motionTable;
   PlaybackState playback;

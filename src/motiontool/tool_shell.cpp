@@ -361,7 +361,9 @@ HRESULT ToolShell::LoadCharacterFile(const std::string& path) {
   if (!CanOpenForReading(path)) return E_FAIL;
   // The loader parses the whole file before it clears anything: a refused file leaves the
   // character, its motions, the playback and the view as they were.
-  const HRESULT hr = LoadTce(character_, path);
+  Reasons reasons;
+  const HRESULT hr = LoadTce(character_, path, &reasons);
+  ShowReasons(reasons);
   if (FAILED(hr)) return hr;
   // The accepted file took the motions with the old character: playback starts afresh.
   character_.playback = PlaybackState{};
@@ -377,7 +379,9 @@ HRESULT ToolShell::LoadMotionFile(const std::string& path) {
   if (!HasExtension(path, "tae")) return S_FALSE;
   if (!CanOpenForReading(path)) return E_FAIL;
   const int before = character_.motionTable.MotionCount();
-  const HRESULT hr = LoadTae(character_, path, "");
+  Reasons reasons;
+  const HRESULT hr = LoadTae(character_, path, "", &reasons);
+  ShowReasons(reasons);
   // A motion whose text dump could not be written is loaded and plays; the loader's notice
   // names the dump.
   if (FAILED(hr) && character_.motionTable.MotionCount() > before) return S_OK;

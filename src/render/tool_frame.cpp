@@ -4,6 +4,7 @@
 
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/surface.h"
+#include "render/device_material.h"
 #include "render/object_mesh.h"
 #include "render/textures.h"
 
@@ -129,7 +130,8 @@ void DrawToolCharacter(IDirect3DDevice7& device, ToolCharacter& character, Textu
   if (character.ObjectCount() == 0) return;
   RenderLightView(device, character, textures, state, cameraView);
   SetTransform(device, D3DTRANSFORMSTATE_WORLD, character.modelMatrix);
-  device.SetMaterial(&character.material);
+  const D3DMATERIAL7 material = DeviceMaterial(character.material);
+  device.SetMaterial(&material);
   device.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   device.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   DrawToolObjects(device, character, textures);

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/vertex_formats.h"
+#include "render/device_material.h"
 #include "render/object_mesh.h"
 #include "render/text_overlay.h"
 
@@ -21,7 +22,8 @@ void DrawViewerCharacter(IDirect3DDevice7& device, Scene& scene, bool deformed) 
   device.LightEnable(0, true);
   for (CharacterObject& object : scene.header->objects) {
     if (object.vertexCount() == 0) continue;
-    device.SetMaterial(&object.material);
+    const D3DMATERIAL7 material = DeviceMaterial(object.material);
+    device.SetMaterial(&material);
     scene.SelectTexture(object.textureName);
     DrawObjectMesh(device, object.vertices, object.deformedVertices, object.indices, deformed);
   }

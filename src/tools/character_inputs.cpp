@@ -7,6 +7,7 @@
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
+#include "platform/ui/report.h"
 
 namespace tervalo::tool {
 namespace {
@@ -50,34 +51,40 @@ bool LoadViewerInputs(const char* verb, const std::vector<std::string>& inputs, 
   // The scene holds a character exactly when the file was accepted: a file of another version
   // is refused with a notice but reported as S_OK, and an ASE file whose dump could not be
   // written is loaded though E_FAIL says the dump is missing (its notice says so).
+  Reasons reasons;
   if (kind == "tce") {
-    LoadTce(scene, character);
+    LoadTce(scene, character, &reasons);
   } else if (kind == "chs") {
-    LoadChs(scene, character);
+    LoadChs(scene, character, &reasons);
   } else {
     AseLoadOptions options;
     options.writeDump = writeAseDump;
-    LoadAse(scene, character, options, nullptr);
+    LoadAse(scene, character, options, nullptr, &reasons);
   }
+  ShowReasons(reasons);
   if (!scene.header) return Refused(verb, character, "the character was not loaded");
   for (std::size_t i = 1; i < inputs.size(); ++i) {
-    if (FAILED(LoadTae(scene, inputs[i]))) {
-      return Refused(verb, inputs[i], "the animation was not applied");
-    }
+    Reasons animation;
+    const HRESULT hr = LoadTae(scene, inputs[i], &animation);
+    ShowReasons(animation);
+    if (FAILED(hr)) return Refused(verb, inputs[i], "the animation was not applied");
   }
   return true;
 }
 
 bool LoadToolInputs(const char* verb, const std::vector<std::string>& inputs,
                     ToolCharacter& character, const std::string& dumpFolder) {
-  if (FAILED(LoadTce(character, inputs[0]))) {
-    return Refused(verb, inputs[0], "the character was not loaded");
-  }
+  Reasons reasons;
+  const HRESULT hr = LoadTce(character, inputs[0], &reasons);
+  ShowReasons(reasons);
+  if (FAILED(hr)) return Refused(verb, inputs[0], "the character was not loaded");
   for (std::size_t i = 1; i < inputs.size(); ++i) {
     const int before = character.motionTable.MotionCount();
+    Reasons motion;
+    const HRESULT loaded = LoadTae(character, inputs[i], dumpFolder, &motion);
+    ShowReasons(motion);
     // A motion whose dump could not be written is loaded (the loader's notice says so).
-    if (FAILED(LoadTae(character, inputs[i], dumpFolder)) &&
-        character.motionTable.MotionCount() == before) {
+    if (FAILED(loaded) && character.motionTable.MotionCount() == before) {
       return Refused(verb, inputs[i], "the motion was not loaded");
     }
   }

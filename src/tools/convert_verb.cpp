@@ -19,6 +19,7 @@
 #include "interchange/gltf_export.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/image_file.h"
+#include "platform/ui/report.h"
 #include "render/targa_image.h"
 #include "tools/character_inputs.h"
 #include "tools/samples/revision_one.h"
@@ -290,7 +291,10 @@ int RunConvert(const std::vector<std::string>& args) {
   // viewer's ASE load writes its "ani.txt" dump, and so does this one.
   Scene scene;
   if (!LoadViewerInputs("convert", inputs, scene, /*writeAseDump=*/true)) return kExitFailed;
-  if (FAILED(SaveChs(scene, output))) {
+  Reasons reasons;
+  const HRESULT saved = SaveChs(scene, output, &reasons);
+  ShowReasons(reasons);
+  if (FAILED(saved)) {
     std::fprintf(stderr, "tervalo convert: %s: not saved\n", output.c_str());
     return kExitFailed;
   }

@@ -15,6 +15,7 @@
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
+#include "platform/ui/report.h"
 #include "tools/json_writer.h"
 #include "tools/verb.h"
 #include "tools/verb_arguments.h"
@@ -205,11 +206,11 @@ void WriteFloats(JsonWriter& json, const char* key, std::initializer_list<float>
   json.EndArray();
 }
 
-void WriteColor(JsonWriter& json, const char* key, const D3DCOLORVALUE& c) {
+void WriteColor(JsonWriter& json, const char* key, const MaterialColor& c) {
   WriteFloats(json, key, {c.r, c.g, c.b, c.a});
 }
 
-void WriteMaterial(JsonWriter& json, const D3DMATERIAL7& m) {
+void WriteMaterial(JsonWriter& json, const MaterialRecord& m) {
   json.Key("material");
   json.BeginObject();
   WriteColor(json, "diffuse", m.diffuse);
@@ -560,7 +561,10 @@ bool LooksLikeAse(const std::vector<std::uint8_t>& bytes) {
 int InspectAse(const std::string& path, bool json) {
   AseSummary summary;
   std::string reason;
-  if (FAILED(SummarizeAse(path, &summary, &reason))) {
+  Reasons reasons;
+  const HRESULT hr = SummarizeAse(path, &summary, &reason, &reasons);
+  ShowReasons(reasons);
+  if (FAILED(hr)) {
     std::fprintf(stderr, "tervalo inspect: %s: refused as an ASE scene: %s\n", path.c_str(),
                  reason.c_str());
     return kExitFailed;

@@ -353,7 +353,9 @@ void ViewerShell::Load() {
 void ViewerShell::SaveChsCommand() {
   std::string path;
   if (!ui_.SaveFileDialog(SaveDialogRequest(), &path) || path.empty()) return;
-  SaveChs(scene_, path);
+  Reasons reasons;
+  SaveChs(scene_, path, &reasons);
+  ShowReasons(reasons);
 }
 
 void ViewerShell::LoadFile(const std::string& path) {
@@ -367,9 +369,11 @@ void ViewerShell::LoadFile(const std::string& path) {
     ReportError("%s: the file cannot be opened", BareFileName(path).c_str());
     return;
   }
+  Reasons reasons;
   if (kind == ViewerFileKind::kTae) {
     // Applied onto the character held; the loader matches every entry before it changes one.
-    LoadTae(scene_, path);
+    LoadTae(scene_, path, &reasons);
+    ShowReasons(reasons);
     return;
   }
   // A character file replaces the scene only once it was accepted: it is read into a scene of
@@ -378,15 +382,16 @@ void ViewerShell::LoadFile(const std::string& path) {
   loaded.textureLoader = scene_.textureLoader;
   switch (kind) {
     case ViewerFileKind::kAse:
-      LoadAse(loaded, path);
+      LoadAse(loaded, path, &reasons);
       break;
     case ViewerFileKind::kChs:
-      LoadChs(loaded, path);
+      LoadChs(loaded, path, &reasons);
       break;
     default:
-      LoadTce(loaded, path);
+      LoadTce(loaded, path, &reasons);
       break;
   }
+  ShowReasons(reasons);
   if (!loaded.header) return;
   scene_.Swap(loaded);
   // The scene shown before goes with loaded, its textures released through the same loader.

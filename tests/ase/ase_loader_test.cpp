@@ -16,6 +16,7 @@
 #include "ase/ase_summary.h"
 #include "ase_test_util.h"
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 
 namespace tervalo {
 namespace {
@@ -78,7 +79,7 @@ TEST(LoadAse, TheRigFixtureLoadsAsWritten) {
   AseLoadOptions options;
   options.writeDump = false;
   std::string reason;
-  ASSERT_EQ(LoadAse(scene, path, options, &reason), S_OK) << reason;
+  ASSERT_EQ(LoadAse(scene, path, options, &reason, test::Shown()), S_OK) << reason;
   EXPECT_TRUE(ui.ui.messages.empty());
   ASSERT_TRUE(scene.header);
   EXPECT_EQ(scene.header->lastFrame, 2.0f);
@@ -91,7 +92,7 @@ TEST(LoadAse, TheRigFixtureLoadsAsWritten) {
   const CharacterObject& bip = scene.header->objects[0];
   EXPECT_STREQ(bip.name, "Bip01");
   EXPECT_EQ(bip.vertexCount(), 0);  // its mesh in the file is not built
-  EXPECT_EQ(bip.material.diffuse, (D3DCOLORVALUE{1, 0, 0, 0}));
+  EXPECT_EQ(bip.material.diffuse, (MaterialColor{1, 0, 0, 0}));
   ASSERT_EQ(bip.positionKeyCount(), 3);
   EXPECT_EQ(bip.positionKeys[2].time, 2.0f);
   EXPECT_EQ(bip.positionKeys[2].position, Vector3(0, 1, 0.2f));
@@ -123,7 +124,7 @@ TEST(LoadAse, TheRigFixtureLoadsAsWritten) {
   EXPECT_EQ(body.weights[2].links, (std::vector<BoneWeight>{{1.0f, 1, 0}}));
   EXPECT_EQ(body.weights[3], body.weights[2]);
   EXPECT_EQ(body.weights[4].links, (std::vector<BoneWeight>{{1.0f, kNoBone, 0}}));
-  EXPECT_EQ(body.material.diffuse, (D3DCOLORVALUE{1, 1, 1, 0}));  // colours before the bitmap
+  EXPECT_EQ(body.material.diffuse, (MaterialColor{1, 1, 1, 0}));  // colours before the bitmap
   EXPECT_STREQ(body.textureName, "rig skin.bmp");
   ASSERT_EQ(scene.textureCount, 1);
   EXPECT_STREQ(scene.textures[0].name, "rig skin.bmp");
@@ -220,8 +221,8 @@ TEST(LoadAse, TheAniDumpMatchesByteForByte) {
   const std::string saved = previous != nullptr ? previous : "C";
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma locale, where one is installed
   Scene scene;
-  const HRESULT hr =
-      LoadAseFromMemory(scene, Crlf(text), "dumpcase.ase", AseLoadOptions(), nullptr);
+  const HRESULT hr = LoadAseFromMemory(scene, Crlf(text), "dumpcase.ase", AseLoadOptions(), nullptr,
+                                       test::Shown());
   std::setlocale(LC_NUMERIC, saved.c_str());
   ASSERT_EQ(hr, S_OK);
   EXPECT_EQ(AniDumpPath("dumpcase.ase"), "dumpcaseani.txt");
@@ -231,7 +232,8 @@ TEST(LoadAse, TheAniDumpMatchesByteForByte) {
 TEST(LoadAse, AFileWithoutObjectsGivesAHeaderAndAOneLineDump) {
   Scene scene;
   const std::string text = test::SceneBlock() + "*MATERIAL_LIST {\n*MATERIAL_COUNT 0\n}\n";
-  ASSERT_EQ(LoadAseFromMemory(scene, text, "empty.ase", AseLoadOptions(), nullptr), S_OK);
+  ASSERT_EQ(LoadAseFromMemory(scene, text, "empty.ase", AseLoadOptions(), nullptr, test::Shown()),
+            S_OK);
   ASSERT_TRUE(scene.header);
   EXPECT_EQ(scene.header->lastFrame, 100.0f);
   EXPECT_EQ(scene.ObjectCount(), 0);
@@ -272,7 +274,8 @@ TEST(LoadAse, CutAndNonAseFilesAreRefused) {
     ScopedRecordingUi ui;
     Scene scene;
     std::string reason;
-    const HRESULT hr = LoadAseFromMemory(scene, row.text, "cut.ase", AseLoadOptions(), &reason);
+    const HRESULT hr =
+        LoadAseFromMemory(scene, row.text, "cut.ase", AseLoadOptions(), &reason, test::Shown());
     if (row.message[0] == '\0') {
       EXPECT_EQ(hr, S_OK) << reason;
       EXPECT_TRUE(scene.header);
@@ -310,13 +313,15 @@ TEST(LoadAse, RealExportsLoadAndTheirHalvesAreRefused) {
     ScopedRecordingUi ui;
     Scene scene;
     std::string reason;
-    ASSERT_EQ(LoadAseFromMemory(scene, whole, row.file, options, &reason), S_OK) << reason;
+    ASSERT_EQ(LoadAseFromMemory(scene, whole, row.file, options, &reason, test::Shown()), S_OK)
+        << reason;
     EXPECT_EQ(scene.ObjectCount(), row.objects);
     EXPECT_TRUE(ui.ui.messages.empty());
 
     Scene cut;
-    EXPECT_EQ(LoadAseFromMemory(cut, std::string_view(whole).substr(0, (whole.size() / 2) & ~std::size_t{1}),
-                                row.file, options, &reason),
+    EXPECT_EQ(LoadAseFromMemory(
+                  cut, std::string_view(whole).substr(0, (whole.size() / 2) & ~std::size_t{1}),
+                  row.file, options, &reason, test::Shown()),
               E_FAIL);
     EXPECT_FALSE(cut.header);
     EXPECT_NE(reason.find("the file ends inside *"), std::string::npos) << reason;
@@ -327,7 +332,7 @@ TEST(LoadAse, AFileThatCannotBeReadFailsSilentlyAndLeavesTheScene) {
   ScopedRecordingUi ui;
   Scene scene;
   std::string reason;
-  EXPECT_EQ(LoadAse(scene, "no/such/file.ase", AseLoadOptions(), &reason), E_FAIL);
+  EXPECT_EQ(LoadAse(scene, "no/such/file.ase", AseLoadOptions(), &reason, test::Shown()), E_FAIL);
   EXPECT_TRUE(ui.ui.messages.empty());
   EXPECT_FALSE(scene.header);
   EXPECT_NE(reason.find("no/such/file.ase"), std::string::npos);
@@ -341,7 +346,8 @@ TEST(LoadAse, ARefusedFileNamesLineAndKeywordAndLeavesTheScene) {
       "*MATERIAL 0 {\n*BITMAP \"C:\\a.bmp\"\n}\n"
       "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 2\n*MESH_VERTEX 2 0 0 0\n}\n*MATERIAL_REF 0\n}\n";
   std::string reason;
-  EXPECT_EQ(LoadAseFromMemory(scene, Crlf(text), "models/bad.ase", AseLoadOptions(), &reason),
+  EXPECT_EQ(LoadAseFromMemory(scene, Crlf(text), "models/bad.ase", AseLoadOptions(), &reason,
+                              test::Shown()),
             E_FAIL);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].text,
@@ -356,7 +362,7 @@ TEST(LoadAse, ADumpThatCannotBeWrittenFailsAfterLoadingAndSaysSo) {
   Scene scene;
   std::string reason;
   EXPECT_EQ(LoadAseFromMemory(scene, test::SceneBlock(), "no/such/folder/x.ase", AseLoadOptions(),
-                              &reason),
+                              &reason, test::Shown()),
             E_FAIL);
   EXPECT_TRUE(scene.header);
   ASSERT_EQ(ui.ui.messages.size(), 1u);

@@ -46,12 +46,12 @@ TEST(AseSceneReader, TheSceneBlockEndsAtItsFirstClosingBrace) {
 struct MaterialCase {
   const char* name;
   std::string body;
-  D3DCOLORVALUE ambient, diffuse, specular;
+  MaterialColor ambient, diffuse, specular;
   const char* bitmap;
 };
 
 TEST(AseSceneReader, MaterialColoursBitmapsAndTheLastValueWins) {
-  const D3DCOLORVALUE white{1, 1, 1, 0}, zero{0, 0, 0, 0};
+  const MaterialColor white{1, 1, 1, 0}, zero{0, 0, 0, 0};
   const MaterialCase cases[] = {
       {"colours only",
        "*MATERIAL_AMBIENT 0.1 0.2 0.3 *MATERIAL_DIFFUSE 0.4 0.5 0.6\n"

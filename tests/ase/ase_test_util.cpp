@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "charfile/file_io.h"
+#include "support/shown_reasons.h"
 
 namespace tervalo::test {
 
@@ -28,7 +29,8 @@ std::string ReadFixture(const std::string& name) {
 void LoadText(LoadedAse& loaded, std::string_view text, const std::string& name) {
   AseLoadOptions options;
   options.writeDump = false;
-  loaded.result = LoadAseFromMemory(loaded.scene, text, name, options, &loaded.reason);
+  loaded.result =
+      LoadAseFromMemory(loaded.scene, text, name, options, &loaded.reason, test::Shown());
 }
 
 std::string SceneBlock() {

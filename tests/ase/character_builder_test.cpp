@@ -173,7 +173,7 @@ TEST(BuildCharacterObject, MaterialsBonesAndTextures) {
   ASSERT_EQ(loaded.result, S_OK) << loaded.reason;
   const auto& objects = loaded.scene.header->objects;
   ASSERT_EQ(objects.size(), 4u);
-  D3DMATERIAL7 red;
+  MaterialRecord red;
   red.diffuse.r = red.ambient.r = red.specular.r = 1.0f;
   // A "Bip" object with a mesh in the file keeps no mesh, and its material reference is unused.
   EXPECT_EQ(objects[0].vertexCount(), 0);
@@ -183,9 +183,9 @@ TEST(BuildCharacterObject, MaterialsBonesAndTextures) {
   EXPECT_STREQ(objects[0].textureName, "");
   EXPECT_EQ(objects[1].material, red);
   EXPECT_STREQ(objects[1].textureName, "");
-  const D3DMATERIAL7& skin = objects[2].material;
-  EXPECT_EQ(skin.diffuse, (D3DCOLORVALUE{1, 1, 1, 0}));
-  EXPECT_EQ(skin.ambient, (D3DCOLORVALUE{0.4f, 0.5f, 0.6f, 0}));
+  const MaterialRecord& skin = objects[2].material;
+  EXPECT_EQ(skin.diffuse, (MaterialColor{1, 1, 1, 0}));
+  EXPECT_EQ(skin.ambient, (MaterialColor{0.4f, 0.5f, 0.6f, 0}));
   EXPECT_STREQ(objects[2].textureName, "skin.tga");
   EXPECT_STREQ(objects[3].textureName, "other.bmp");  // reduced to its bare file name
   EXPECT_EQ(loaded.scene.textureCount, 2);

@@ -17,6 +17,7 @@
 
 #include "charfile/file_io.h"
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 #include "test_support.h"
 
 namespace tervalo {
@@ -146,10 +147,10 @@ TEST_F(ChsFile, SaveThenLoadGivesBackTheCharacter) {
   ScopedRecordingUi recording;
   Scene saved;
   FillCharacter(saved);
-  ASSERT_EQ(SaveChs(saved, "chs_roundtrip.chs"), S_OK);
+  ASSERT_EQ(SaveChs(saved, "chs_roundtrip.chs", test::Shown()), S_OK);
 
   Scene loaded;
-  ASSERT_EQ(LoadChs(loaded, "chs_roundtrip.chs"), S_OK);
+  ASSERT_EQ(LoadChs(loaded, "chs_roundtrip.chs", test::Shown()), S_OK);
   EXPECT_TRUE(recording.ui.messages.empty());
   ASSERT_TRUE(loaded.header);
   EXPECT_EQ(loaded.header->firstFrame, 0.0f);
@@ -199,10 +200,10 @@ TEST_F(ChsFile, LoadRemovesScaleAndKeepsItInScaleOffset) {
   body.bindWorld.m13 *= 2.0f;
   body.bindWorld.m41 = 7.0f;
   const Matrix4 raw = body.bindWorld;
-  ASSERT_EQ(SaveChs(saved, "chs_scaled.chs"), S_OK);
+  ASSERT_EQ(SaveChs(saved, "chs_scaled.chs", test::Shown()), S_OK);
 
   Scene loaded;
-  ASSERT_EQ(LoadChs(loaded, "chs_scaled.chs"), S_OK);
+  ASSERT_EQ(LoadChs(loaded, "chs_scaled.chs", test::Shown()), S_OK);
   const CharacterObject& o = loaded.header->objects[2];
   EXPECT_NEAR(o.bindWorld.m11 * o.bindWorld.m11 + o.bindWorld.m12 * o.bindWorld.m12 +
                   o.bindWorld.m13 * o.bindWorld.m13,
@@ -221,9 +222,9 @@ TEST_F(ChsFile, ObjectMayNameItselfAsParent) {
   saved.header->objects[2].parentId = 2;
   CopyName(saved.header->objects[2].parentName, "Body");
   MatrixTranslation(saved.header->objects[2].bindWorld, 0, 4, 0);
-  ASSERT_EQ(SaveChs(saved, "chs_selfparent.chs"), S_OK);
+  ASSERT_EQ(SaveChs(saved, "chs_selfparent.chs", test::Shown()), S_OK);
   Scene loaded;
-  ASSERT_EQ(LoadChs(loaded, "chs_selfparent.chs"), S_OK);
+  ASSERT_EQ(LoadChs(loaded, "chs_selfparent.chs", test::Shown()), S_OK);
   EXPECT_EQ(loaded.header->objects[2].parentId, 2);
   ExpectMatrixNear(loaded.header->objects[2].bindLocal, Matrix4{}, 1e-6f);
 }
@@ -236,7 +237,7 @@ TEST_F(ChsFile, EmptyCharacterIsTheTwentyFourByteFile) {
   scene.header->lastFrame = 30.7f;
   scene.header->frameSpeed = 30.7f;
   scene.header->ticksPerFrame = 160.0f;
-  ASSERT_EQ(SaveChs(scene, "chs_empty.chs"), S_OK);
+  ASSERT_EQ(SaveChs(scene, "chs_empty.chs", test::Shown()), S_OK);
   EXPECT_EQ(ReadFile("chs_empty.chs"),
             LeBytes().I32(1).I32(-2).I32(30).I32(30).I32(160).I32(0).data);
   EXPECT_EQ(ReadText("chs_empty.txt"),
@@ -252,7 +253,7 @@ TEST_F(ChsFile, EmptyCharacterIsTheTwentyFourByteFile) {
             "\n--------------------- GeomObject Export End ---------------------\n\n");
 
   Scene loaded;
-  ASSERT_EQ(LoadChs(loaded, "chs_empty.chs"), S_OK);
+  ASSERT_EQ(LoadChs(loaded, "chs_empty.chs", test::Shown()), S_OK);
   ASSERT_TRUE(loaded.header);
   EXPECT_EQ(loaded.ObjectCount(), 0);
   EXPECT_EQ(loaded.header->firstFrame, -2.0f);
@@ -340,7 +341,7 @@ TEST_F(ChsFile, DumpIsPinned) {
   mesh.vertices = {Vertex(0, 0, 0, 0, 0), Vertex(1, 0, 0, 1, 0), Vertex(12345.5f, 1, -1, 1, 1)};
   mesh.indices = {0, 1, 2};
   mesh.weights.resize(3);
-  ASSERT_EQ(SaveChs(scene, "chs_dump.chs"), S_OK);
+  ASSERT_EQ(SaveChs(scene, "chs_dump.chs", test::Shown()), S_OK);
 
   EXPECT_EQ(ReadText("chs_dump.txt"),
             "------------------------- Header Export -------------------------\n\n"
@@ -442,7 +443,7 @@ TEST_F(ChsFile, TruncatedFileIsRefusedAtEveryLength) {
     ScopedRecordingUi recording;
     WriteFile("chs_cut.chs", std::vector<std::uint8_t>(whole.begin(), whole.begin() + n));
     Scene scene;
-    EXPECT_EQ(LoadChs(scene, "chs_cut.chs"), E_FAIL);
+    EXPECT_EQ(LoadChs(scene, "chs_cut.chs", test::Shown()), E_FAIL);
     EXPECT_FALSE(scene.header);
     ASSERT_EQ(recording.ui.messages.size(), 1u);
     EXPECT_EQ(recording.ui.messages[0].title, kErrorTitle);
@@ -574,7 +575,7 @@ TEST_F(ChsFile, DamagedFilesAreRefusedWithTheirFault) {
 
     ScopedRecordingUi recording;
     Scene scene;
-    EXPECT_EQ(LoadChs(scene, "chs_damaged.chs"), E_FAIL);
+    EXPECT_EQ(LoadChs(scene, "chs_damaged.chs", test::Shown()), E_FAIL);
     EXPECT_FALSE(scene.header);
     EXPECT_EQ(scene.textureCount, 0);
     ASSERT_EQ(recording.ui.messages.size(), 1u);
@@ -602,7 +603,7 @@ TEST_F(ChsFile, OtherVersionsShowTheVersionNoticeAndLoadNothing) {
     ScopedRecordingUi recording;
     WriteFile("chs_version.chs", bytes);
     Scene scene;
-    EXPECT_EQ(LoadChs(scene, "chs_version.chs"), S_OK);
+    EXPECT_EQ(LoadChs(scene, "chs_version.chs", test::Shown()), S_OK);
     EXPECT_FALSE(scene.header);
     ASSERT_EQ(recording.ui.messages.size(), 1u);
     EXPECT_EQ(recording.ui.messages[0].title, kNoticeTitle);
@@ -617,7 +618,7 @@ TEST_F(ChsFile, OtherVersionsShowTheVersionNoticeAndLoadNothing) {
 TEST_F(ChsFile, MissingFileFailsQuietly) {
   ScopedRecordingUi recording;
   Scene scene;
-  EXPECT_EQ(LoadChs(scene, "chs_no_such_file.chs"), E_FAIL);
+  EXPECT_EQ(LoadChs(scene, "chs_no_such_file.chs", test::Shown()), E_FAIL);
   EXPECT_FALSE(scene.header);
   EXPECT_TRUE(recording.ui.messages.empty());
 }
@@ -638,10 +639,10 @@ TEST_F(ChsFile, TexturesAreLookedUpInTheFilesFolderByBareName) {
   Scene saved;
   FillCharacter(saved);
   CopyName(saved.header->objects[2].textureName, "art\\skin.bmp");
-  ASSERT_EQ(SaveChs(saved, "chs_folder/hero.chs"), S_OK);
+  ASSERT_EQ(SaveChs(saved, "chs_folder/hero.chs", test::Shown()), S_OK);
   EXPECT_TRUE(Exists("chs_folder/hero.txt"));
   Scene loaded;
-  ASSERT_EQ(LoadChs(loaded, "chs_folder/hero.chs"), S_OK);
+  ASSERT_EQ(LoadChs(loaded, "chs_folder/hero.chs", test::Shown()), S_OK);
   EXPECT_EQ(loaded.textureFolder, "chs_folder");
   EXPECT_STREQ(loaded.header->objects[2].textureName, "art\\skin.bmp");
   ASSERT_EQ(loaded.textureCount, 1);
@@ -675,7 +676,7 @@ TEST_F(ChsFile, FailedSaveKeepsTheOldFilesAndSaysWhy) {
     Scene scene;
     FillCharacter(scene);
     if (c.change) c.change(scene);
-    EXPECT_EQ(SaveChs(scene, c.path), E_FAIL);
+    EXPECT_EQ(SaveChs(scene, c.path, test::Shown()), E_FAIL);
     EXPECT_EQ(ReadFile("chs_keep.chs"), old);
     EXPECT_EQ(ReadFile("chs_keep.txt"), old);
     ASSERT_EQ(recording.ui.messages.size(), 1u);
@@ -690,12 +691,12 @@ TEST_F(ChsFile, DumpThatCannotBePlacedIsReported) {
   ::mkdir("chs_blocked.txt", 0755);  // a folder where the dump should go
   Scene scene;
   FillCharacter(scene);
-  EXPECT_EQ(SaveChs(scene, "chs_blocked.chs"), E_FAIL);
+  EXPECT_EQ(SaveChs(scene, "chs_blocked.chs", test::Shown()), E_FAIL);
   ASSERT_EQ(recording.ui.messages.size(), 1u);
   EXPECT_NE(recording.ui.messages[0].text.find("text dump"), std::string::npos);
   // The character itself is saved and loads.
   Scene loaded;
-  EXPECT_EQ(LoadChs(loaded, "chs_blocked.chs"), S_OK);
+  EXPECT_EQ(LoadChs(loaded, "chs_blocked.chs", test::Shown()), S_OK);
   EXPECT_EQ(loaded.ObjectCount(), 3);
 }
 

@@ -9,6 +9,7 @@
 #include "charfile/tce_file.h"
 #include "math/quaternion.h"
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 #include "test_support.h"
 
 namespace tervalo {
@@ -69,7 +70,7 @@ class MotionLoad : public ::testing::Test {
     const std::string path = (dir_ / "hero.tce").string();
     std::string error;
     ASSERT_TRUE(WriteTce(path, doc, &error)) << error;
-    ASSERT_EQ(LoadTce(character_, path), S_OK);
+    ASSERT_EQ(LoadTce(character_, path, test::Shown()), S_OK);
   }
 
   // A version-2.1 document naming Bip01 and Bip01 Spine, frames 0 to 100 at speed 30.
@@ -95,7 +96,7 @@ class MotionLoad : public ::testing::Test {
   }
 
   HRESULT Load(const TaeDocument& doc, const std::string& name = "walk.tae") {
-    return LoadTae(character_, Write(doc, name), dir_.string());
+    return LoadTae(character_, Write(doc, name), dir_.string(), test::Shown());
   }
 
   const std::vector<AnimKey>& Positions(int object, int motion) {
@@ -213,7 +214,8 @@ TEST_F(MotionLoad, DumpListsEveryObjectOfTheCharacter) {
 TEST_F(MotionLoad, ADumpThatCannotBeWrittenFailsButKeepsTheMotion) {
   TaeDocument doc = Walk();
   doc.objects[0].positionKeys = {PositionKey(0, 1, 2, 3)};
-  EXPECT_EQ(LoadTae(character_, Write(doc, "walk.tae"), (dir_ / "absent").string()), E_FAIL);
+  EXPECT_EQ(LoadTae(character_, Write(doc, "walk.tae"), (dir_ / "absent").string(), test::Shown()),
+            E_FAIL);
   // The notice says what is missing, not that the motion failed.
   ASSERT_EQ(ui_.ui.messages.size(), 1u);
   EXPECT_EQ(ui_.ui.messages[0].title, "확인 메시지");
@@ -322,7 +324,7 @@ TEST_F(MotionLoad, RefusedFilesAddNoMotion) {
     ui_.ui.messages.clear();
     const std::string path = (dir_ / "walk.tae").string();
     test::WriteBytes(path, row.bytes);
-    EXPECT_EQ(LoadTae(character_, path, dir_.string()), E_FAIL);
+    EXPECT_EQ(LoadTae(character_, path, dir_.string(), test::Shown()), E_FAIL);
     ASSERT_EQ(ui_.ui.messages.size(), 1u);
     EXPECT_EQ(ui_.ui.messages[0].title, row.title);
     EXPECT_EQ(ui_.ui.messages[0].text, row.text);
@@ -330,7 +332,8 @@ TEST_F(MotionLoad, RefusedFilesAddNoMotion) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "walk.tae.txt"));
   }
   ui_.ui.messages.clear();
-  EXPECT_EQ(LoadTae(character_, (dir_ / "absent.tae").string(), dir_.string()), E_FAIL);
+  EXPECT_EQ(LoadTae(character_, (dir_ / "absent.tae").string(), dir_.string(), test::Shown()),
+            E_FAIL);
   EXPECT_TRUE(ui_.ui.messages.empty());
 }
 
@@ -338,9 +341,9 @@ TEST_F(MotionLoad, TheTableDecidesOnThe25thMotionAndOnLongNames) {
   const TaeDocument doc = Walk();
   const std::string path = Write(doc, "walk.tae");
   for (int i = 0; i < kMotionCapacity; ++i) {
-    ASSERT_EQ(LoadTae(character_, path, dir_.string()), S_OK) << i;
+    ASSERT_EQ(LoadTae(character_, path, dir_.string(), test::Shown()), S_OK) << i;
   }
-  EXPECT_EQ(LoadTae(character_, path, dir_.string()), E_FAIL);
+  EXPECT_EQ(LoadTae(character_, path, dir_.string(), test::Shown()), E_FAIL);
   ASSERT_EQ(ui_.ui.messages.size(), 1u);
   EXPECT_EQ(ui_.ui.messages[0].text,
             "더이상 모션을 추가할수 없습니다.\n개발자에게 문의하여 주십시요.");
@@ -350,11 +353,14 @@ TEST_F(MotionLoad, TheTableDecidesOnThe25thMotionAndOnLongNames) {
   character_.motionTable.ClearMotions();
   ui_.ui.messages.clear();
   const std::string longName(36, 'n');
-  EXPECT_EQ(LoadTae(character_, Write(doc, longName + ".tae"), dir_.string()), E_FAIL);
+  EXPECT_EQ(LoadTae(character_, Write(doc, longName + ".tae"), dir_.string(), test::Shown()),
+            E_FAIL);
   ASSERT_EQ(ui_.ui.messages.size(), 1u);
   EXPECT_EQ(ui_.ui.messages[0].text,
             "모션이름의 40를 넘어갔습니다.\n모션이름을 재설정 해주시기 바랍니다.");
-  EXPECT_EQ(LoadTae(character_, Write(doc, longName.substr(1) + ".tae"), dir_.string()), S_OK);
+  EXPECT_EQ(
+      LoadTae(character_, Write(doc, longName.substr(1) + ".tae"), dir_.string(), test::Shown()),
+      S_OK);
   EXPECT_STREQ(character_.motionTable.GetMotion(0)->name, (longName.substr(1) + ".tae").c_str());
 }
 
@@ -421,7 +427,7 @@ TEST_F(MotionLoad, ArtistFilesLoadWhateverTheIdsSay) {
 TEST(MotionLoadWithoutCharacter, FailsSilently) {
   ScopedRecordingUi ui;
   ToolCharacter character;
-  EXPECT_EQ(LoadTae(character, "walk.tae", ""), E_FAIL);
+  EXPECT_EQ(LoadTae(character, "walk.tae", "", test::Shown()), E_FAIL);
   EXPECT_TRUE(ui.ui.messages.empty());
   EXPECT_EQ(character.motionTable.MotionCount(), 0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 
 namespace tervalo {
 namespace {
@@ -15,8 +16,8 @@ const char* kNameTooLong = "모션이름의 40를 넘어갔습니다.\n모션이
 TEST(MotionTable, AddMotionTrimsTheRangeAndNumbersTheMotion) {
   ScopedRecordingUi ui;
   MotionTable table;
-  ASSERT_TRUE(table.AddMotion("idle.tae", 0, 50, 20));
-  ASSERT_TRUE(table.AddMotion("walk.tae", 0, 100, 30));
+  ASSERT_TRUE(table.AddMotion("idle.tae", 0, 50, 20, test::Shown()));
+  ASSERT_TRUE(table.AddMotion("walk.tae", 0, 100, 30, test::Shown()));
   const MotionRecord* m = table.GetMotion(1);
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(m->name, "walk.tae");
@@ -29,7 +30,7 @@ TEST(MotionTable, AddMotionTrimsTheRangeAndNumbersTheMotion) {
   EXPECT_EQ(table.GetMotion(2), nullptr);
   EXPECT_EQ(table.GetMotion(-1), nullptr);
   // A range shorter than both trims is taken unchanged.
-  ASSERT_TRUE(table.AddMotion("blink.tae", 10, 12, 30));
+  ASSERT_TRUE(table.AddMotion("blink.tae", 10, 12, 30, test::Shown()));
   EXPECT_GT(table.GetMotion(2)->startFrame, table.GetMotion(2)->endFrame);
   EXPECT_TRUE(ui.ui.messages.empty());
 }
@@ -53,9 +54,10 @@ TEST(MotionTable, RefusalsShowTheirNoticeAndAddNothing) {
     SCOPED_TRACE(row.label);
     ScopedRecordingUi ui;
     MotionTable table;
-    for (int i = 0; i < row.before; ++i) ASSERT_TRUE(table.AddMotion("m.tae", 0, 10, 30));
+    for (int i = 0; i < row.before; ++i)
+      ASSERT_TRUE(table.AddMotion("m.tae", 0, 10, 30, test::Shown()));
     const std::string name(row.nameLength, 'n');
-    EXPECT_EQ(table.AddMotion(name.c_str(), 0, 10, 30), row.added);
+    EXPECT_EQ(table.AddMotion(name.c_str(), 0, 10, 30, test::Shown()), row.added);
     EXPECT_EQ(table.MotionCount(), row.before + (row.added ? 1 : 0));
     if (row.message == nullptr) {
       EXPECT_TRUE(ui.ui.messages.empty());
@@ -71,8 +73,8 @@ TEST(MotionTable, RemoveAndClearGiveBackTheirIndices) {
   MotionTable table;
   table.RemoveLastMotion();
   EXPECT_EQ(table.MotionCount(), 0);
-  table.AddMotion("a_long_motion_name.tae", 0, 100, 30);
-  table.AddMotion("b.tae", 7, 70, 25);
+  table.AddMotion("a_long_motion_name.tae", 0, 100, 30, test::Shown());
+  table.AddMotion("b.tae", 7, 70, 25, test::Shown());
   table.RemoveLastMotion();
   EXPECT_EQ(table.MotionCount(), 1);
   EXPECT_EQ(table.GetMotion(1), nullptr);
@@ -80,14 +82,14 @@ TEST(MotionTable, RemoveAndClearGiveBackTheirIndices) {
   EXPECT_EQ(table.motions[1].endFrame, 0);
   EXPECT_EQ(table.motions[1].fileFirstFrame, 7) << "kept until the record is filled again";
   EXPECT_EQ(table.motions[1].fileLastFrame, 70);
-  table.AddMotion("c.tae", 1, 2, 3);
+  table.AddMotion("c.tae", 1, 2, 3, test::Shown());
   EXPECT_EQ(table.GetMotion(1)->number, 1);
   EXPECT_EQ(table.GetMotion(1)->fileLastFrame, 2);
 
   table.ClearMotions();
   EXPECT_EQ(table.MotionCount(), 0);
   EXPECT_EQ(table.motions[0].name[0], '\0');
-  table.AddMotion("z.tae", 0, 10, 30);
+  table.AddMotion("z.tae", 0, 10, 30, test::Shown());
   EXPECT_EQ(table.GetMotion(0)->number, 0);
   EXPECT_EQ(std::string(table.motions[0].name, 22), std::string("z.tae") + std::string(17, '\0'));
 }

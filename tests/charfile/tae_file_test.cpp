@@ -7,6 +7,7 @@
 #include "charfile/file_io.h"
 #include "charfile/tce_file.h"
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 #include "test_support.h"
 
 namespace tervalo {
@@ -171,9 +172,9 @@ TEST(TaeFormat, RandomByteChangesAreParsedOrRefusedSafely) {
   ASSERT_TRUE(WriteTce(tce1, character, &error)) << error;
   ScopedRecordingUi ui;
   ToolCharacter tool;
-  ASSERT_EQ(LoadTce(tool, tce21), S_OK);
+  ASSERT_EQ(LoadTce(tool, tce21, test::Shown()), S_OK);
   Scene scene;
-  ASSERT_EQ(LoadTce(scene, tce1), S_OK);
+  ASSERT_EQ(LoadTce(scene, tce1, test::Shown()), S_OK);
 
   const std::string path = (dir / "mutant.tae").string();
   test::ByteChanger changer(777);
@@ -185,8 +186,8 @@ TEST(TaeFormat, RandomByteChangesAreParsedOrRefusedSafely) {
         EXPECT_FALSE(error.empty());
       }
       test::WriteBytes(path, bytes);
-      LoadTae(scene, path);
-      LoadTae(tool, path, dir.string());
+      LoadTae(scene, path, test::Shown());
+      LoadTae(tool, path, dir.string(), test::Shown());
       if (tool.motionTable.MotionCount() == kMotionCapacity) tool.motionTable.ClearMotions();
     }
   }
@@ -283,7 +284,7 @@ class TaeViewerLoad : public ::testing::Test {
     const std::string path = (dir_ / "hero.tce").string();
     std::string error;
     ASSERT_TRUE(WriteTce(path, doc, &error)) << error;
-    ASSERT_EQ(LoadTce(scene_, path), S_OK);
+    ASSERT_EQ(LoadTce(scene_, path, test::Shown()), S_OK);
     ASSERT_EQ(scene_.ObjectCount(), 4);
   }
   std::string Write(const std::vector<std::uint8_t>& bytes, const char* name) {
@@ -304,7 +305,7 @@ ShapeTae Version1() {
 }
 
 TEST_F(TaeViewerLoad, AppliesMatricesMaterialsAndKeysToTheNamedBones) {
-  ASSERT_EQ(LoadTae(scene_, Write(BuildTae(Version1()), "walk.tae")), S_OK);
+  ASSERT_EQ(LoadTae(scene_, Write(BuildTae(Version1()), "walk.tae"), test::Shown()), S_OK);
   EXPECT_TRUE(ui_.ui.messages.empty());
   EXPECT_EQ(scene_.header->lastFrame, 100.0f);
   EXPECT_EQ(scene_.header->frameSpeed, 30.0f);
@@ -331,7 +332,7 @@ TEST_F(TaeViewerLoad, AppliesMatricesMaterialsAndKeysToTheNamedBones) {
   // A second file replaces the tracks of the bones it names; empty tracks become empty.
   ShapeTae second = Version1();
   second.positionCount0 = 0;
-  ASSERT_EQ(LoadTae(scene_, Write(BuildTae(second), "idle.tae")), S_OK);
+  ASSERT_EQ(LoadTae(scene_, Write(BuildTae(second), "idle.tae"), test::Shown()), S_OK);
   EXPECT_EQ(scene_.header->objects[0].positionKeyCount(), 0);
   EXPECT_EQ(scene_.header->objects[3].rotationKeyCount(), 1);
 }
@@ -368,13 +369,13 @@ TEST_F(TaeViewerLoad, RefusalsAndWhatTheyLeave) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    ASSERT_EQ(LoadTae(scene_, Write(BuildTae(Version1()), "walk.tae")), S_OK);
+    ASSERT_EQ(LoadTae(scene_, Write(BuildTae(Version1()), "walk.tae"), test::Shown()), S_OK);
     ShapeTae none = Version1();
     none.positionCount0 = 0;
-    ASSERT_EQ(LoadTae(scene_, Write(BuildTae(none), "idle.tae")), S_OK);
+    ASSERT_EQ(LoadTae(scene_, Write(BuildTae(none), "idle.tae"), test::Shown()), S_OK);
     scene_.header->lastFrame = 7;
     ui_.ui.messages.clear();
-    EXPECT_EQ(LoadTae(scene_, Write(row.bytes, "bad.tae")), E_FAIL);
+    EXPECT_EQ(LoadTae(scene_, Write(row.bytes, "bad.tae"), test::Shown()), E_FAIL);
     ASSERT_EQ(ui_.ui.messages.size(), 1u);
     EXPECT_EQ(ui_.ui.messages[0].title, row.title);
     EXPECT_EQ(ui_.ui.messages[0].text.rfind(row.text, 0), 0u) << ui_.ui.messages[0].text;
@@ -446,8 +447,8 @@ TEST(TaeViewerLoadArtistFiles, LoadWhateverTheIdsSay) {
     ASSERT_TRUE(WriteTae((dir / "step.tae").string(), motion, &error)) << error;
     ScopedRecordingUi ui;
     Scene scene;
-    ASSERT_EQ(LoadTce(scene, (dir / "leg.tce").string()), S_OK);
-    ASSERT_EQ(LoadTae(scene, (dir / "step.tae").string()), S_OK);
+    ASSERT_EQ(LoadTce(scene, (dir / "leg.tce").string(), test::Shown()), S_OK);
+    ASSERT_EQ(LoadTae(scene, (dir / "step.tae").string(), test::Shown()), S_OK);
     EXPECT_TRUE(ui.ui.messages.empty());
     EXPECT_EQ(scene.header->lastFrame, 20.0f);
     for (int i = 0; i < 4; ++i) {
@@ -487,7 +488,7 @@ TEST(TaeViewerLoadArtistFiles, LoadWhateverTheIdsSay) {
 TEST(TaeViewerLoadWithoutCharacter, ShowsItsNotice) {
   ScopedRecordingUi ui;
   Scene scene;
-  EXPECT_EQ(LoadTae(scene, "anything.tae"), E_FAIL);
+  EXPECT_EQ(LoadTae(scene, "anything.tae", test::Shown()), E_FAIL);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].text, "TCE 파일이 로드되지 않았습니다.");
 }

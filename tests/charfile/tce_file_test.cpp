@@ -8,6 +8,7 @@
 
 #include "charfile/file_io.h"
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 #include "test_support.h"
 
 namespace tervalo {
@@ -240,9 +241,9 @@ TEST(TceFormat, RandomByteChangesAreParsedOrRefusedSafely) {
       }
       test::WriteBytes(path, bytes);
       Scene scene;
-      LoadTce(scene, path);
+      LoadTce(scene, path, test::Shown());
       ToolCharacter character;
-      LoadTce(character, path);
+      LoadTce(character, path, test::Shown());
     }
   }
 }
@@ -374,7 +375,7 @@ TEST(TceViewerLoad, FillsTheSceneFromARevision1File) {
   test::FakeTextureLoader loader;
   Scene scene;
   scene.textureLoader = &loader;
-  ASSERT_EQ(LoadTce(scene, path), S_OK);
+  ASSERT_EQ(LoadTce(scene, path, test::Shown()), S_OK);
   EXPECT_TRUE(ui.ui.messages.empty());
   ASSERT_TRUE(scene.header);
   EXPECT_EQ(scene.header->lastFrame, 100.0f);
@@ -414,7 +415,7 @@ TEST(TceViewerLoad, RevisionMismatchShowsTheVersionNoticeAndKeepsTheScene) {
   test::WriteBytes(path, Build21({}));
   ScopedRecordingUi ui;
   Scene scene;
-  EXPECT_EQ(LoadTce(scene, path), S_OK);
+  EXPECT_EQ(LoadTce(scene, path, test::Shown()), S_OK);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].title, "확인 메시지");
   EXPECT_EQ(ui.ui.messages[0].text,
@@ -428,14 +429,14 @@ TEST(TceViewerLoad, MalformedOrMissingFilesLeaveTheSceneUnchanged) {
   const auto dir = test::ScratchDir();
   ScopedRecordingUi ui;
   Scene scene;
-  EXPECT_EQ(LoadTce(scene, (dir / "absent.tce").string()), E_FAIL);
+  EXPECT_EQ(LoadTce(scene, (dir / "absent.tce").string(), test::Shown()), E_FAIL);
   EXPECT_TRUE(ui.ui.messages.empty());
 
   std::vector<std::uint8_t> bytes = Build1();
   bytes.resize(bytes.size() - 1);
   const std::string path = (dir / "cut.tce").string();
   test::WriteBytes(path, bytes);
-  EXPECT_EQ(LoadTce(scene, path), E_FAIL);
+  EXPECT_EQ(LoadTce(scene, path, test::Shown()), E_FAIL);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].title, "에러 메시지");
   EXPECT_EQ(ui.ui.messages[0].text.rfind("cut.tce: object 1 \"Body\": ", 0), 0u)
@@ -444,7 +445,7 @@ TEST(TceViewerLoad, MalformedOrMissingFilesLeaveTheSceneUnchanged) {
   EXPECT_EQ(scene.textureCount, 0);
 
   test::WriteBytes(path, {1, 0});
-  EXPECT_EQ(LoadTce(scene, path), E_FAIL);
+  EXPECT_EQ(LoadTce(scene, path, test::Shown()), E_FAIL);
   ASSERT_EQ(ui.ui.messages.size(), 2u);
   EXPECT_NE(ui.ui.messages[1].text.find("ends early"), std::string::npos);
 }
@@ -486,8 +487,8 @@ TEST(TceToolLoad, FillsTheCharacterWithDerivedMatricesTexturesAndWelds) {
   test::FakeToolTextureList textures;
   ToolCharacter character;
   character.textureList = &textures;
-  character.motionTable.AddMotion("old", 0, 10, 30);
-  ASSERT_EQ(LoadTce(character, path), S_OK);
+  character.motionTable.AddMotion("old", 0, 10, 30, test::Shown());
+  ASSERT_EQ(LoadTce(character, path, test::Shown()), S_OK);
   EXPECT_EQ(textures.clears, 1);
   EXPECT_EQ(textures.renderTextures, 1);
   EXPECT_EQ(character.motionTable.MotionCount(), 0);
@@ -532,7 +533,7 @@ TEST(TceToolLoad, BipedOnlyCharacterHasASkeletonAndNoMesh) {
   test::WriteBytes(path, b.data);
   ScopedRecordingUi ui;
   ToolCharacter character;
-  ASSERT_EQ(LoadTce(character, path), S_OK);
+  ASSERT_EQ(LoadTce(character, path, test::Shown()), S_OK);
   ASSERT_EQ(character.ObjectCount(), 2);
   EXPECT_EQ(character.objects[1].vertexCount(), 0);
   EXPECT_TRUE(character.weldGroups.empty());
@@ -578,15 +579,15 @@ TEST(TceToolLoad, RefusedFilesLeaveTheCharacterAsItWas) {
     test::FakeToolTextureList textures;
     ToolCharacter character;
     character.textureList = &textures;
-    ASSERT_EQ(LoadTce(character, good), S_OK);
-    ASSERT_TRUE(character.motionTable.AddMotion("walk.tae", 0, 10, 30));
+    ASSERT_EQ(LoadTce(character, good, test::Shown()), S_OK);
+    ASSERT_TRUE(character.motionTable.AddMotion("walk.tae", 0, 10, 30, test::Shown()));
     character.objects[0].positionKeys[0].resize(2);
     character.playback.currentFrame = 4.5f;
     const int clears = textures.clears;
     const std::vector<std::string> textureNames = textures.names;
     ui.ui.messages.clear();
 
-    EXPECT_EQ(LoadTce(character, row.path), E_FAIL);
+    EXPECT_EQ(LoadTce(character, row.path, test::Shown()), E_FAIL);
     EXPECT_EQ(character.ObjectCount(), 3);
     EXPECT_EQ(character.motionTable.MotionCount(), 1);
     EXPECT_EQ(character.objects[0].positionKeys[0].size(), 2u);

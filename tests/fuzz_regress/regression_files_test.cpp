@@ -27,6 +27,7 @@
 #include "platform/ui/ui_services.h"
 #include "render/targa_image.h"
 #include "render/textures.h"
+#include "support/shown_reasons.h"
 #include "texture_display.h"
 
 namespace tervalo {
@@ -109,7 +110,7 @@ void CheckTce(const std::string& path) {
   {
     ScopedRecordingUi ui;
     Scene scene;
-    if (FAILED(LoadTce(scene, path))) {
+    if (FAILED(LoadTce(scene, path, test::Shown()))) {
       ExpectRefusalMessage(ui.ui, path);
       EXPECT_FALSE(scene.header);
     } else {
@@ -118,7 +119,7 @@ void CheckTce(const std::string& path) {
   }
   ScopedRecordingUi ui;
   ToolCharacter character;
-  if (FAILED(LoadTce(character, path))) {
+  if (FAILED(LoadTce(character, path, test::Shown()))) {
     ExpectRefusalMessage(ui.ui, path);
     EXPECT_EQ(character.ObjectCount(), 0);
   } else {
@@ -131,16 +132,16 @@ void CheckTae(const std::string& path) {
   {
     ScopedRecordingUi ui;
     Scene scene;
-    ASSERT_EQ(LoadTce(scene, characters.viewer), S_OK);
-    if (FAILED(LoadTae(scene, path))) {
+    ASSERT_EQ(LoadTce(scene, characters.viewer, test::Shown()), S_OK);
+    if (FAILED(LoadTae(scene, path, test::Shown()))) {
       ExpectRefusalMessage(ui.ui, path);
     }
     CheckViewerScene(scene, false);
   }
   ScopedRecordingUi ui;
   ToolCharacter character;
-  ASSERT_EQ(LoadTce(character, characters.tool), S_OK);
-  if (FAILED(LoadTae(character, path, fuzz::ScratchFolder()))) {
+  ASSERT_EQ(LoadTce(character, characters.tool, test::Shown()), S_OK);
+  if (FAILED(LoadTae(character, path, fuzz::ScratchFolder(), test::Shown()))) {
     ExpectRefusalMessage(ui.ui, path);
     EXPECT_EQ(character.motionTable.MotionCount(), 0);
   } else {
@@ -151,7 +152,7 @@ void CheckTae(const std::string& path) {
 void CheckChs(const std::string& path) {
   ScopedRecordingUi ui;
   Scene scene;
-  if (FAILED(LoadChs(scene, path))) {
+  if (FAILED(LoadChs(scene, path, test::Shown()))) {
     ExpectRefusalMessage(ui.ui, path);
     EXPECT_FALSE(scene.header);
   } else {
@@ -167,7 +168,7 @@ void CheckAse(const std::string& path) {
   options.writeDump = false;
   std::string reason;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (FAILED(LoadAseFromMemory(scene, text, path, options, &reason))) {
+  if (FAILED(LoadAseFromMemory(scene, text, path, options, &reason, test::Shown()))) {
     ExpectRefusalMessage(ui.ui, path);
     EXPECT_FALSE(reason.empty());
   }
@@ -261,24 +262,25 @@ bool Accepted(const InputFile& file) {
   if (file.reader == "tce") {
     if (TceRevisionOf(bytes.data(), bytes.size()) == kTceRevision1) {
       Scene scene;
-      return LoadTce(scene, file.path) == S_OK && scene.ObjectCount() > 0;
+      return LoadTce(scene, file.path, test::Shown()) == S_OK && scene.ObjectCount() > 0;
     }
     ToolCharacter character;
-    return LoadTce(character, file.path) == S_OK && character.ObjectCount() > 0;
+    return LoadTce(character, file.path, test::Shown()) == S_OK && character.ObjectCount() > 0;
   }
   if (file.reader == "tae") {
     const fuzz::FixedCharacterFiles& characters = fuzz::FixedCharacters();
     if (TaeVersionOf(bytes.data(), bytes.size()) == kTaeVersion1) {
       Scene scene;
-      return LoadTce(scene, characters.viewer) == S_OK && LoadTae(scene, file.path) == S_OK;
+      return LoadTce(scene, characters.viewer, test::Shown()) == S_OK &&
+             LoadTae(scene, file.path, test::Shown()) == S_OK;
     }
     ToolCharacter character;
-    return LoadTce(character, characters.tool) == S_OK &&
-           LoadTae(character, file.path, fuzz::ScratchFolder()) == S_OK;
+    return LoadTce(character, characters.tool, test::Shown()) == S_OK &&
+           LoadTae(character, file.path, fuzz::ScratchFolder(), test::Shown()) == S_OK;
   }
   if (file.reader == "chs") {
     Scene scene;
-    return LoadChs(scene, file.path) == S_OK && scene.ObjectCount() > 0;
+    return LoadChs(scene, file.path, test::Shown()) == S_OK && scene.ObjectCount() > 0;
   }
   if (file.reader == "ase") {
     Scene scene;
@@ -286,7 +288,7 @@ bool Accepted(const InputFile& file) {
     options.writeDump = false;
     std::string reason;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return LoadAseFromMemory(scene, text, file.path, options, &reason) == S_OK &&
+    return LoadAseFromMemory(scene, text, file.path, options, &reason, test::Shown()) == S_OK &&
            scene.ObjectCount() > 0;
   }
   Ref<IDirectDrawSurface7> surface;

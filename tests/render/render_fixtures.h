@@ -125,8 +125,8 @@ inline constexpr std::uint16_t kRootBone = 0;
 inline constexpr std::uint16_t kSpineBone = 1;
 inline constexpr std::uint16_t kArmBone = 2;
 
-inline D3DMATERIAL7 FigureMaterial() {
-  D3DMATERIAL7 m;
+inline MaterialRecord FigureMaterial() {
+  MaterialRecord m;
   m.diffuse = {0.9f, 0.9f, 0.9f, 1.0f};
   m.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
   return m;

@@ -65,4 +65,14 @@ void ReportNotice(const char* format, ...) {
   va_end(args);
 }
 
+void ShowReasons(const Reasons& reasons) {
+  for (const Reason& r : reasons.messages) {
+    if (r.kind == ReasonKind::kNotice) {
+      ReportNotice("%s", r.text.c_str());
+    } else {
+      ReportError("%s", r.text.c_str());
+    }
+  }
+}
+
 }  // namespace tervalo

@@ -69,8 +69,8 @@ std::vector<AnimKey> RotationTrack(const std::vector<AnimKey>& keys, const Matri
 
 }  // namespace
 
-D3DMATERIAL7 Revision1Material() {
-  D3DMATERIAL7 m;
+MaterialRecord Revision1Material() {
+  MaterialRecord m;
   m.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
   m.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
   return m;

@@ -12,12 +12,11 @@
 
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
-#include "platform/gfx/d3d_types.h"
 
 namespace tervalo::samples {
 
 // Diffuse and ambient white (alphas 1), no specular, no emission: the texture shows as lit.
-D3DMATERIAL7 Revision1Material();
+MaterialRecord Revision1Material();
 
 // False, with the reason in *error and *out untouched, when in is not of revision 2.1.
 bool ConvertTceToRevision1(const TceDocument& in, TceDocument* out, std::string* error);

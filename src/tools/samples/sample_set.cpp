@@ -12,6 +12,7 @@
 #include "exporters/host/export_plugin.h"
 #include "platform/modelhost/memory_interface.h"
 #include "platform/modelhost/scene_file.h"
+#include "platform/ui/report.h"
 #include "tools/samples/ase_writer.h"
 #include "tools/samples/hero_character.h"
 #include "tools/samples/hero_motions.h"
@@ -167,15 +168,21 @@ bool MakeSampleSet(const std::string& folder, const std::string& pluginFolder,
   // The viewer's own file: the revision-1 character with the walk, as its Load commands leave
   // it, saved.
   Scene viewer;
-  if (FAILED(LoadTce(viewer, out.Path("hero_r1.tce"))) || !viewer.header) {
+  Reasons reasons;
+  // The loaders' messages come first, as the viewer would show them.
+  const bool loaded = SUCCEEDED(LoadTce(viewer, out.Path("hero_r1.tce"), &reasons));
+  ShowReasons(reasons);
+  if (!loaded || !viewer.header) {
     return out.Fail(out.Path("hero_r1.tce"), "the viewer's loader refused it");
   }
-  if (FAILED(LoadTae(viewer, out.Path("walk_r1.tae")))) {
-    return out.Fail(out.Path("walk_r1.tae"), "the viewer's loader refused it");
-  }
-  if (FAILED(SaveChs(viewer, out.Path("hero.chs")))) {
-    return out.Fail(out.Path("hero.chs"), "cannot be saved");
-  }
+  reasons = {};
+  const HRESULT applied = LoadTae(viewer, out.Path("walk_r1.tae"), &reasons);
+  ShowReasons(reasons);
+  if (FAILED(applied)) return out.Fail(out.Path("walk_r1.tae"), "the viewer's loader refused it");
+  reasons = {};
+  const HRESULT saved = SaveChs(viewer, out.Path("hero.chs"), &reasons);
+  ShowReasons(reasons);
+  if (FAILED(saved)) return out.Fail(out.Path("hero.chs"), "cannot be saved");
   out.Wrote(out.Path("hero.chs"));
   out.Wrote(DumpPath(out.Path("hero.chs"), ".txt"));
   return true;
