@@ -1,4 +1,4 @@
-// parvo: the motion tool. parvo [--play] [--fit] [CHARACTER.tce] [MOTION.tae...]
+// parvo: the motion tool. parvo [--play] [--fit] [--watch] [CHARACTER.tce] [MOTION.tae...]
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +15,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: parvo [--play] [--fit] [CHARACTER.tce] [MOTION.tae...]\n"
+    "usage: parvo [--play] [--fit] [--watch] [CHARACTER.tce] [MOTION.tae...]\n"
     "Shows a character and plays its motions. Files given here (or dropped on the window) load\n"
     "as the File menu's loads would: the .tce character first, then each .tae as a motion.\n"
     "  --play   start playing the first motion at once (otherwise Space starts and stops)\n"
     "  --fit    frame the character after every load and scale the drag steps with its size\n"
     "           (View > Fit to Character, remembered when set from the menu)\n"
+    "  --watch  reload the loaded files when they change on disk (View > Reload on Change)\n"
     "Keys: Space play/stop, Insert/Delete next/previous motion, comma/period one frame back/on,\n"
     "arrows, Home and End move the light. Drag with the left button to move or turn the camera.\n"
     "F frames the character, B shows the skeleton, T the timeline; middle-drag orbits,\n"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
 
   bool play = false;
   bool fit = false;
+  bool watch = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
       play = true;
     } else if (std::strcmp(arg, "--fit") == 0) {
       fit = true;
+    } else if (std::strcmp(arg, "--watch") == 0) {
+      watch = true;
     } else if (std::strcmp(arg, "--") == 0) {
       for (++i; i < argc; ++i) files.emplace_back(argv[i]);
     } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
       tervalo::ToolCharacter& character = parvo.shell().character();
       if (play && character.motionTable.MotionCount() > 0) character.playback.playing = 1;
     }
+    if (created && watch) parvo.SetWatchFiles(true);
     code = app.exec();
     ui.SetOwner(nullptr);
   }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QSettings>
 #include <QWheelEvent>
 #include <QGuiApplication>
@@ -72,6 +74,13 @@ ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clo
   handlers.editingDone = [this] { window_->view()->setFocus(); };
   timeline_->SetHandlers(std::move(handlers));
   window_->SetBottomBar(timeline_);
+  sinceStart_.start();
+  watcher_ = new QFileSystemWatcher(window_.get());
+  QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, window_.get(),
+                   [this](const QString&) { FilesChanged(); });
+  reloadTimer_ = new QTimer(window_.get());
+  reloadTimer_->setInterval(50);
+  QObject::connect(reloadTimer_, &QTimer::timeout, window_.get(), [this] { ReloadWhenSettled(); });
   UpdateAidMarks();
   display_.SetCloseWindowCallback([this] {
     // The display gives up from inside a handler or Create: close once that has returned.
@@ -108,6 +117,7 @@ bool ParvoWindow::LoadFiles(const std::vector<std::string>& paths,
   ++busy_;
   const bool ok = shell_.LoadFiles(paths, skipped, failed);
   --busy_;
+  WatchLoadedFiles();
   return ok;
 }
 
@@ -126,10 +136,51 @@ bool ParvoWindow::SavePicture(const std::string& path) {
   return window_->view()->image().save(QFile::decodeName(QByteArray::fromStdString(path)), "PNG");
 }
 
+void ParvoWindow::SetWatchFiles(bool on) {
+  watching_ = on;
+  WatchLoadedFiles();
+  UpdateAidMarks();
+}
+
+void ParvoWindow::WatchLoadedFiles() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watching_) {
+    debounce_.Done();
+    reloadTimer_->stop();
+    return;
+  }
+  for (const std::string& path : shell_.loadedFiles()) {
+    watcher_->addPath(QFile::decodeName(QByteArray::fromStdString(path)));
+  }
+}
+
+void ParvoWindow::FilesChanged() {
+  if (!watching_) return;
+  debounce_.Changed(static_cast<std::uint32_t>(sinceStart_.elapsed()));
+  if (!reloadTimer_->isActive()) reloadTimer_->start();
+}
+
+void ParvoWindow::ReloadWhenSettled() {
+  if (!debounce_.Due(static_cast<std::uint32_t>(sinceStart_.elapsed()))) return;
+  debounce_.Done();
+  reloadTimer_->stop();
+  const std::string refused = shell_.ReloadFiles();
+  // A file replaced by a rename is no longer the one watched: watch the new one.
+  WatchLoadedFiles();
+  shell_.DrawNow();
+  RefreshTimeline();
+  std::string names;
+  for (const std::string& path : shell_.loadedFiles()) {
+    names += (names.empty() ? "" : ", ") + BareFileName(path);
+  }
+  window_->ShowStatus(refused.empty() ? "Reloaded " + names : "Reload refused: " + refused);
+}
+
 void ParvoWindow::UpdateAidMarks() {
   window_->SetChecked(kCmdFitToCharacter, shell_.aids().fitToCharacter);
   window_->SetChecked(kCmdSkeleton, shell_.aids().showSkeleton);
   window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
+  window_->SetChecked(kCmdWatchFiles, watching_);
 }
 
 void ParvoWindow::RefreshTimeline() {
@@ -160,12 +211,18 @@ void ParvoWindow::OnCommand(int command) {
     case kCmdSavePicture:
       SavePictureCommand();
       return;
+    case kCmdWatchFiles:
+      SetWatchFiles(!watching_);
+      return;
     case kCmdFitToCharacter:
       shell_.OnCommand(command);
       ParvoSettings().setValue(kFitSetting, shell_.aids().fitToCharacter);
       break;
     default:
       shell_.OnCommand(command);
+      if (command == kCmdTceLoad || command == kCmdTaeLoad || command == kCmdNew) {
+        WatchLoadedFiles();
+      }
       break;
   }
   UpdateAidMarks();

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@
 #include "platform/ui/qt_app_window.h"
 #include "platform/ui/ui_services.h"
 #include "render/directx.h"
+#include "render/reload_debounce.h"
+
+class QFileSystemWatcher;
+class QTimer;
 
 namespace tervalo {
 
@@ -41,6 +47,12 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   // The "Fit to character" preference for this run (--fit), not remembered; the menu's toggle
   // remembers its choice for the next start.
   void SetFitToCharacter(bool on);
+  // Reload on change: while on, the loaded files are watched and, once a change has settled,
+  // reloaded (ReloadFiles), the outcome shown in the status bar. Off at the start.
+  void SetWatchFiles(bool on);
+  bool watchingFiles() const { return watching_; }
+  // Watches the files the character now comes from (after every load while watching).
+  void WatchLoadedFiles();
   // Shows or hides the timeline bar under the picture (T, View > Timeline).
   void ShowTimeline(bool shown);
   // Writes the picture as last shown to path as PNG; false when it could not be written.
@@ -75,6 +87,8 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
 
  private:
   void UpdateAidMarks();
+  void FilesChanged();
+  void ReloadWhenSettled();
   void RefreshTimeline();
   void SavePictureCommand();
 
@@ -83,6 +97,11 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   std::unique_ptr<QtAppWindow> window_;
   std::function<void(int)> quit_;
   QtTimelineBar* timeline_ = nullptr;  // owned by the window
+  QFileSystemWatcher* watcher_ = nullptr;  // owned by the window
+  QTimer* reloadTimer_ = nullptr;          // owned by the window
+  QElapsedTimer sinceStart_;
+  ReloadDebounce debounce_;
+  bool watching_ = false;
   int busy_ = 0;  // loads in progress outside the window's own handlers
   bool destroyed_ = false;
 };

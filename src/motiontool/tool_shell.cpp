@@ -268,6 +268,7 @@ void ToolShell::OnCommand(int command) {
       state_.axis = 1;
       state_.dragMode = 1;
       aids_.havePivot = false;
+      loadedFiles_.clear();
       SetGroupChecks(kAxisCommands, 3, state_.axis);
       SetGroupChecks(kDragModeCommands, 2, state_.dragMode);
       break;
@@ -334,7 +335,7 @@ void ToolShell::OpenCharacter() {
   request.mustExist = true;
   std::vector<std::string> paths;
   if (!ui_.OpenFileDialog(request, &paths) || paths.empty()) return;
-  LoadCharacterFile(paths.front());
+  LoadCharacterAndNote(paths.front());
   AfterLoad();
 }
 
@@ -349,7 +350,7 @@ void ToolShell::OpenMotion() {
   request.mustExist = true;
   std::vector<std::string> paths;
   if (!ui_.OpenFileDialog(request, &paths) || paths.empty()) return;
-  LoadMotionFile(paths.front());
+  LoadMotionAndNote(paths.front());
   AfterLoad();
 }
 
@@ -408,8 +409,8 @@ bool ToolShell::LoadFiles(const std::vector<std::string>& paths, std::vector<std
     ok = false;
     if (failed != nullptr) failed->push_back(path);
   };
-  for (const std::string* path : characters) note(*path, LoadCharacterFile(*path));
-  for (const std::string* path : motions) note(*path, LoadMotionFile(*path));
+  for (const std::string* path : characters) note(*path, LoadCharacterAndNote(*path));
+  for (const std::string* path : motions) note(*path, LoadMotionAndNote(*path));
   AfterLoad();
   return ok;
 }
@@ -498,6 +499,53 @@ void ToolShell::FramedPreset(ToolCameraPreset preset) {
 void ToolShell::SetFitToCharacter(bool on) {
   aids_.fitToCharacter = on;
   if (on) FrameCharacter();
+}
+
+HRESULT ToolShell::LoadCharacterAndNote(const std::string& path) {
+  const HRESULT hr = LoadCharacterFile(path);
+  if (hr == S_OK) loadedFiles_ = {path};
+  return hr;
+}
+
+HRESULT ToolShell::LoadMotionAndNote(const std::string& path) {
+  const HRESULT hr = LoadMotionFile(path);
+  if (hr == S_OK && !loadedFiles_.empty()) loadedFiles_.push_back(path);
+  return hr;
+}
+
+std::string ToolShell::ReloadFiles() {
+  if (loadedFiles_.empty()) return {};
+  // An exporter rewriting a file may leave it half written for a moment: its refusal is a line in
+  // the status bar, not a box per attempt.
+  RecordingUiServices quiet;
+  UiServices& shown = CurrentUiServices();
+  InstallUiServices(&quiet);
+  const std::vector<std::string> files = loadedFiles_;
+  const ToolCamera camera = camera_;
+  const PlaybackState playback = character_.playback;
+  if (LoadCharacterFile(files.front()) == S_OK) {
+    for (std::size_t i = 1; i < files.size(); ++i) LoadMotionFile(files[i]);
+    PlaybackState& now = character_.playback;
+    // At frame 0 and stopped the bind pose shows, as after the load itself.
+    const bool posed = playback.playing != 0 || playback.currentFrame != 0.0f;
+    if (posed && playback.currentMotion < character_.motionTable.MotionCount()) {
+      now.currentMotion = playback.currentMotion;
+      PoseMotionFrame(character_, now.currentMotion, PlayRange().Clamp(playback.currentFrame));
+      now.playing = playback.playing;
+    }
+  } else {
+    character_.playback = playback;
+  }
+  InstallUiServices(&shown);
+  // The character load puts the camera back to its start; a reload keeps the view.
+  camera_ = camera;
+  viewDevice_.SetViewTransform(camera_.view);
+  if (quiet.messages.empty()) return {};
+  std::string text = quiet.messages.front().text;
+  for (char& ch : text) {
+    if (ch == '\n') ch = ' ';
+  }
+  return text;
 }
 
 void ToolShell::AfterLoad() {

@@ -142,6 +142,13 @@ class ToolShell {
   bool DrawNow();
   ViewAids& aids() { return aids_; }
   const ViewAids& aids() const { return aids_; }
+  // The files the character came from: its TCE file, then the TAE files loaded since.
+  const std::vector<std::string>& loadedFiles() const { return loadedFiles_; }
+  // Loads every file of loadedFiles again as the commands would, keeping the camera, the current
+  // motion and frame, the play state and the aids; a refused character keeps the one shown with
+  // its motions. The loaders' messages are not shown: the first one is returned (empty when every
+  // file loaded).
+  std::string ReloadFiles();
 
   // The loaded motions, in table order.
   std::vector<MotionListEntry> MotionList() const;
@@ -177,6 +184,8 @@ class ToolShell {
   void OpenMotion();
   void ShowMotionList();
   void AfterLoad();
+  HRESULT LoadCharacterAndNote(const std::string& path);
+  HRESULT LoadMotionAndNote(const std::string& path);
   Bounds3 CharacterBox() const;
   void EnsurePivot();
   void FramedPreset(ToolCameraPreset preset);
@@ -194,6 +203,7 @@ class ToolShell {
   ToolCamera camera_;
   ViewDevice viewDevice_;
   ViewAids aids_;
+  std::vector<std::string> loadedFiles_;
 };
 
 }  // namespace tervalo

@@ -9,7 +9,8 @@ MenuEntry ViewAidsMenu() {
                              MenuCommand("Framed F&ront View", kCmdFramedFrontView),
                              MenuSeparator(), MenuCommand("Fit to &Character", kCmdFitToCharacter),
                              MenuCommand("S&keleton\tB", kCmdSkeleton),
-                             MenuCommand("T&imeline\tT", kCmdTimeline)});
+                             MenuCommand("T&imeline\tT", kCmdTimeline),
+                             MenuCommand("&Reload on Change", kCmdWatchFiles)});
 }
 
 MenuEntry SavePictureMenuEntry() { return MenuCommand("Save &Picture...", kCmdSavePicture); }

@@ -17,6 +17,7 @@ inline constexpr int kCmdFitToCharacter = 40105;  // a check mark
 inline constexpr int kCmdSkeleton = 40106;         // a check mark
 inline constexpr int kCmdTimeline = 40107;         // a check mark
 inline constexpr int kCmdSavePicture = 40108;
+inline constexpr int kCmdWatchFiles = 40109;       // a check mark
 
 // The keys of the aids, as virtual-key codes: F frames, B toggles the skeleton, T the timeline.
 inline constexpr int kKeyFrameCharacter = 'F';
@@ -24,7 +25,7 @@ inline constexpr int kKeySkeleton = 'B';
 inline constexpr int kKeyTimeline = 'T';
 
 // "&View": Frame Character, the three framed presets, separator, Fit to Character, Skeleton,
-// Timeline.
+// Timeline, Reload on Change.
 MenuEntry ViewAidsMenu();
 // File's "Save &Picture..." entry.
 MenuEntry SavePictureMenuEntry();

@@ -1,4 +1,4 @@
-// figmont [--fit] [FILE...]: the character viewer. Files named on the command line are loaded as the
+// figmont [--fit] [--watch] [FILE...]: the character viewer. Files named on the command line are loaded as the
 // Load command loads them, the character first, then TAE animations onto it.
 #include <QApplication>
 #include <clocale>
@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: figmont [--fit] [FILE...]\n"
+    "usage: figmont [--fit] [--watch] [FILE...]\n"
     "\n"
     "Shows a character: FILE may be an ASE scene, a TCE character (revision 1), a CHS file or a\n"
     "TAE animation (version 1). Characters are loaded first, then the animations onto the\n"
@@ -20,6 +20,7 @@ constexpr char kUsage[] =
     "\n"
     "  --fit   frame the character after every load and scale the camera steps with its\n"
     "          size (View > Fit to Character, remembered when set from the menu)\n"
+    "  --watch reload the loaded files when they change on disk (View > Reload on Change)\n"
     "\n"
     "Keys: SPACE play/pause, W/S forward/back, A/D left/right, Q/E turn, F frame the\n"
     "character, B skeleton, T timeline. Middle-drag orbits, Shift+middle-drag pans, the\n"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   // system's encoding.
   std::vector<std::string> files;
   bool fit = false;
+  bool watch = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
       fit = true;
       continue;
     }
+    if (std::strcmp(argv[i], "--watch") == 0) {
+      watch = true;
+      continue;
+    }
     files.push_back(argv[i]);
   }
 
@@ -53,5 +59,6 @@ int main(int argc, char** argv) {
   const bool started = viewer.Start();
   if (started && fit) viewer.SetFitToCharacter(true);
   if (started && !files.empty()) viewer.shell().LoadFiles(files);
+  if (started && watch) viewer.SetWatchFiles(true);
   return app.exec();
 }

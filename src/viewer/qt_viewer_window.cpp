@@ -1,6 +1,8 @@
 #include "viewer/qt_viewer_window.h"
 
 #include <QFile>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -66,6 +68,13 @@ QtViewerWindow::QtViewerWindow(const Clock& clock)
   handlers.editingDone = [this] { window_->view()->setFocus(); };
   timeline_->SetHandlers(std::move(handlers));
   window_->SetBottomBar(timeline_);
+  sinceStart_.start();
+  watcher_ = new QFileSystemWatcher(window_.get());
+  QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, window_.get(),
+                   [this](const QString&) { FilesChanged(); });
+  reloadTimer_ = new QTimer(window_.get());
+  reloadTimer_->setInterval(50);
+  QObject::connect(reloadTimer_, &QTimer::timeout, window_.get(), [this] { ReloadWhenSettled(); });
   UpdateAidMarks();
   window_->SetHandler(this);
 }
@@ -81,10 +90,51 @@ void QtViewerWindow::ShowTimeline(bool shown) {
   UpdateAidMarks();
 }
 
+void QtViewerWindow::SetWatchFiles(bool on) {
+  watching_ = on;
+  WatchLoadedFiles();
+  UpdateAidMarks();
+}
+
+void QtViewerWindow::WatchLoadedFiles() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watching_) {
+    debounce_.Done();
+    reloadTimer_->stop();
+    return;
+  }
+  for (const std::string& path : (*shell_).loadedFiles()) {
+    watcher_->addPath(QFile::decodeName(QByteArray::fromStdString(path)));
+  }
+}
+
+void QtViewerWindow::FilesChanged() {
+  if (!watching_) return;
+  debounce_.Changed(static_cast<std::uint32_t>(sinceStart_.elapsed()));
+  if (!reloadTimer_->isActive()) reloadTimer_->start();
+}
+
+void QtViewerWindow::ReloadWhenSettled() {
+  if (!debounce_.Due(static_cast<std::uint32_t>(sinceStart_.elapsed()))) return;
+  debounce_.Done();
+  reloadTimer_->stop();
+  const std::string refused = (*shell_).ReloadFiles();
+  // A file replaced by a rename is no longer the one watched: watch the new one.
+  WatchLoadedFiles();
+  (*shell_).DrawNow();
+  RefreshTimeline();
+  std::string names;
+  for (const std::string& path : (*shell_).loadedFiles()) {
+    names += (names.empty() ? "" : ", ") + BareFileName(path);
+  }
+  window_->ShowStatus(refused.empty() ? "Reloaded " + names : "Reload refused: " + refused);
+}
+
 void QtViewerWindow::UpdateAidMarks() {
   window_->SetChecked(kCmdFitToCharacter, shell_->aids().fitToCharacter);
   window_->SetChecked(kCmdSkeleton, shell_->aids().showSkeleton);
   window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
+  window_->SetChecked(kCmdWatchFiles, watching_);
 }
 
 void QtViewerWindow::RefreshTimeline() {
@@ -134,12 +184,16 @@ void QtViewerWindow::OnCommand(int command) {
     case kCmdSavePicture:
       SavePictureCommand();
       return;
+    case kCmdWatchFiles:
+      SetWatchFiles(!watching_);
+      return;
     case kCmdFitToCharacter:
       shell_->OnCommand(command);
       ViewerSettings().setValue(kFitSetting, shell_->aids().fitToCharacter);
       break;
     default:
       shell_->OnCommand(command);
+      if (command == kCommandLoad) WatchLoadedFiles();
       break;
   }
   UpdateAidMarks();
@@ -201,6 +255,7 @@ void QtViewerWindow::OnClientMoved(int x, int y) { shell_->OnMove(x, y); }
 
 void QtViewerWindow::OnFilesDropped(const std::vector<std::string>& paths) {
   shell_->LoadFiles(paths);
+  WatchLoadedFiles();
   // Shown at once, even when the drop came from another, active window.
   shell_->DrawNow();
   RefreshTimeline();

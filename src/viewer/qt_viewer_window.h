@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+
+#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,11 @@
 #include "platform/ui/qt_app_window.h"
 #include "platform/ui/qt_ui_services.h"
 #include "render/directx.h"
+#include "render/reload_debounce.h"
 #include "viewer/viewer_shell.h"
+
+class QFileSystemWatcher;
+class QTimer;
 
 namespace tervalo {
 
@@ -50,6 +56,12 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   // The "Fit to character" preference for this run (--fit), not remembered; the menu's toggle
   // remembers its choice for the next start.
   void SetFitToCharacter(bool on);
+  // Reload on change: while on, the loaded files are watched and, once a change has settled,
+  // reloaded (ReloadFiles), the outcome shown in the status bar. Off at the start.
+  void SetWatchFiles(bool on);
+  bool watchingFiles() const { return watching_; }
+  // Watches the files the character now comes from (after every load while watching).
+  void WatchLoadedFiles();
   // Shows or hides the timeline bar under the picture (the T key and View > Timeline).
   void ShowTimeline(bool shown);
   // Writes the picture as last shown to path as PNG; false when it could not be written.
@@ -82,8 +94,15 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   DisplayDevice display_;
   std::unique_ptr<ViewerShell> shell_;
   QtTimelineBar* timeline_ = nullptr;  // owned by the window
+  QFileSystemWatcher* watcher_ = nullptr;  // owned by the window
+  QTimer* reloadTimer_ = nullptr;          // owned by the window
+  QElapsedTimer sinceStart_;
+  ReloadDebounce debounce_;
+  bool watching_ = false;
 
   void UpdateAidMarks();
+  void FilesChanged();
+  void ReloadWhenSettled();
   void RefreshTimeline();
   void SavePictureCommand();
 };

@@ -346,7 +346,7 @@ FileDialogRequest ViewerShell::SaveDialogRequest() {
 void ViewerShell::Load() {
   std::vector<std::string> paths;
   if (!ui_.OpenFileDialog(LoadDialogRequest(), &paths) || paths.empty()) return;
-  LoadFile(paths.front());
+  LoadAndNote(paths.front());
   AfterLoad();
 }
 
@@ -403,10 +403,43 @@ void ViewerShell::LoadFiles(const std::vector<std::string>& paths) {
     if (ViewerFileKindOf(path) == ViewerFileKind::kOther) {
       ReportError("%s: not an ASE, TCE, TAE or CHS file", BareFileName(path).c_str());
     } else {
-      LoadFile(path);
+      LoadAndNote(path);
     }
   }
   AfterLoad();
+}
+
+void ViewerShell::LoadAndNote(const std::string& path) {
+  const SceneHeader* before = scene_.header.get();
+  LoadFile(path);
+  const ViewerFileKind kind = ViewerFileKindOf(path);
+  if (kind == ViewerFileKind::kTae) {
+    if (scene_.header && !loadedFiles_.empty()) loadedFiles_.push_back(path);
+  } else if (kind != ViewerFileKind::kOther && scene_.header.get() != before) {
+    loadedFiles_ = {path};
+  }
+}
+
+std::string ViewerShell::ReloadFiles() {
+  if (loadedFiles_.empty()) return {};
+  // An exporter rewriting a file may leave it half written for a moment: its refusal is a line in
+  // the status bar, not a box per attempt.
+  RecordingUiServices quiet;
+  UiServices& shown = CurrentUiServices();
+  InstallUiServices(&quiet);
+  const std::vector<std::string> files = loadedFiles_;
+  for (const std::string& path : files) LoadFile(path);
+  InstallUiServices(&shown);
+  // At frame 0 and paused the bind pose shows, as after the load itself.
+  if (scene_.header && ViewerDrawsDeformed(animation_)) {
+    PoseAt(PlayRange().Clamp(animation_.currentFrame));
+  }
+  if (quiet.messages.empty()) return {};
+  std::string text = quiet.messages.front().text;
+  for (char& ch : text) {
+    if (ch == '\n') ch = ' ';
+  }
+  return text;
 }
 
 }  // namespace tervalo

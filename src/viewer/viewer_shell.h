@@ -127,6 +127,13 @@ class ViewerShell {
   bool DrawNow();
   ViewAids& aids() { return aids_; }
   const ViewAids& aids() const { return aids_; }
+  // The files the shown character came from, in load order: its character file, then the TAE
+  // files loaded onto it since.
+  const std::vector<std::string>& loadedFiles() const { return loadedFiles_; }
+  // Loads every file of loadedFiles again as the Load command would, keeping the camera, the
+  // frame, the play state and the aids; a refused file leaves what it would have replaced. The
+  // loaders' messages are not shown: the first one is returned (empty when every file loaded).
+  std::string ReloadFiles();
 
   // The dialogs of Load and CHS Save.
   static FileDialogRequest LoadDialogRequest();
@@ -155,6 +162,7 @@ class ViewerShell {
   void SaveChsCommand();
   void SetupDisplayState();
   void AfterLoad();
+  void LoadAndNote(const std::string& path);
   Bounds3 CharacterBox() const;
   void TimelineTick(std::uint32_t now);
   HRESULT DrawFrame();
@@ -178,6 +186,7 @@ class ViewerShell {
   TargetSystem targets_;
   std::unique_ptr<CameraController> cameraController_;
   ViewAids aids_;
+  std::vector<std::string> loadedFiles_;
 
   bool active_ = false;
   bool ready_ = false;

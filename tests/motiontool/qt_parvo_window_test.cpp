@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,6 +201,7 @@ TEST_F(ParvoWindowTest, MainMenuHasItsItemsAndCheckMarks) {
       "&View > Fit to &Character = 40105",
       "&View > S&keleton\tB = 40106",
       "&View > T&imeline\tT = 40107",
+      "&View > &Reload on Change = 40109",
   };
   EXPECT_EQ(MainMenuLines(), expected);
   // The three groups draw radio bullets.
@@ -436,6 +438,24 @@ TEST_F(ParvoWindowTest, TheTimelineBarScrubsTheMotionUnderThePicture) {
   EXPECT_FALSE(bar.isVisible());
 }
 
+TEST_F(ParvoWindowTest, ReloadOnChangeReloadsARewrittenFileAndSaysSoInTheStatusBar) {
+  ASSERT_TRUE(parvo.LoadFiles({"hero.tce", "walk.tae"}, nullptr, nullptr));
+  parvo.SetWatchFiles(true);
+  EXPECT_TRUE(parvo.window().IsChecked(kCmdWatchFiles));
+  const QSize client = view().size();
+  // Rewritten as an exporter does: a new file renamed over the old one.
+  std::filesystem::copy_file("walk.tae", "walk.tae.new");
+  std::filesystem::rename("walk.tae.new", "walk.tae");
+  for (int i = 0; i < 100 && parvo.window().statusText().empty(); ++i) QTest::qWait(20);
+  EXPECT_EQ(parvo.window().statusText(), "Reloaded hero.tce, walk.tae");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view().size(), client);
+  EXPECT_EQ(parvo.shell().character().motionTable.MotionCount(), 1);
+  EXPECT_TRUE(recording.ui.messages.empty());
+  parvo.window().DispatchCommand(kCmdWatchFiles);
+  EXPECT_FALSE(parvo.watchingFiles());
+}
+
 TEST_F(ParvoWindowTest, TaeLoadWithoutACharacterShowsTheNotice) {
   parvo.window().FindAction(kCmdTaeLoad)->trigger();
   ASSERT_EQ(recording.ui.messages.size(), 1u);
@@ -532,7 +552,7 @@ int RunParvo(const std::string& arguments, std::string* output) {
 TEST(ParvoProgram, HelpAndUsageErrors) {
   std::string out;
   EXPECT_EQ(RunParvo("--help", &out), 0);
-  EXPECT_NE(out.find("usage: parvo [--play] [--fit] [CHARACTER.tce] [MOTION.tae...]"), std::string::npos);
+  EXPECT_NE(out.find("usage: parvo [--play] [--fit] [--watch] [CHARACTER.tce] [MOTION.tae...]"), std::string::npos);
   out.clear();
   EXPECT_EQ(RunParvo("--fullscreen hero.tce", &out), 2);
   EXPECT_NE(out.find("parvo: unknown option --fullscreen"), std::string::npos);

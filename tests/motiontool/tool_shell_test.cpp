@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -861,6 +862,45 @@ TEST_F(ToolShellTest, ViewAidsSkeletonToggleAndTheMouseCamera) {
   const Matrix4 before = shell.camera().view;
   shell.OnMouseMove(shell.state().lastX + 1, 0);
   EXPECT_NE(shell.camera().view, before);
+}
+
+}  // namespace
+}  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+TEST_F(ToolShellTest, ReloadKeepsTheViewTheMotionAndTheFrameAndAReloadRefusedKeepsAll) {
+  Start();
+  std::vector<std::string> failed;
+  ASSERT_TRUE(shell.LoadFiles({"hero.tce", "walk.tae", "run.tae"}, nullptr, &failed));
+  EXPECT_EQ(shell.loadedFiles(), (std::vector<std::string>{"hero.tce", "walk.tae", "run.tae"}));
+  shell.OnCommand(kCmdFramedLeftView);
+  ASSERT_TRUE(shell.ChooseMotion(1));
+  shell.character().playback.transitioning = 0;
+  shell.ScrubTo(shell.PlayRange().first + 5);
+  const Matrix4 view = shell.camera().view;
+  const float frame = shell.character().playback.currentFrame;
+
+  EXPECT_EQ(shell.ReloadFiles(), "");
+  EXPECT_TRUE(recording.ui.messages.empty());
+  EXPECT_EQ(shell.character().motionTable.MotionCount(), 2);
+  EXPECT_EQ(shell.character().playback.currentMotion, 1);
+  EXPECT_EQ(shell.character().playback.currentFrame, frame);
+  EXPECT_EQ(shell.camera().view, view);
+  EXPECT_EQ(DeviceView(), view);
+
+  // A character file cut short by an export in progress: refused without a box.
+  std::filesystem::copy_file("hero.tce", "kept.tce");
+  { std::ofstream("hero.tce", std::ios::binary | std::ios::trunc) << "TCE"; }
+  EXPECT_FALSE(shell.ReloadFiles().empty());
+  EXPECT_TRUE(recording.ui.messages.empty());
+  EXPECT_EQ(shell.character().motionTable.MotionCount(), 2);
+  EXPECT_EQ(shell.character().playback.currentMotion, 1);
+  EXPECT_EQ(shell.camera().view, view);
+  std::filesystem::rename("kept.tce", "hero.tce");
+  shell.OnCommand(kCmdNew);
+  EXPECT_TRUE(shell.loadedFiles().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/gfx/d3d_constants.h"
 #include "render/headless_render.h"
 #include "render/orbit_camera.h"
+#include "render/reload_debounce.h"
 #include "render/scene_setup.h"
 #include "render/skeleton_overlay.h"
 #include "render/timeline.h"
@@ -292,6 +293,27 @@ TEST(TimelineClock, PerDrawGatesOneFrameAndRealTimeCarriesTheFraction) {
   // A zero frame speed counts as 1 ms a frame.
   real.Restart(0);
   EXPECT_EQ(real.Frames(5, 0, 1, true), 5);
+}
+
+TEST(ReloadDebounce, RunsOnceAfterTheBurstHasSettled) {
+  ReloadDebounce debounce;
+  EXPECT_FALSE(debounce.Due(100000));
+  // An export: the temporary file, the rename, the dump, 30 ms apart.
+  for (std::uint32_t t : {1000u, 1030u, 1060u}) debounce.Changed(t);
+  EXPECT_FALSE(debounce.Due(1060 + kReloadQuietMs - 1));
+  EXPECT_TRUE(debounce.Due(1060 + kReloadQuietMs));
+  // A change while waiting starts the quiet period again.
+  debounce.Changed(1300);
+  EXPECT_FALSE(debounce.Due(1060 + kReloadQuietMs));
+  EXPECT_TRUE(debounce.Due(1300 + kReloadQuietMs));
+  debounce.Done();
+  EXPECT_FALSE(debounce.pending());
+  EXPECT_FALSE(debounce.Due(100000));
+  // Across the clock's wrap.
+  debounce.Changed(0xFFFFFF00u);
+  EXPECT_FALSE(debounce.Due(0x00000010u));
+  EXPECT_TRUE(debounce.Due(0xFFFFFF00u + kReloadQuietMs));
+  EXPECT_TRUE(debounce.Due(50, 10));
 }
 
 TEST(SkeletonOverlay, LinesBonesToTheirParentBonesWithACrossAtEveryJoint) {

@@ -145,7 +145,7 @@ TEST_F(QtViewer, WindowIsTitledWithAClientAreaOf640By480AndTheMenuTree) {
                       "Options: WireFrame=40006 - Gouraud Shade=40008 Flat Shade=40009",
                       "&View: &Frame Character\tF=40101 Framed &Top View=40102 Framed &Left "
                       "View=40103 Framed F&ront View=40104 - Fit to &Character=40105 "
-                      "S&keleton\tB=40106 T&imeline\tT=40107",
+                      "S&keleton\tB=40106 T&imeline\tT=40107 &Reload on Change=40109",
                   }));
 }
 

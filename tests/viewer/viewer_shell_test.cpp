@@ -935,3 +935,48 @@ TEST(ViewerShellViewAids, DrawNowShowsALoadWhileTheWindowIsInactive) {
 
 }  // namespace
 }  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+TEST(ViewerShellReload, ReloadsTheLoadedFilesKeepingCameraAndFrameAndReportsARefusalQuietly) {
+  Viewer v;
+  v.StartAndFocus();
+  const auto dir = test::ScratchDir();
+  const std::string quad = test::WriteCharacter(dir / "quad.tce", kTceRevision1);
+  const std::string slide = test::WriteAnimation(dir / "slide.tae", kTaeVersion1);
+  EXPECT_EQ(v.shell.ReloadFiles(), "");  // nothing loaded: nothing to do
+  v.shell.LoadFiles({quad, slide});
+  EXPECT_EQ(v.shell.loadedFiles(), (std::vector<std::string>{quad, slide}));
+  v.shell.OnCommand(kCommandFrontView);
+  v.shell.ScrubTo(5);
+  const ViewerCamera camera = v.shell.camera();
+
+  // The exporter wrote the character again with a wider quad.
+  TceDocument wider = test::QuadCharacter(kTceRevision1, "");
+  for (auto& vertex : wider.objects[1].vertices) vertex.position.x *= 2;
+  std::string error;
+  ASSERT_TRUE(WriteTce(quad, wider, &error)) << error;
+  EXPECT_EQ(v.shell.ReloadFiles(), "");
+  EXPECT_TRUE(v.recording.ui.messages.empty());
+  EXPECT_NEAR(v.shell.scene().Object(1)->vertices[0].position.x, -800.0f, 1e-3f);
+  EXPECT_EQ(v.shell.camera().position, camera.position);
+  EXPECT_EQ(v.shell.animation().currentFrame, 5.0f);
+  // Posed at frame 5 again: the bone at x = 500 carries the wider quad.
+  EXPECT_NEAR(v.shell.scene().Object(1)->deformedVertices[0].position.x, -300.0f, 1e-2f);
+
+  // Half written: refused, the character shown stays, and no box is shown.
+  { std::ofstream(quad, std::ios::binary | std::ios::trunc) << "TC"; }
+  const std::string refused = v.shell.ReloadFiles();
+  EXPECT_FALSE(refused.empty());
+  EXPECT_EQ(refused.find('\n'), std::string::npos);
+  EXPECT_TRUE(v.recording.ui.messages.empty());
+  ASSERT_NE(v.shell.scene().header, nullptr);
+  EXPECT_NEAR(v.shell.scene().Object(1)->vertices[0].position.x, -800.0f, 1e-3f);
+  // Outside a reload the messages are boxes again.
+  v.shell.LoadFiles({(dir / "missing.tce").string()});
+  EXPECT_EQ(v.recording.ui.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tervalo

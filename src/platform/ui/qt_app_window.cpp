@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -337,6 +338,20 @@ void QtAppWindow::ShowBottomBar(bool shown) {
   bottomBar_->setVisible(shown);
   resize(width(), this->height() + (shown ? height : -height));
   view_->setFocus();
+}
+
+void QtAppWindow::ShowStatus(const std::string& text) {
+  if (statusBar_ == nullptr) {
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(false);
+    setStatusBar(statusBar_);
+    resize(width(), height() + statusBar_->sizeHint().height());
+  }
+  statusBar_->showMessage(QString::fromStdString(text));
+}
+
+std::string QtAppWindow::statusText() const {
+  return statusBar_ != nullptr ? statusBar_->currentMessage().toStdString() : std::string();
 }
 
 bool QtAppWindow::bottomBarShown() const { return bottomBar_ != nullptr && bottomBar_->isVisible(); }

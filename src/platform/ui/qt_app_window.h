@@ -22,6 +22,7 @@ class QContextMenuEvent;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
+class QStatusBar;
 class QTimer;
 class QWheelEvent;
 
@@ -145,6 +146,11 @@ class QtAppWindow final : public QMainWindow {
   void SetBottomBar(QWidget* bar);
   void ShowBottomBar(bool shown);
   bool bottomBarShown() const;
+  // A line in the status bar under the picture (made on first use, the window growing by its
+  // height so the client area keeps its size).
+  void ShowStatus(const std::string& text);
+  // The status bar's text; empty before the first ShowStatus.
+  std::string statusText() const;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -192,6 +198,7 @@ class QtAppWindow final : public QMainWindow {
   QtFrameView* view_;
   QTimer* idleTimer_;
   QWidget* bottomBar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<int, bool> checked_;
   std::map<int, std::vector<int>> radioPeers_;  // a main menu radio entry's whole group
