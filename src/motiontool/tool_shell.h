@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "charfile/tool_character.h"
-#include "motiontool/tool_camera.h"
 #include "motiontool/tool_window_host.h"
 #include "platform/clock/clock.h"
 #include "platform/hresult.h"
@@ -18,6 +17,7 @@
 #include "render/text_overlay.h"
 #include "render/texture_list.h"
 #include "render/timeline.h"
+#include "render/tool_camera.h"
 #include "render/view_aids.h"
 
 namespace tervalo {

@@ -11,24 +11,22 @@
 #include "charfile/file_io.h"
 #include "charfile/scene.h"
 #include "charfile/tool_character.h"
-#include "motiontool/tool_camera.h"
-#include "platform/clock/clock.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/image_file.h"
+#include "render/axis_lines.h"
+#include "render/camera_device.h"
 #include "render/headless_render.h"
 #include "render/scene_setup.h"
 #include "render/texture_list.h"
 #include "render/textures.h"
+#include "render/tool_camera.h"
 #include "render/tool_frame.h"
+#include "render/viewer_camera.h"
 #include "render/viewer_frame.h"
 #include "tools/character_inputs.h"
 #include "tools/pose_options.h"
 #include "tools/verb.h"
 #include "tools/verb_arguments.h"
-#include "viewer/camera_controller.h"
-#include "viewer/camera_device.h"
-#include "viewer/target_system.h"
-#include "viewer/viewer_camera.h"
 
 namespace tervalo::tool {
 namespace {
@@ -319,9 +317,8 @@ int RenderAsViewer(const Options& o) {
   state.cameraUp = camera.up;
   ApplyRenderMode(device, o);
 
-  TargetSystem targets;
-  CameraController controller(targets, ProgramClock(), camera, cameraDevice);
-  const DrawTargetsPass drawTargets = [&targets] { DrawTargets(targets); };
+  // What the viewer draws before the character: its camera controller's axis lines.
+  const DrawTargetsPass drawTargets = [&cameraDevice] { DrawAxisLines(cameraDevice); };
   const std::vector<float> frames =
       o.sheet == 0 ? std::vector<float>{o.frame}
                    : SheetFrames(scene.header->firstFrame, scene.header->lastFrame, o.sheet);

@@ -5,26 +5,13 @@
 
 #include "platform/clock/clock.h"
 #include "platform/input/dik_codes.h"
-#include "viewer/camera_device.h"
+#include "render/axis_lines.h"
+#include "render/camera_device.h"
+#include "render/viewer_camera.h"
 #include "viewer/target_system.h"
-#include "viewer/viewer_camera.h"
 
 namespace tervalo {
 namespace {
-
-MeshVertex AxisVertex(float x, float y, float z) {
-  MeshVertex v;
-  v.position = {x, y, z};
-  v.normal = {0.0f, 1.0f, 0.0f};
-  return v;
-}
-
-D3DMATERIAL7 AxisMaterial(float r, float g, float b) {
-  D3DMATERIAL7 material;
-  material.diffuse = {r, g, b, 0.0f};
-  material.ambient = {r, g, b, 0.0f};
-  return material;
-}
 
 bool IsCameraKey(int keyCode) {
   return keyCode == DIK_A || keyCode == DIK_D || keyCode == DIK_W || keyCode == DIK_S ||
@@ -38,16 +25,14 @@ CameraController::CameraController(TargetSystem& system, const Clock& clock, Vie
     : MessageTarget(system, kType),
       clock_(clock),
       camera_(camera),
-      device_(device),
-      axisVertices_{AxisVertex(0, 0, 0),  AxisVertex(20, 0, 0), AxisVertex(0, 0, 0),
-                    AxisVertex(0, 20, 0), AxisVertex(0, 0, 0),  AxisVertex(0, 0, 20)} {
+      device_(device) {
   SetDrawPriority(kDrawPriority);
   for (int key : {DIK_A, DIK_D, DIK_W, DIK_S, DIK_Q, DIK_E}) system.bindings.BindKey(key, this);
 }
 
 int CameraController::HandleMessage(int code, int a, int) {
   if (code == TM_DRAW) {
-    DrawAxes();
+    DrawAxisLines(device_);
   } else if (code == TM_KEY_HELD && IsCameraKey(a)) {
     const std::uint32_t now = clock_.Milliseconds();
     // The clock wraps at 2^32 ms: the gap is taken modulo that, in either direction.
@@ -59,18 +44,6 @@ int CameraController::HandleMessage(int code, int a, int) {
     }
   }
   return 1;
-}
-
-void CameraController::DrawAxes() {
-  static const D3DMATERIAL7 kMaterials[3] = {AxisMaterial(1, 0, 0), AxisMaterial(0, 1, 0),
-                                             AxisMaterial(0, 0, 1)};
-  device_.SetWorldTransform(Matrix4{});
-  device_.SetAmbient(0xFFFFFFFFu);
-  for (int axis = 0; axis < 3; ++axis) {
-    device_.SetMaterial(kMaterials[axis]);
-    device_.DrawLineList(&axisVertices_[axis * 2], 2);
-  }
-  device_.SetAmbient(0);
 }
 
 void CameraController::Step(int keyCode) {

@@ -2,10 +2,8 @@
 // one step every 100 ms, and draws red, green and blue axis lines of length 20 at the origin.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "charfile/records.h"
 #include "viewer/message_target.h"
 
 namespace tervalo {
@@ -27,13 +25,11 @@ class CameraController final : public MessageTarget {
   CameraController(TargetSystem& system, const Clock& clock, ViewerCamera& camera,
                    CameraDevice& device);
 
-  // TM_DRAW: the axis lines. TM_KEY_HELD: a step when 100 ms have passed since the last one:
+  // TM_DRAW: the axis lines (DrawAxisLines). TM_KEY_HELD: a step when 100 ms have passed since the last one:
   // A / D one unit left / right (along / against look × up), W / S one unit along / against look,
   // Q / E a turn of -1 / +1 degree about up. Answers 1 to every message.
   int HandleMessage(int code, int a, int b) override;
 
-  // Three pairs from the origin to (20, 0, 0), (0, 20, 0), (0, 0, 20); normals +y, tu = tv = 0.
-  const std::array<MeshVertex, 6>& axisVertices() const { return axisVertices_; }
   // Clock time of the last step; 0 before the first.
   std::uint32_t lastStepTime() const { return lastStepTime_; }
 
@@ -43,13 +39,11 @@ class CameraController final : public MessageTarget {
   float moveStep() const { return moveStep_; }
 
  private:
-  void DrawAxes();
   void Step(int keyCode);
 
   const Clock& clock_;
   ViewerCamera& camera_;
   CameraDevice& device_;
-  std::array<MeshVertex, 6> axisVertices_;
   std::uint32_t lastStepTime_ = 0;
   float moveStep_ = 1.0f;
 };

@@ -2,7 +2,7 @@
 // device (looked up each time, since a rebuild replaces it) and does nothing while it is closed.
 #pragma once
 
-#include "viewer/camera_device.h"
+#include "render/camera_device.h"
 
 namespace tervalo {
 

@@ -14,11 +14,11 @@
 #include "render/textures.h"
 #include "render/timeline.h"
 #include "render/view_aids.h"
+#include "render/viewer_camera.h"
 #include "viewer/camera_controller.h"
 #include "viewer/display_camera_device.h"
 #include "viewer/input_devices.h"
 #include "viewer/target_system.h"
-#include "viewer/viewer_camera.h"
 
 namespace tervalo {
 

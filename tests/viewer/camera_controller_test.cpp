@@ -5,57 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "../render/recording_camera_device.h"
 #include "platform/clock/clock.h"
 #include "platform/input/dik_codes.h"
 #include "platform/input/input_system.h"
-#include "viewer/camera_device.h"
+#include "render/axis_lines.h"
+#include "render/viewer_camera.h"
 #include "viewer/input_devices.h"
 #include "viewer/target_system.h"
-#include "viewer/viewer_camera.h"
 
 namespace tervalo {
 namespace {
 
-class FakeCameraDevice final : public CameraDevice {
- public:
-  struct Line {
-    D3DMATERIAL7 material;
-    std::vector<MeshVertex> vertices;
-    std::uint32_t ambient;
-  };
-  void SetViewTransform(const Matrix4& m) override {
-    view = m;
-    ++viewSets;
-  }
-  void SetWorldTransform(const Matrix4& m) override {
-    world = m;
-    calls.push_back("world");
-  }
-  void SetAmbient(std::uint32_t argb) override {
-    ambient = argb;
-    calls.push_back("ambient");
-  }
-  void SetMaterial(const D3DMATERIAL7& m) override {
-    material = m;
-    calls.push_back("material");
-  }
-  void DrawLineList(const MeshVertex* v, int count) override {
-    lines.push_back({material, std::vector<MeshVertex>(v, v + count), ambient});
-    calls.push_back("lines");
-  }
-  Matrix4 view, world;
-  int viewSets = 0;
-  std::uint32_t ambient = 0;
-  D3DMATERIAL7 material;
-  std::vector<Line> lines;
-  std::vector<std::string> calls;
-};
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
+using test::RecordingCameraDevice;
 
 // A viewer with its keyboard, bindings and camera; one pass every 10 ms.
 struct Rig {
@@ -75,7 +38,7 @@ struct Rig {
   InputDevices input;
   TargetSystem system;
   ViewerCamera camera;
-  FakeCameraDevice device;
+  RecordingCameraDevice device;
   CameraController controller{system, clock, camera, device};
 };
 
@@ -181,69 +144,16 @@ TEST_F(CameraControllerTest, OtherMessagesAndKeysDoNothing) {
   EXPECT_EQ(controller.lastStepTime(), 0u);  // an unbound key takes no step time either
 }
 
-TEST_F(CameraControllerTest, DrawsRedGreenBlueAxesUnderFullAmbient) {
+TEST_F(CameraControllerTest, DrawsTheAxisLinesAsItsDrawPass) {
   DrawTargets(system);
-  EXPECT_EQ(device.calls,
-            (std::vector<std::string>{"world", "ambient", "material", "lines", "material", "lines",
-                                      "material", "lines", "ambient"}));
-  EXPECT_EQ(device.world, Matrix4{});
-  EXPECT_EQ(device.ambient, 0u);
-  ASSERT_EQ(device.lines.size(), 3u);
-  const D3DCOLORVALUE colours[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-  const Vector3 ends[3] = {{20, 0, 0}, {0, 20, 0}, {0, 0, 20}};
-  for (int i = 0; i < 3; ++i) {
-    const auto& line = device.lines[i];
-    EXPECT_EQ(line.ambient, 0xFFFFFFFFu);
-    EXPECT_EQ(line.material.diffuse, colours[i]);
-    EXPECT_EQ(line.material.ambient, colours[i]);
-    EXPECT_EQ(line.material.specular, D3DCOLORVALUE{});
-    EXPECT_EQ(line.material.emissive, D3DCOLORVALUE{});
-    EXPECT_EQ(line.material.power, 0.0f);
-    ASSERT_EQ(line.vertices.size(), 2u);
-    EXPECT_EQ(line.vertices[0].position, Vector3());
-    EXPECT_EQ(line.vertices[1].position, ends[i]);
-    for (const MeshVertex& v : line.vertices) {
-      EXPECT_EQ(v.normal, Vector3(0, 1, 0));
-      EXPECT_EQ(v.tu, 0.0f);
-      EXPECT_EQ(v.tv, 0.0f);
-    }
+  RecordingCameraDevice alone;
+  DrawAxisLines(alone);
+  EXPECT_EQ(device.calls, alone.calls);
+  ASSERT_EQ(device.lines.size(), alone.lines.size());
+  for (std::size_t i = 0; i < alone.lines.size(); ++i) {
+    EXPECT_EQ(device.lines[i].material.diffuse, alone.lines[i].material.diffuse);
+    EXPECT_EQ(device.lines[i].vertices.size(), alone.lines[i].vertices.size());
   }
-}
-
-TEST(ViewerCamera, PresetsAndResetPlaceTheCamera) {
-  const struct {
-    ViewPreset preset;
-    Vector3 position, look, up;
-    // Where world points land in view space: in front (z > 0), right (x > 0), up (y > 0).
-    Vector3 worldPoint, viewPoint;
-  } rows[] = {
-      {ViewPreset::kTop, {0, 10, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 1}, {0, 1, 10}},
-      {ViewPreset::kTop, {0, 10, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 10}},
-      {ViewPreset::kLeft, {-10, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, 10}},
-      {ViewPreset::kFront, {0, 0, -10}, {0, 0, 1}, {0, 1, 0}, {1, 2, 0}, {1, 2, 10}},
-  };
-  for (const auto& row : rows) {
-    ViewerCamera camera;
-    FakeCameraDevice device;
-    SetViewPreset(camera, row.preset, device);
-    EXPECT_EQ(camera.position, row.position);
-    EXPECT_EQ(camera.look, row.look);
-    EXPECT_EQ(camera.up, row.up);
-    EXPECT_EQ(device.viewSets, 1);
-    EXPECT_EQ(device.view, camera.view);
-    Vector3 p;
-    ASSERT_EQ(TransformPoint(p, row.worldPoint, camera.view), S_OK);
-    ExpectNear(p, row.viewPoint, 1e-6f);
-  }
-  ViewerCamera camera;
-  FakeCameraDevice device;
-  SetViewPreset(camera, ViewPreset::kTop, device);
-  ResetViewerCamera(camera, device);
-  EXPECT_EQ(camera.position, Vector3(0, 500, -2500));
-  EXPECT_EQ(camera.look, Vector3(0, 0, 1));
-  EXPECT_EQ(camera.up, Vector3(0, 1, 0));
-  EXPECT_EQ(device.view.m42, -500.0f);
-  EXPECT_EQ(device.view.m43, 2500.0f);
 }
 
 }  // namespace

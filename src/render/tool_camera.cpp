@@ -1,4 +1,4 @@
-#include "motiontool/tool_camera.h"
+#include "render/tool_camera.h"
 
 namespace tervalo {
 namespace {

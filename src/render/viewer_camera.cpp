@@ -1,6 +1,6 @@
-#include "viewer/viewer_camera.h"
+#include "render/viewer_camera.h"
 
-#include "viewer/camera_device.h"
+#include "render/camera_device.h"
 
 namespace tervalo {
 namespace {

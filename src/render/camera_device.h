@@ -1,7 +1,8 @@
-// The display-device calls the viewer camera and its controller make. The shell implements it
-// over the display device: SetViewTransform and SetWorldTransform are SetTransform of the view
-// and world matrices, SetAmbient is D3DRENDERSTATE_AMBIENT, DrawLineList is DrawPrimitive of a
-// D3DPT_LINELIST in vertex format 0x112 (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1).
+// The display-device calls the viewer's camera and the axis lines make. The viewer implements it
+// over its display device (DisplayCameraDevice), tervalo render over the headless device:
+// SetViewTransform and SetWorldTransform are SetTransform of the view and world matrices,
+// SetAmbient is D3DRENDERSTATE_AMBIENT, DrawLineList is DrawPrimitive of a D3DPT_LINELIST in
+// vertex format 0x112 (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1).
 #pragma once
 
 #include <cstdint>
