@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../tools/tervalo_run.h"
-#include "display_test_support.h"
+#include "../render/display_test_support.h"
+#include "../render/render_fixtures.h"
 #include "platform/gfx/image_file.h"
-#include "render_fixtures.h"
+#include "tervalo_run.h"
 
 namespace tervalo::test {
 namespace {
