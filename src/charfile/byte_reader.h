@@ -54,20 +54,6 @@ class ByteReader {
     return !failed_ && count >= 0 &&
            static_cast<std::uint64_t>(count) <= (size_ - offset_) / recordSize;
   }
-  // A file string: int32 length, then that many bytes without terminator, into a zero-
-  // terminated field of N bytes. Refuses a length below 0, of N or more, or beyond the data.
-  template <std::size_t N>
-  bool ReadString(char (&field)[N], std::int32_t* lengthOut = nullptr) {
-    std::int32_t length = 0;
-    if (!Read(&length)) return false;
-    if (lengthOut) *lengthOut = length;
-    if (length < 0 || static_cast<std::size_t>(length) >= N) return Fail();
-    char buffer[N];
-    if (!ReadBytes(buffer, static_cast<std::size_t>(length))) return false;
-    std::memset(field, 0, N);
-    std::memcpy(field, buffer, static_cast<std::size_t>(length));
-    return true;
-  }
 
  private:
   bool Fail() {
