@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "ase/ase_names.h"
+#include "charfile/bind_matrices.h"
 #include "charfile/file_io.h"
 #include "math/quaternion.h"
 
@@ -85,16 +86,11 @@ HRESULT Refuse(std::string* reason, int line, const char* keyword, const char* n
 }
 
 void BuildMatrices(CharacterObject& out, const AseObject& ase, const CharacterObject* parent) {
-  out.bindWorld = ase.nodeMatrix;
-  MatrixNormalizeAxes(out.bindWorld);
-  // A matrix the inverse refuses keeps the identity of a new object.
-  MatrixInvertAffine(out.inverseBind, out.bindWorld);
-  MatrixMultiply(out.scaleOffset, out.inverseBind, ase.nodeMatrix);
-  if (parent == nullptr) {
-    out.bindLocal = out.bindWorld;
-  } else {
-    MatrixMultiply(out.bindLocal, out.bindWorld, parent->inverseBind);
-  }
+  const BindMatrices bind = DeriveBindMatrices(ase.nodeMatrix);
+  out.bindWorld = bind.world;
+  out.inverseBind = bind.inverse;
+  out.scaleOffset = bind.scaleOffset;
+  out.bindLocal = BindLocal(out.bindWorld, parent == nullptr ? nullptr : &parent->inverseBind);
   MatrixIdentity(out.currentWorld);
 }
 

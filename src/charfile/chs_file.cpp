@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "charfile/bind_matrices.h"
 #include "charfile/byte_reader.h"
 #include "charfile/field_reader.h"
 #include "charfile/file_io.h"
@@ -396,18 +397,15 @@ HRESULT LoadChs(Scene& scene, const std::string& path, Reasons* reasons) {
     to.parentId = from.parentId;
     CopyName(to.parentName, from.parentName.c_str());
     // The stored inverse is not used: the matrices are derived as for an ASE object.
-    const Matrix4 raw = from.bindWorld;
-    to.bindWorld = raw;
-    MatrixNormalizeAxes(to.bindWorld);
-    MatrixInvertAffine(to.inverseBind, to.bindWorld);
-    MatrixMultiply(to.scaleOffset, to.inverseBind, raw);
-    if (to.parentId == -1) {
-      to.bindLocal = to.bindWorld;
-    } else {
-      // The parent is this object or an earlier one, whose inverse is already derived.
-      MatrixMultiply(to.bindLocal, to.bindWorld,
-                     header->objects[static_cast<std::size_t>(to.parentId)].inverseBind);
-    }
+    const BindMatrices bind = DeriveBindMatrices(from.bindWorld);
+    to.bindWorld = bind.world;
+    to.inverseBind = bind.inverse;
+    to.scaleOffset = bind.scaleOffset;
+    // The parent is this object or an earlier one, whose inverse is already derived.
+    to.bindLocal = BindLocal(
+        to.bindWorld, to.parentId == -1
+                          ? nullptr
+                          : &header->objects[static_cast<std::size_t>(to.parentId)].inverseBind);
     to.material = from.material;
     CopyName(to.textureName, from.textureName.c_str());
     to.vertices = std::move(from.vertices);

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "charfile/bind_matrices.h"
 #include "charfile/file_header.h"
 #include "charfile/file_io.h"
+#include "charfile/motion_tracks.h"
 #include "charfile/tae_file.h"
 
 namespace tervalo {
@@ -35,53 +37,6 @@ struct MotionTracks {
   std::vector<AnimKey> positionKeys;
   std::vector<AnimKey> rotationKeys;
 };
-
-std::vector<AnimKey> BuildPositionTrack(std::vector<AnimKey>&& fileKeys, const Matrix4& local,
-                                        const ToolObject* parent) {
-  std::vector<AnimKey> track;
-  if (fileKeys.empty()) return track;
-  if (fileKeys.front().time != 0.0f) {
-    AnimKey first;
-    first.position = {local.m41, local.m42, local.m43};
-    track.reserve(fileKeys.size() + 1);
-    track.push_back(first);
-    track.insert(track.end(), fileKeys.begin(), fileKeys.end());
-  } else {
-    track = std::move(fileKeys);
-  }
-  if (parent != nullptr) {
-    for (std::size_t k = 1; k < track.size(); ++k) {
-      // A parent scale matrix without a usable w keeps the key as read.
-      TransformPoint(track[k].position, track[k].position, parent->scaleOffset);
-    }
-  }
-  return track;
-}
-
-std::vector<AnimKey> BuildRotationTrack(std::vector<AnimKey>&& fileKeys, const Matrix4& local) {
-  // Stored as angle (w) and axis (x, y, z); the player wants the quaternion of the negated
-  // angle, chained so each key is absolute relative to the parent.
-  for (AnimKey& key : fileKeys) {
-    const Vector3 axis{key.rotation.x, key.rotation.y, key.rotation.z};
-    QuaternionFromAxisAngle(key.rotation, axis, -key.rotation.w);
-  }
-  std::vector<AnimKey> track;
-  if (fileKeys.empty()) return track;
-  if (fileKeys.front().time != 0.0f) {
-    AnimKey first;
-    Matrix4 copy = local;
-    QuaternionFromMatrix(first.rotation, copy);
-    track.reserve(fileKeys.size() + 1);
-    track.push_back(first);
-    track.insert(track.end(), fileKeys.begin(), fileKeys.end());
-  } else {
-    track = std::move(fileKeys);
-  }
-  for (std::size_t k = 1; k < track.size(); ++k) {
-    QuaternionMultiply(track[k].rotation, track[k - 1].rotation, track[k].rotation);
-  }
-  return track;
-}
 
 std::string MotionDumpText(const ToolCharacter& character, std::int32_t m) {
   std::string text;
@@ -168,14 +123,15 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
     }
     // The character's parent link, checked at its load to name an earlier object.
     const ToolObject* parent = character.Object(o.parentId);
-    Matrix4 local = o.bindWorld;
-    if (parent != nullptr) MatrixMultiply(local, o.bindWorld, parent->inverseBind);
+    const Matrix4 local =
+        BindLocal(o.bindWorld, parent != nullptr ? &parent->inverseBind : nullptr);
 
     MotionTracks tracks;
     tracks.object = id;
     tracks.local = local;
-    tracks.positionKeys = BuildPositionTrack(std::move(entry.positionKeys), local, parent);
-    tracks.rotationKeys = BuildRotationTrack(std::move(entry.rotationKeys), local);
+    tracks.positionKeys = LocalPositionTrack(std::move(entry.positionKeys), local,
+                                             parent != nullptr ? &parent->scaleOffset : nullptr);
+    tracks.rotationKeys = LocalRotationTrack(std::move(entry.rotationKeys), local);
     built.push_back(std::move(tracks));
   }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "charfile/bind_matrices.h"
 #include "charfile/byte_reader.h"
 #include "charfile/field_reader.h"
 #include "charfile/file_header.h"
@@ -317,16 +318,13 @@ HRESULT LoadTce(ToolCharacter& character, const std::string& path, Reasons* reas
     CopyName(o.name, r.name.c_str());
     o.parentId = r.parentId;
     CopyName(o.parentName, r.parentName.c_str());
-    o.bindWorld = r.bindWorld;
     o.rawBindWorld = r.bindWorld;
-    MatrixNormalizeAxes(o.bindWorld);
-    MatrixInvertAffine(o.inverseBind, o.bindWorld);
-    MatrixMultiply(o.scaleOffset, o.inverseBind, o.rawBindWorld);
-    if (o.parentId == -1) {
-      o.bindLocal = o.bindWorld;
-    } else {
-      MatrixMultiply(o.bindLocal, o.bindWorld, character.objects[o.parentId].inverseBind);
-    }
+    const BindMatrices bind = DeriveBindMatrices(r.bindWorld);
+    o.bindWorld = bind.world;
+    o.inverseBind = bind.inverse;
+    o.scaleOffset = bind.scaleOffset;
+    o.bindLocal = BindLocal(
+        o.bindWorld, o.parentId == -1 ? nullptr : &character.objects[o.parentId].inverseBind);
     o.currentWorld = Matrix4{};
     CopyName(o.textureName, r.textureName.c_str());
     o.textureIndex = -1;

@@ -12,6 +12,7 @@
 
 #include "charfile/chs_file.h"
 #include "charfile/file_io.h"
+#include "charfile/revision_one.h"
 #include "charfile/scene.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/report.h"
 #include "render/targa_image.h"
 #include "tools/character_inputs.h"
-#include "tools/samples/revision_one.h"
 #include "tools/verb.h"
 #include "tools/verb_arguments.h"
 
@@ -200,7 +200,7 @@ int ConvertToRevision1(const std::string& kind, const std::string& input,
     TceDocument doc;
     TceDocument converted;
     written = SUCCEEDED(ParseTce(bytes.data(), bytes.size(), &doc, &error)) &&
-              samples::ConvertTceToRevision1(doc, &converted, &error);
+              ConvertTceToRevision1(doc, &converted, &error);
     if (written && !WriteTce(output, converted, &error)) {
       std::fprintf(stderr, "tervalo convert: %s: %s\n", output.c_str(), error.c_str());
       return kExitFailed;
@@ -209,7 +209,7 @@ int ConvertToRevision1(const std::string& kind, const std::string& input,
     TaeDocument doc;
     TaeDocument converted;
     written = SUCCEEDED(ParseTae(bytes.data(), bytes.size(), &doc, &error)) &&
-              samples::ConvertTaeToVersion1(doc, &converted, &error);
+              ConvertTaeToVersion1(doc, &converted, &error);
     if (written && !WriteTae(output, converted, &error)) {
       std::fprintf(stderr, "tervalo convert: %s: %s\n", output.c_str(), error.c_str());
       return kExitFailed;

@@ -17,6 +17,7 @@
 #include "ase/ase_loader.h"
 #include "charfile/chs_file.h"
 #include "charfile/file_io.h"
+#include "charfile/revision_one.h"
 #include "charfile/scene.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/ui_services.h"
 #include "sample_fixture.h"
 #include "tools/samples/hero_scene.h"
-#include "tools/samples/revision_one.h"
 
 namespace tervalo::samples {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "charfile/chs_file.h"
 #include "charfile/file_io.h"
+#include "charfile/revision_one.h"
 #include "charfile/scene.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
@@ -17,7 +18,6 @@
 #include "tools/samples/hero_character.h"
 #include "tools/samples/hero_motions.h"
 #include "tools/samples/hero_scene.h"
-#include "tools/samples/revision_one.h"
 #include "tools/samples/texture_image.h"
 
 namespace tervalo::samples {

@@ -13,7 +13,7 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 
-namespace tervalo::samples {
+namespace tervalo {
 
 // Diffuse and ambient white (alphas 1), no specular, no emission: the texture shows as lit.
 MaterialRecord Revision1Material();
@@ -22,4 +22,4 @@ MaterialRecord Revision1Material();
 bool ConvertTceToRevision1(const TceDocument& in, TceDocument* out, std::string* error);
 bool ConvertTaeToVersion1(const TaeDocument& in, TaeDocument* out, std::string* error);
 
-}  // namespace tervalo::samples
+}  // namespace tervalo
