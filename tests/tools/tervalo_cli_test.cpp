@@ -350,6 +350,50 @@ TEST(TervaloCli, RefusedFilesExitWithOneAndSayWhy) {
   EXPECT_FALSE(Exists("bad_out.chs"));
 }
 
+// The loaders' reasons reach stderr as the message services print them: title, whole text, and
+// before the verb's own line.
+TEST(TervaloCli, LoaderMessagesComeWithTheirTitleBeforeTheVerbsLine) {
+  WriteCharacter("msg_r21.tce", Character(kTceRevision21));
+  WriteCharacter("msg_r1.tce", Character(kTceRevision1));
+  TaeDocument stranger = Motion(kTaeVersion1, 100, 30);
+  stranger.objects[0].name = "Bip02";
+  WriteMotion("msg_stranger1.tae", stranger);
+  std::FILE* ase = std::fopen("msg_scene.ase", "wb");
+  ASSERT_NE(ase, nullptr);
+  std::fputs("*3DSMAX_ASCIIEXPORT 200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n", ase);
+  std::fclose(ase);
+  const std::string error = std::string(kErrorTitle) + ": ";
+  const std::string notice = std::string(kNoticeTitle) + ": ";
+  const std::string aseReason = "\"msg_scene.ase\": the file ends inside *SCENE opened at line 2";
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"convert", "msg_r21.tce", "-o", "msg_out.chs"},
+       notice + kFileVersionMessage +
+           "\ntervalo convert: msg_r21.tce: the character was not loaded\n"},
+      {{"motions", "msg_r1.tce"},
+       notice + kFileVersionMessage +
+           "\ntervalo motions: msg_r1.tce: the character was not loaded\n"},
+      {{"inspect", "msg_scene.ase"},
+       error + aseReason +
+           "\ntervalo inspect: msg_scene.ase: refused as an ASE scene: " + aseReason + "\n"},
+      {{"convert", "msg_scene.ase", "-o", "msg_out.chs"},
+       error + aseReason + "\ntervalo convert: msg_scene.ase: the character was not loaded\n"},
+      {{"convert", "msg_r1.tce", "msg_stranger1.tae", "-o", "msg_out.chs"},
+       notice + "바이패드 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.\n" +
+           "tervalo convert: msg_stranger1.tae: the animation was not applied\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const ToolRun run = RunTervalo(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_FALSE(Exists("msg_out.chs"));
+}
+
 TEST(TervaloCli, ConvertWritesTheChsFileAndItsDump) {
   WriteCharacter("conv.tce", Character(kTceRevision1));
   WriteMotion("conv_walk.tae", Motion(kTaeVersion1, 100, 25));
