@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../tests/support/manual_clock.h"
 #include "anim/character_pose.h"
 #include "anim/motion_playback.h"
 #include "anim/viewer_animation.h"

@@ -6,6 +6,7 @@
 
 #include "anim/character_pose.h"
 #include "charfile/tool_character.h"
+#include "support/manual_clock.h"
 #include "test_characters.h"
 
 namespace tervalo {

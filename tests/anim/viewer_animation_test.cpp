@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/manual_clock.h"
 #include "test_characters.h"
 
 namespace tervalo {

@@ -38,6 +38,7 @@
 #include "platform/ui/qt_timeline_bar.h"
 #include "render/view_aid_menu.h"
 #include "support/fake_gfx_platform.h"
+#include "support/manual_clock.h"
 #include "tool_sample_files.h"
 
 namespace tervalo {

@@ -17,6 +17,7 @@
 #include "recording_window_host.h"
 #include "render/view_aid_menu.h"
 #include "support/fake_gfx_platform.h"
+#include "support/manual_clock.h"
 #include "tool_sample_files.h"
 
 namespace tervalo {

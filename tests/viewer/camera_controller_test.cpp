@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../render/recording_camera_device.h"
-#include "platform/clock/clock.h"
+#include "support/manual_clock.h"
 #include "platform/input/dik_codes.h"
 #include "platform/input/input_system.h"
 #include "render/axis_lines.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
+#include "support/manual_clock.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/input/dik_codes.h"
 #include "platform/ui/qt_ui_services.h"

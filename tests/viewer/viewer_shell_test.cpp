@@ -12,7 +12,7 @@
 
 #include "charfile/chs_file.h"
 #include "charfile/version_message.h"
-#include "platform/clock/clock.h"
+#include "support/manual_clock.h"
 #include "platform/gfx/d3d_constants.h"
 #include "support/fake_gfx_platform.h"
 #include "platform/gfx/gfx.h"
