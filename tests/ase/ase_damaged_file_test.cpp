@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ase_test_util.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

@@ -12,10 +12,10 @@
 #include <sstream>
 
 #include "ase/ani_dump.h"
-#include "charfile/file_io.h"
 #include "ase/ase_summary.h"
 #include "ase_test_util.h"
-#include "platform/ui/ui_services.h"
+#include "charfile/file_io.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 
 namespace tervalo {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "charfile/file_io.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 #include "test_support.h"
 

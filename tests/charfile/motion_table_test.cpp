@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 
 namespace tervalo {

@@ -6,7 +6,7 @@
 
 #include "charfile/file_io.h"
 #include "charfile/tce_file.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "charfile/file_io.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 #include "test_support.h"
 

@@ -25,8 +25,8 @@
 #include "platform/modelhost/memory_scene.h"
 #include "platform/modelhost/plugin_classes.h"
 #include "platform/modelhost/scene_file.h"
-#include "platform/ui/ui_services.h"
 #include "plugin_fixture.h"
+#include "support/recording_ui.h"
 
 namespace tervalo::exporters {
 namespace {

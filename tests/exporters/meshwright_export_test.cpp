@@ -11,8 +11,8 @@
 #include "charfile/tool_character.h"
 #include "platform/modelhost/class_id.h"
 #include "platform/modelhost/memory_scene.h"
-#include "platform/ui/ui_services.h"
 #include "plugin_fixture.h"
+#include "support/recording_ui.h"
 
 namespace tervalo::exporters {
 namespace {

@@ -24,9 +24,9 @@
 #include "fuzz_targets.h"
 #include "platform/gfx/gdi.h"
 #include "platform/modelhost/scene_file.h"
-#include "platform/ui/ui_services.h"
 #include "render/targa_image.h"
 #include "render/textures.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 #include "texture_display.h"
 

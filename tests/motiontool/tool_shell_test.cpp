@@ -18,6 +18,7 @@
 #include "render/view_aid_menu.h"
 #include "support/fake_gfx_platform.h"
 #include "support/manual_clock.h"
+#include "support/recording_ui.h"
 #include "tool_sample_files.h"
 
 namespace tervalo {

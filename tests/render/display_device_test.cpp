@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display_test_support.h"
-#include "platform/ui/ui_services.h"
 #include "render/directx.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
-#include "platform/ui/ui_services.h"
 #include "render/device_title.h"
 #include "render/directx.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

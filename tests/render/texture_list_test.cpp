@@ -7,8 +7,8 @@
 #include "charfile/tool_character.h"
 #include "display_test_support.h"
 #include "platform/gfx/pixel_format.h"
-#include "platform/ui/ui_services.h"
 #include "render/textures.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

@@ -11,8 +11,8 @@
 #include "charfile/scene.h"
 #include "display_test_support.h"
 #include "platform/gfx/pixel_format.h"
-#include "platform/ui/ui_services.h"
 #include "render/targa_image.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

@@ -14,8 +14,8 @@
 #include "exporters/host/export_plugin.h"
 #include "platform/modelhost/memory_interface.h"
 #include "platform/modelhost/scene_file.h"
-#include "platform/ui/ui_services.h"
 #include "sample_fixture.h"
+#include "support/recording_ui.h"
 #include "tools/samples/ase_writer.h"
 
 namespace tervalo::samples {

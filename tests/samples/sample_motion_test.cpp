@@ -24,8 +24,8 @@
 #include "charfile/tool_character.h"
 #include "platform/modelhost/memory_scene.h"
 #include "platform/modelhost/scene_file.h"
-#include "platform/ui/ui_services.h"
 #include "sample_fixture.h"
+#include "support/recording_ui.h"
 #include "tools/samples/hero_scene.h"
 
 namespace tervalo::samples {

@@ -19,9 +19,9 @@
 #include "charfile/tool_character.h"
 #include "platform/gfx/image_file.h"
 #include "platform/modelhost/scene_file.h"
-#include "platform/ui/ui_services.h"
 #include "render/targa_image.h"
 #include "sample_fixture.h"
+#include "support/recording_ui.h"
 #include "tools/samples/sample_set.h"
 
 namespace tervalo::samples {

@@ -10,7 +10,7 @@
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

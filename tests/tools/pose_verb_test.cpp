@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../anim/test_characters.h"
 #include "anim/character_pose.h"
 #include "anim/motion_playback.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
-#include "platform/ui/ui_services.h"
-#include "../anim/test_characters.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {

@@ -15,7 +15,7 @@
 #include "charfile/file_io.h"
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 #include "tervalo_run.h"
 
 namespace tervalo {

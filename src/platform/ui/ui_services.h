@@ -63,14 +63,4 @@ class RecordingUiServices final : public UiServices {
   bool SaveFileDialog(const FileDialogRequest& request, std::string* path) override;
 };
 
-// Installs a RecordingUiServices for the lifetime of the object (tests).
-class ScopedRecordingUi {
- public:
-  ScopedRecordingUi() { InstallUiServices(&ui); }
-  ~ScopedRecordingUi() { InstallUiServices(nullptr); }
-  ScopedRecordingUi(const ScopedRecordingUi&) = delete;
-  ScopedRecordingUi& operator=(const ScopedRecordingUi&) = delete;
-  RecordingUiServices ui;
-};
-
 }  // namespace tervalo
