@@ -329,25 +329,27 @@ HRESULT SaveChs(const Scene& scene, const std::string& path, Reasons* reasons) {
   AtomicFile chs;
   AtomicFile dump;
   if (!chs.Open(path)) {
-    AddError(reasons, FormatC("%s: cannot create the CHS file.", file.c_str()));
+    AddError(reasons, FormatC("%s: cannot create the CHS file: %s.", file.c_str(),
+                              chs.Error().c_str()));
     return E_FAIL;
   }
   if (!dump.Open(dumpPath)) {
-    AddError(reasons, FormatC("%s: cannot create the text dump %s.", file.c_str(),
-                              BareFileName(dumpPath).c_str()));
+    AddError(reasons, FormatC("%s: not saved: cannot create the text dump: %s.", file.c_str(),
+                              dump.Error().c_str()));
     return E_FAIL;
   }
   if (!chs.Write(bytes.data(), bytes.size()) || !dump.Write(text)) {
-    AddError(reasons, FormatC("%s: not saved: writing failed (disk full?).", file.c_str()));
+    AddError(reasons, FormatC("%s: not saved: %s.", file.c_str(),
+                              (chs.Error().empty() ? dump.Error() : chs.Error()).c_str()));
     return E_FAIL;
   }
   if (!chs.Commit()) {
-    AddError(reasons, FormatC("%s: not saved: the file could not be put in place.", file.c_str()));
+    AddError(reasons, FormatC("%s: not saved: %s.", file.c_str(), chs.Error().c_str()));
     return E_FAIL;
   }
   if (!dump.Commit()) {
-    AddError(reasons, FormatC("%s: saved, but its text dump %s could not be written.", file.c_str(),
-                              BareFileName(dumpPath).c_str()));
+    AddError(reasons, FormatC("%s: saved, but its text dump could not be written: %s.",
+                              file.c_str(), dump.Error().c_str()));
     return E_FAIL;
   }
   return S_OK;

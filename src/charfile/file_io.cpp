@@ -1,6 +1,10 @@
 #include "charfile/file_io.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +16,12 @@ namespace tervalo {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
   bytes->clear();
+  // Checked before opening: opening a FIFO or a device for reading can block.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    *error = "not a regular file";
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = std::string("cannot open the file (") + std::strerror(errno) + ")";
@@ -21,8 +31,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
   const long size = ok ? std::ftell(file) : -1;
   ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (!ok) {
+    *error = std::string("cannot read the file (") + std::strerror(errno) + ")";
     std::fclose(file);
-    *error = "cannot read the file";
     return false;
   }
   if (static_cast<std::uint64_t>(size) > kMaxFileBytes) {
@@ -32,69 +42,215 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
   }
   bytes->resize(static_cast<std::size_t>(size));
   const std::size_t got = size == 0 ? 0 : std::fread(bytes->data(), 1, bytes->size(), file);
+  const int readError = std::ferror(file) ? errno : 0;
   std::fclose(file);
   if (got != bytes->size()) {
     bytes->clear();
-    *error = "cannot read the file";
+    *error = readError != 0 ? std::string("cannot read the file (") + std::strerror(readError) + ")"
+                            : std::string("cannot read the file (it shrank while being read)");
     return false;
   }
   return true;
 }
 
+namespace {
+
+AtomicFileFaultHook g_faultHook = nullptr;
+
+std::string TempPattern(const std::string& target) { return target + ".tmpXXXXXX"; }
+
+// The file a save to path replaces: path itself, or the end of its chain of symbolic links
+// (which need not exist yet). False after too many links (a loop).
+bool FollowLinks(const std::string& path, std::string* target) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(p.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      *target = p;
+      return true;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(p.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    link.resize(static_cast<std::size_t>(n));
+    p = link.front() == '/' ? link : JoinPath(FolderOf(p), link);
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Removes "<target>.tmpXXXXXX" files that no live writer holds: every writer keeps its
+// temporary locked until it is renamed, so only the leftovers of killed runs can be locked here.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = BareFileName(target) + ".tmp";
+  const std::size_t nameLength = prefix.size() + 6;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name.size() != nameLength || name.substr(0, prefix.size()) != prefix) continue;
+    const std::string path = JoinPath(folder, name);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+void SetAtomicFileFaultHook(AtomicFileFaultHook hook) { g_faultHook = hook; }
+
 AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Fail(const std::string& what, int error) {
+  if (error_.empty()) error_ = what + " (" + std::strerror(error) + ")";
+  errno = error;
+  ok_ = false;
+  return false;
+}
 
 bool AtomicFile::Open(const std::string& path) {
   Abandon();
-  path_ = path;
-  std::string pattern = path + ".tmpXXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  file_ = fdopen(fd, "wb");
-  if (file_ == nullptr) {
-    ::close(fd);
-    std::remove(pattern.c_str());
+  error_.clear();
+  ok_ = true;
+  if (!FollowLinks(path, &path_)) return Fail("cannot follow the link " + path, errno);
+  struct stat old {};
+  const bool exists = stat(path_.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    error_ = path + " is not a regular file";
+    errno = EISDIR;
     return false;
   }
-  // mkstemp makes the file private; a saved file gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  tempPath_ = pattern;
-  ok_ = true;
+  // rename() would replace a read-only file; a save must not.
+  if (exists && ((old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path_.c_str(), W_OK,
+                                                         AT_EACCESS) != 0)) {
+    return Fail("cannot replace " + path, EACCES);
+  }
+  const std::string folder = FolderOf(path_);
+  // The temporary's name must fit even when it is only made at Commit, so that a save of two
+  // files fails before either replaces anything.
+  const long nameMax = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (nameMax > 0 && BareFileName(path_).size() + 10 > static_cast<std::size_t>(nameMax)) {
+    return Fail("cannot create " + path, ENAMETOOLONG);
+  }
+  RemoveStaleTemporaries(path_);
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+  if (fd < 0) {
+    std::string pattern = TempPattern(path_);
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+      return Fail("cannot create a file in " + (folder.empty() ? std::string(".") : folder), errno);
+    }
+    tempPath_ = pattern;
+    // mkstemp makes the file private; a new file gets the usual permissions.
+    fchmod(fd, 0666 & ~CurrentUmask());
+  }
+  flock(fd, LOCK_EX);
+  if (exists) {
+    // The owner first: changing it may clear the set-id bits the mode then puts back.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      [[maybe_unused]] const int ignored = fchown(fd, old.st_uid, old.st_gid);
+    }
+    fchmod(fd, old.st_mode & 07777);
+  }
+  file_ = fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    if (!tempPath_.empty()) unlink(tempPath_.c_str());
+    tempPath_.clear();
+    return Fail("cannot write " + path, error);
+  }
   return true;
 }
 
 bool AtomicFile::Write(const void* data, std::size_t n) {
   if (file_ == nullptr) return false;
-  if (n != 0 && std::fwrite(data, 1, n, file_) != n) ok_ = false;
+  if (ok_ && n != 0 && std::fwrite(data, 1, n, file_) != n) Fail("cannot write " + path_, errno);
   return ok_;
+}
+
+// Gives an unnamed temporary its "<target>.tmpXXXXXX" name so that it can be renamed.
+bool AtomicFile::NameTemporary() {
+  const std::string fdPath = "/proc/self/fd/" + std::to_string(fileno(file_));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempPattern(path_);
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint32_t seed = static_cast<std::uint32_t>(std::rand()) ^
+                         (static_cast<std::uint32_t>(getpid()) << 8) ^
+                         static_cast<std::uint32_t>(attempt * 2654435761u);
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      name[i] = kChars[(seed >> 16) % (sizeof kChars - 1)];
+    }
+    if (linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempPath_ = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 bool AtomicFile::Commit() {
   if (file_ == nullptr) return false;
-  bool ok = ok_ && std::fflush(file_) == 0 && (!sync_ || fsync(fileno(file_)) == 0);
-  ok = (std::fclose(file_) == 0) && ok;
+  bool ok = ok_;
+  if (ok && std::fflush(file_) != 0) ok = Fail("cannot write " + path_, errno);
+  if (ok && sync_ && fsync(fileno(file_)) != 0) ok = Fail("cannot write " + path_, errno);
+  if (ok && tempPath_.empty() && !NameTemporary()) ok = Fail("cannot write " + path_, errno);
+  if (ok && g_faultHook != nullptr && g_faultHook(path_)) {
+    // As if killed here: the named temporary stays, unlocked, for a later save to remove.
+    std::fclose(file_);
+    file_ = nullptr;
+    tempPath_.clear();
+    error_ = "interrupted before " + path_ + " was replaced";
+    return false;
+  }
+  if (ok && std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    ok = Fail("cannot replace " + path_, errno);
+  }
+  // Closed only now: the lock keeps the named temporary from being taken for a leftover.
+  const int saved = errno;
+  if (!ok && !tempPath_.empty()) unlink(tempPath_.c_str());
+  std::fclose(file_);
   file_ = nullptr;
-  if (ok) ok = std::rename(tempPath_.c_str(), path_.c_str()) == 0;
-  if (!ok) std::remove(tempPath_.c_str());
   tempPath_.clear();
+  errno = saved;
   return ok;
 }
 
 void AtomicFile::Abandon() {
+  if (!tempPath_.empty()) {
+    unlink(tempPath_.c_str());
+    tempPath_.clear();
+  }
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (!tempPath_.empty()) {
-    std::remove(tempPath_.c_str());
-    tempPath_.clear();
-  }
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t n) {
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t n,
+                         std::string* error) {
   AtomicFile file;
-  return file.Open(path) && file.Write(data, n) && file.Commit();
+  const bool ok = file.Open(path) && file.Write(data, n) && file.Commit();
+  if (!ok && error != nullptr) *error = file.Error();
+  return ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -116,8 +272,11 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
 }
 
 std::string DumpPath(const std::string& dataPath, std::string_view suffix) {
-  const std::size_t keep = dataPath.size() >= 4 ? dataPath.size() - 4 : 0;
-  return dataPath.substr(0, keep) + std::string(suffix);
+  const std::size_t n = dataPath.size();
+  const auto plain = [](char c) { return c != '.' && c != '/' && c != '\\'; };
+  const bool extension = n >= 4 && dataPath[n - 4] == '.' && plain(dataPath[n - 3]) &&
+                         plain(dataPath[n - 2]) && plain(dataPath[n - 1]);
+  return (extension ? dataPath.substr(0, n - 4) : dataPath) + std::string(suffix);
 }
 
 void AppendFormatCV(std::string& out, const char* format, va_list args) {

@@ -19,6 +19,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
 
 // Writes a file through a temporary file beside the target, renamed into place by Commit, so a
 // failed or abandoned write never destroys the old file. Not committed: the temporary is removed.
+// A target that is a symbolic link has the file it links to replaced (the link stays); the
+// replaced file keeps its permission bits, and its owner and group where the process may set
+// them. A read-only target, or one that is not a regular file, is refused. Where the file system
+// allows it the temporary has no name until Commit, so a killed process leaves nothing behind;
+// otherwise (and in the moment between naming and renaming) it is "<target>.tmpXXXXXX", and such
+// leftovers of earlier runs are removed by the next Open of the same target. Every failure leaves
+// errno set and the reason, naming the file and the system's cause, in Error().
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -26,7 +33,7 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file; false when the folder cannot take it.
+  // Creates the temporary file; false when the folder cannot take it or the target is refused.
   bool Open(const std::string& path);
   bool IsOpen() const { return file_ != nullptr; }
   bool Write(const void* data, std::size_t n);
@@ -35,21 +42,35 @@ class AtomicFile {
   bool Commit();
   // Closes and removes the temporary without touching the target.
   void Abandon();
+  // Why the last Open, Write or Commit failed ("" when nothing failed).
+  const std::string& Error() const { return error_; }
   // Commit renames without first waiting for the data to reach the disk: for files made again
   // from what is in memory (text dumps), where a crash may lose the new text but the rename still
   // never leaves a half-written file under the target's name while the system runs.
   void SkipDiskSync() { sync_ = false; }
 
  private:
+  bool Fail(const std::string& what, int error);
+  bool NameTemporary();
+
   std::FILE* file_ = nullptr;
-  std::string path_;
-  std::string tempPath_;
+  std::string path_;      // the file that is replaced (the symbolic links followed)
+  std::string tempPath_;  // "" while the temporary has no name
+  std::string error_;
   bool ok_ = true;
   bool sync_ = true;
 };
 
-// Writes bytes to path through AtomicFile; false on any failure (old file kept).
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t n);
+// Tests only: called by Commit with the target once the temporary is complete and named, just
+// before the rename. Returning true makes Commit behave as if the process were killed there: it
+// closes the temporary, leaves it on disk and fails. Null (the default) for no hook.
+using AtomicFileFaultHook = bool (*)(const std::string& target);
+void SetAtomicFileFaultHook(AtomicFileFaultHook hook);
+
+// Writes bytes to path through AtomicFile; false on any failure (old file kept), with the reason
+// in *error when error is not null.
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t n,
+                         std::string* error = nullptr);
 
 // The folder part of a path ("" for a bare name), without the trailing separator.
 std::string FolderOf(const std::string& path);
@@ -57,8 +78,10 @@ std::string FolderOf(const std::string& path);
 std::string BareFileName(std::string_view name);
 // Joins a folder and a bare file name ("" folder: the name itself).
 std::string JoinPath(const std::string& folder, std::string_view name);
-// The system's dump rule: the data file's path without its last four characters, plus suffix.
-// A path of fewer than four characters loses all of them.
+// The system's dump rule: the data file's path without its last four characters, plus suffix,
+// when those four are an extension ".xxx" (a dot and three characters, none a dot or a
+// separator); otherwise the suffix follows the whole path. Either way the dump stays in the data
+// file's folder.
 std::string DumpPath(const std::string& dataPath, std::string_view suffix);
 
 // printf-style formatting in the "C" locale whatever the process locale is, so "%4.4f" always

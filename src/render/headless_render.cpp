@@ -87,6 +87,14 @@ std::vector<float> SheetFrames(float first, float last, int count) {
   return frames;
 }
 
+void ContactSheetSize(int count, int width, int height, std::int64_t* sheetWidth,
+                      std::int64_t* sheetHeight) {
+  const std::int64_t columns = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+  const std::int64_t rows = columns == 0 ? 0 : (count + columns - 1) / columns;
+  *sheetWidth = columns * (width + kSheetGutter) - kSheetGutter;
+  *sheetHeight = rows * (height + kSheetLabelHeight + kSheetGutter) - kSheetGutter;
+}
+
 HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>& cells,
                             const std::vector<std::string>& labels, ArgbImage* out) {
   if (cells.empty() || labels.size() != cells.size()) return E_INVALIDARG;
@@ -96,6 +104,14 @@ HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>
     if (c.width != cellWidth || c.height != cellHeight || cellWidth <= 0 || cellHeight <= 0) {
       return E_INVALIDARG;
     }
+  }
+  std::int64_t sheetWidth = 0;
+  std::int64_t sheetHeight = 0;
+  ContactSheetSize(static_cast<int>(cells.size()), cellWidth, cellHeight, &sheetWidth,
+                   &sheetHeight);
+  if (sheetWidth > kMaxSheetSide || sheetHeight > kMaxSheetSide ||
+      sheetWidth * sheetHeight * 4 > kMaxSheetBytes) {
+    return E_INVALIDARG;
   }
   IDirectDraw7* drawObject = display.DrawObject();
   if (drawObject == nullptr) return E_FAIL;

@@ -72,13 +72,21 @@ inline constexpr int kSheetLabelHeight = 18;
 inline constexpr int kSheetGutter = 4;
 inline constexpr std::uint32_t kSheetGutterColour = 0xFF808080;
 
+// The largest contact sheet made: each side and the whole picture at 4 bytes a pixel.
+inline constexpr std::int64_t kMaxSheetSide = 16384;
+inline constexpr std::int64_t kMaxSheetBytes = std::int64_t{256} << 20;
+
+// The size of the sheet ComposeContactSheet makes of count cells of width x height pixels.
+void ContactSheetSize(int count, int width, int height, std::int64_t* sheetWidth,
+                      std::int64_t* sheetHeight);
+
 // Lays cells (all of one size) out left to right, top to bottom, in ceil(sqrt(n)) columns, each
 // with its label in black on white in the row under it, kSheetGutter grey pixels between
 // neighbours, and reads the sheet into *out: columns · (w + 4) - 4 by rows · (h + 18 + 4) - 4
 // pixels. The sheet
 // is drawn on a surface of display (GDI text). E_INVALIDARG for no cells, cells of different
-// sizes or a label count other than the cell count; the surface's error when a sheet that large
-// cannot be made.
+// sizes, a label count other than the cell count or a sheet beyond kMaxSheetSide or
+// kMaxSheetBytes; the surface's error when a sheet that large cannot be made.
 HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>& cells,
                             const std::vector<std::string>& labels, ArgbImage* out);
 

@@ -13,6 +13,7 @@
 #include "charfile/tool_character.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/image_file.h"
+#include "platform/gfx/png_encode.h"
 #include "render/axis_lines.h"
 #include "render/camera_device.h"
 #include "render/headless_render.h"
@@ -199,6 +200,19 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
     o->camera = CameraChoice::kEyeLook;
   }
   if (const std::string problem = CheckPoseOptions(*o); !problem.empty()) return Usage(problem);
+  if (o->sheet != 0) {
+    // Checked before any frame is drawn: the cells and the sheet are all held in memory.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    ContactSheetSize(o->sheet, o->width, o->height, &width, &height);
+    if (width > kMaxSheetSide || height > kMaxSheetSide || width * height * 4 > kMaxSheetBytes) {
+      return Usage(FormatC("--sheet %d of %dx%d makes a %lldx%lld picture; a contact sheet is at "
+                           "most %lld pixels a side and %lld MB",
+                           o->sheet, o->width, o->height, static_cast<long long>(width),
+                           static_cast<long long>(height), static_cast<long long>(kMaxSheetSide),
+                           static_cast<long long>(kMaxSheetBytes >> 20)));
+    }
+  }
   return 0;
 }
 
@@ -267,7 +281,14 @@ int DrawAndSave(DisplayDevice& display, const Options& o, const std::vector<floa
   } else if (FAILED(ComposeContactSheet(display, cells, labels, &picture))) {
     return Failed(o.output, "the contact sheet could not be made");
   }
-  if (!SavePng(picture, o.output)) return Failed(o.output, "the PNG could not be written");
+  std::vector<std::uint8_t> png;
+  if (!gfx::EncodePng(picture, /*keepAlpha=*/false, &png)) {
+    return Failed(o.output, "the PNG could not be encoded");
+  }
+  std::string error;
+  if (!WriteFileAtomically(o.output, png.data(), png.size(), &error)) {
+    return Failed(o.output, ("not written: " + error).c_str());
+  }
   std::printf("%s: %dx%d, %zu frame%s\n", o.output.c_str(), picture.width, picture.height,
               frames.size(), frames.size() == 1 ? "" : "s");
   return kExitOk;

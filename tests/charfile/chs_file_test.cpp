@@ -694,10 +694,12 @@ TEST_F(ChsFile, DumpThatCannotBePlacedIsReported) {
   EXPECT_EQ(SaveChs(scene, "chs_blocked.chs", test::Shown()), E_FAIL);
   ASSERT_EQ(recording.ui.messages.size(), 1u);
   EXPECT_NE(recording.ui.messages[0].text.find("text dump"), std::string::npos);
-  // The character itself is saved and loads.
-  Scene loaded;
-  EXPECT_EQ(LoadChs(loaded, "chs_blocked.chs", test::Shown()), S_OK);
-  EXPECT_EQ(loaded.ObjectCount(), 3);
+  EXPECT_NE(recording.ui.messages[0].text.find("chs_blocked.txt is not a regular file"),
+            std::string::npos)
+      << recording.ui.messages[0].text;
+  // The dump is refused before anything is replaced: no half save.
+  struct stat info {};
+  EXPECT_NE(::stat("chs_blocked.chs", &info), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "charfile/file_io.h"
@@ -49,9 +50,10 @@ class ExportFrame : public FrameSceneExport {
   // not exported). False after Fail when either name does not fit.
   template <typename Record>
   bool NameRecord(modelhost::INode* node, const std::vector<Record>& records, Record& record);
-  // The id of the first record named name, or -1.
+  // The id of the first record named name, or -1. Records may only be appended between calls
+  // (the walks' rule); the ones added since the last call are indexed on the way.
   template <typename Record>
-  static std::int32_t FindRecordId(const std::vector<Record>& records, const char* name);
+  std::int32_t FindRecordId(const std::vector<Record>& records, const char* name);
 
   bool selectedOnly_ = false;
   modelhost::Interface* host_ = nullptr;
@@ -61,6 +63,11 @@ class ExportFrame : public FrameSceneExport {
   std::string failure_;
 
  private:
+  // First record id of each name over records[0, indexedRecords_): a parent or bone lookup per
+  // node and per skin vertex would otherwise scan every record made so far.
+  std::unordered_map<std::string, std::int32_t> recordIds_;
+  std::size_t indexedRecords_ = 0;
+
   bool CountRecordNodes(modelhost::INode* node);
 };
 
@@ -92,10 +99,16 @@ bool ExportFrame::NameRecord(modelhost::INode* node, const std::vector<Record>& 
 
 template <typename Record>
 std::int32_t ExportFrame::FindRecordId(const std::vector<Record>& records, const char* name) {
-  for (const Record& r : records) {
-    if (std::strcmp(r.name, name) == 0) return r.id;
+  if (records.size() < indexedRecords_) {
+    recordIds_.clear();
+    indexedRecords_ = 0;
   }
-  return -1;
+  for (; indexedRecords_ < records.size(); ++indexedRecords_) {
+    const Record& r = records[indexedRecords_];
+    recordIds_.try_emplace(r.name, r.id);
+  }
+  const auto it = recordIds_.find(name);
+  return it == recordIds_.end() ? -1 : it->second;
 }
 
 }  // namespace tervalo::exporters

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -231,16 +234,36 @@ int DeviceContext::bitsPerPixel() const {
   return impl_->bitsPerPixel;
 }
 
+namespace {
+
+// The whole of a regular file of at most 1 GiB (anything else is checked before opening, so a
+// FIFO or a device never blocks the read).
+bool ReadBitmapFile(const char* name, QByteArray* bytes) {
+  constexpr long long kMaxFileBytes = 1ll << 30;
+  struct stat info {};
+  if (stat(name, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
+    return false;
+  }
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return false;
+  bytes->resize(static_cast<qsizetype>(info.st_size));
+  const std::size_t got =
+      bytes->isEmpty() ? 0 : std::fread(bytes->data(), 1, static_cast<std::size_t>(bytes->size()), file);
+  std::fclose(file);
+  return got == static_cast<std::size_t>(bytes->size());
+}
+
+}  // namespace
+
 std::unique_ptr<GdiBitmap> LoadImageA(const char* name, std::uint32_t type, int cx, int cy,
                                       std::uint32_t flags) {
   if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || cx < 0 || cy < 0) {
     return nullptr;
   }
-  QFile file(QString::fromUtf8(name));
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  constexpr qint64 kMaxFileBytes = qint64{1} << 30;
-  if (file.size() > kMaxFileBytes) return nullptr;
-  const QByteArray bytes = file.readAll();
+  // The name is the file system's bytes in whatever code page it was written, so it goes to
+  // the file system as it is: no text decoding that could change a byte.
+  QByteArray bytes;
+  if (!ReadBitmapFile(name, &bytes)) return nullptr;
   // The headers are checked before decoding, so a hostile size never reaches the decoder.
   if (bytes.size() < 30 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
   const std::uint32_t headerSize = ReadLe(bytes, 14, 4);

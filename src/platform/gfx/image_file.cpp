@@ -1,8 +1,8 @@
 #include "platform/gfx/image_file.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QImage>
-#include <QString>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,16 +13,25 @@ namespace tervalo {
 bool SavePng(const ArgbImage& image, const std::string& path, bool keepAlpha) {
   std::vector<std::uint8_t> png;
   if (!gfx::EncodePng(image, keepAlpha, &png)) return false;
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const qint64 size = static_cast<qint64>(png.size());
-  return file.write(reinterpret_cast<const char*>(png.data()), size) == size;
+  // Through stdio, not a QString: a name that is not UTF-8 would not survive the round trip.
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return (std::fclose(file) == 0) && ok;
 }
 
 bool LoadImageFile(const std::string& path, ArgbImage* out) {
   if (!out) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  QByteArray bytes;
+  char chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.append(chunk, static_cast<qsizetype>(n));
+  }
+  std::fclose(file);
   QImage q;
-  if (!q.load(QString::fromStdString(path))) return false;
+  if (!q.loadFromData(bytes)) return false;
   q = q.convertToFormat(QImage::Format_ARGB32);
   out->width = q.width();
   out->height = q.height();

@@ -7,7 +7,9 @@
 
 namespace tervalo {
 
-// Writes image as a PNG (with alpha when keepAlpha, else opaque RGB). False when it cannot.
+// Writes image as a PNG in place (tests' pictures; the tools write gfx::EncodePng's bytes through
+// their atomic writer). False when it cannot. Paths are bytes, passed to the file system as they
+// are.
 bool SavePng(const ArgbImage& image, const std::string& path, bool keepAlpha = false);
 // Reads any image file QtGui decodes (PNG, BMP, ...) into *out. False when it cannot.
 bool LoadImageFile(const std::string& path, ArgbImage* out);

@@ -5,6 +5,8 @@
 namespace tervalo::modelhost {
 
 MemoryInterface::MemoryInterface(MemoryScene& scene) : scene_(scene) {
+  // Whatever the caller changed in the scene since it was last evaluated counts from here on.
+  scene_.ForgetDerived();
   SetTicksPerFrame(scene.ticksPerFrame);
   SetFrameRate(scene.frameRate);
 }

@@ -205,7 +205,7 @@ INode* MemoryNode::GetChildNode(int i) {
 
 Matrix3 MemoryNode::GetNodeTM(TimeValue t) {
   if (parent_ == nullptr) return Matrix3();
-  return transform.MatrixAt(t) * parent_->GetNodeTM(t);
+  return scene_->WorldOf(this, t);
 }
 
 Matrix3 MemoryNode::GetParentTM(TimeValue t) {
@@ -234,15 +234,78 @@ MemoryScene::~MemoryScene() = default;
 MemoryNode* MemoryScene::AddNode(std::string name, MemoryNode* parent) {
   MemoryNode* under = parent != nullptr ? parent : root_.get();
   nodes_.push_back(std::make_unique<MemoryNode>(this, under, std::move(name)));
-  under->children_.push_back(nodes_.back().get());
-  return nodes_.back().get();
+  MemoryNode* node = nodes_.back().get();
+  node->index_ = nodes_.size() - 1;
+  under->children_.push_back(node);
+  // A node added to a built index keeps it valid: it only loses to an earlier node of its name.
+  if (byNameBuilt_) byName_.try_emplace(node->name, node);
+  worlds_.clear();
+  worldTicks_.clear();
+  lastWorlds_ = nullptr;
+  return node;
 }
 
 MemoryNode* MemoryScene::FindNode(std::string_view name) {
-  for (const auto& n : nodes_) {
-    if (n->name == name) return n.get();
+  if (!byNameBuilt_) {
+    byName_.clear();
+    byName_.reserve(nodes_.size());
+    for (const auto& n : nodes_) byName_.try_emplace(n->name, n.get());
+    byNameBuilt_ = true;
   }
-  return nullptr;
+  const auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+void MemoryScene::ForgetDerived() {
+  byName_.clear();
+  byNameBuilt_ = false;
+  worlds_.clear();
+  worldTicks_.clear();
+  lastWorlds_ = nullptr;
+}
+
+namespace {
+// Cached world matrices across all ticks; about 64 bytes each. Beyond it the oldest tick goes.
+constexpr std::size_t kCachedWorldMatrices = std::size_t{1} << 20;
+}  // namespace
+
+MemoryScene::TickWorlds& MemoryScene::WorldsAt(TimeValue t) {
+  if (lastWorlds_ != nullptr && lastTick_ == t) return *lastWorlds_;
+  auto it = worlds_.find(t);
+  if (it == worlds_.end()) {
+    const std::size_t perTick = nodes_.size() == 0 ? 1 : nodes_.size();
+    while (!worldTicks_.empty() && (worldTicks_.size() + 1) * perTick > kCachedWorldMatrices) {
+      worlds_.erase(worldTicks_.front());
+      worldTicks_.pop_front();
+    }
+    it = worlds_.emplace(t, TickWorlds{}).first;
+    it->second.world.resize(nodes_.size());
+    it->second.known.assign(nodes_.size(), 0);
+    worldTicks_.push_back(t);
+  }
+  lastTick_ = t;
+  lastWorlds_ = &it->second;
+  return it->second;
+}
+
+Matrix3 MemoryScene::WorldOf(MemoryNode* node, TimeValue t) {
+  TickWorlds& worlds = WorldsAt(t);
+  if (worlds.known[node->index_] != 0) return worlds.world[node->index_];
+  // Up to the first ancestor known at this tick (or the root), then down again: no recursion,
+  // so a chain of any depth is safe.
+  std::vector<MemoryNode*> path;
+  for (MemoryNode* n = node; n->parent_ != nullptr && worlds.known[n->index_] == 0;
+       n = n->parent_) {
+    path.push_back(n);
+  }
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    MemoryNode* n = *it;
+    const MemoryNode* p = n->parent_;
+    const Matrix3 parentWorld = p->parent_ == nullptr ? Matrix3() : worlds.world[p->index_];
+    worlds.world[n->index_] = n->transform.MatrixAt(t) * parentWorld;
+    worlds.known[n->index_] = 1;
+  }
+  return worlds.world[node->index_];
 }
 
 MemoryObject* MemoryScene::AddObject(ObjectKind kind, Mesh mesh) {

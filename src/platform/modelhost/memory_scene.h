@@ -4,9 +4,13 @@
 // stay valid. Tests and the scene-file reader build scenes through the public members below.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/modelhost/class_id.h"
@@ -158,6 +162,7 @@ class MemoryNode final : public INode {
   class Derived;
   MemoryScene* scene_;
   MemoryNode* parent_;
+  std::size_t index_ = 0;  // position in MemoryScene::Nodes() (unused for the root)
   std::vector<MemoryNode*> children_;
   std::unique_ptr<Derived> derived_;
 };
@@ -172,8 +177,12 @@ class MemoryScene {
   MemoryNode* Root() { return root_.get(); }
   // A new node, last child of parent (the root when null).
   MemoryNode* AddNode(std::string name, MemoryNode* parent = nullptr);
-  // The first node in creation order with exactly that name, or null.
+  // The first node in creation order with exactly that name, or null. Names are looked up in
+  // an index; after renaming a node or changing a transform once the scene was evaluated, call
+  // ForgetDerived (a new MemoryInterface over the scene does so).
   MemoryNode* FindNode(std::string_view name);
+  // Drops the name index and the cached world matrices. AddNode does so itself.
+  void ForgetDerived();
   // Every node but the root, in creation order.
   const std::vector<std::unique_ptr<MemoryNode>>& Nodes() const { return nodes_; }
 
@@ -195,12 +204,30 @@ class MemoryScene {
   int foreignDeletes = 0;
 
  private:
+  friend class MemoryNode;
   std::unique_ptr<MemoryNode> root_;
   std::vector<std::unique_ptr<MemoryNode>> nodes_;
   std::vector<std::unique_ptr<MemoryObject>> objects_;
   std::vector<std::unique_ptr<MemoryModifier>> modifiers_;
   std::vector<std::unique_ptr<MemoryTexmap>> texmaps_;
   std::vector<std::unique_ptr<MemoryMtl>> materials_;
+
+  // World matrices of the nodes at the ticks asked for lately, so that asking every node at
+  // every frame costs one matrix product each instead of a walk up the parent chain.
+  struct TickWorlds {
+    std::vector<Matrix3> world;       // by node index
+    std::vector<std::uint8_t> known;  // 1 where world holds the node's matrix
+  };
+  TickWorlds& WorldsAt(TimeValue t);
+  Matrix3 WorldOf(MemoryNode* node, TimeValue t);
+  std::unordered_map<TimeValue, TickWorlds> worlds_;
+  std::deque<TimeValue> worldTicks_;  // ticks in worlds_, oldest first
+  TimeValue lastTick_ = 0;
+  TickWorlds* lastWorlds_ = nullptr;
+
+  // The first node of each name; built on the first lookup after a change.
+  std::unordered_map<std::string, MemoryNode*> byName_;
+  bool byNameBuilt_ = false;
 };
 
 }  // namespace tervalo::modelhost
