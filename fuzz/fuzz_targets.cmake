@@ -8,10 +8,17 @@ if(NOT TARGET tervalo_fuzz_targets)
     ${fuzz_dir}/texture_display.cpp
     ${fuzz_dir}/tce_target.cpp ${fuzz_dir}/tae_target.cpp ${fuzz_dir}/chs_target.cpp
     ${fuzz_dir}/ase_target.cpp ${fuzz_dir}/tga_target.cpp ${fuzz_dir}/bmp_target.cpp
-    ${fuzz_dir}/scene_target.cpp)
+    ${fuzz_dir}/scene_target.cpp ${fuzz_dir}/export_target.cpp)
   target_include_directories(tervalo_fuzz_targets PUBLIC ${fuzz_dir})
   target_link_libraries(tervalo_fuzz_targets PUBLIC tervalo_options tervalo_charfile tervalo_ase
-    tervalo_anim tervalo_clock tervalo_ui tervalo_render tervalo_gfx tervalo_modelhost)
+    tervalo_anim tervalo_clock tervalo_ui tervalo_render tervalo_gfx tervalo_modelhost
+    tervalo_exporter_host ${CMAKE_DL_LIBS})
   target_compile_definitions(tervalo_fuzz_targets PRIVATE
-    TERVALO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    TERVALO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TERVALO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # The export target loads the plug-ins from the bin folder.
+  add_dependencies(tervalo_fuzz_targets meshwright)
+  if(TARGET gaitwright)
+    add_dependencies(tervalo_fuzz_targets gaitwright)
+  endif()
 endif()

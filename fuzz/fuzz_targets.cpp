@@ -9,7 +9,7 @@ FuzzFunction FindFuzzTarget(std::string_view name) {
   };
   static constexpr Entry kTargets[] = {
       {"tce", FuzzTce}, {"tae", FuzzTae}, {"chs", FuzzChs},     {"ase", FuzzAse},
-      {"tga", FuzzTga}, {"bmp", FuzzBmp}, {"scene", FuzzScene},
+      {"tga", FuzzTga}, {"bmp", FuzzBmp}, {"scene", FuzzScene}, {"export", FuzzExport},
   };
   for (const Entry& e : kTargets) {
     if (e.name == name) return e.run;

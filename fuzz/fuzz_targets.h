@@ -17,10 +17,12 @@ int FuzzAse(const std::uint8_t* data, std::size_t size);    // ASE scene text
 int FuzzTga(const std::uint8_t* data, std::size_t size);    // TGA textures
 int FuzzBmp(const std::uint8_t* data, std::size_t size);    // BMP textures
 int FuzzScene(const std::uint8_t* data, std::size_t size);  // scene files (JSON)
+int FuzzExport(const std::uint8_t* data, std::size_t size); // scene files through both plug-ins
 
 using FuzzFunction = int (*)(const std::uint8_t* data, std::size_t size);
 
-// The target of a short name ("tce", "tae", "chs", "ase", "tga", "bmp", "scene"), or null.
+// The target of a short name ("tce", "tae", "chs", "ase", "tga", "bmp", "scene", "export"), or
+// null.
 FuzzFunction FindFuzzTarget(std::string_view name);
 
 }  // namespace tervalo::fuzz

@@ -92,7 +92,7 @@ void Export(benchmark::State& state, const char* pluginFile, const char* extensi
     }
   }
   state.counters["node_frames"] =
-      benchmark::Counter(static_cast<double>(bones) * (frames + 1), benchmark::Counter::kIsRate |
+      benchmark::Counter(static_cast<double>(bones) * (frames + 1), benchmark::Counter::kIsIterationInvariantRate |
                                                                        benchmark::Counter::kInvert);
 }
 
@@ -130,7 +130,7 @@ void BM_ReadFlatScene(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.get());
   }
   state.counters["nodes"] = benchmark::Counter(static_cast<double>(nodes),
-                                               benchmark::Counter::kIsRate |
+                                               benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadFlatScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -160,7 +160,7 @@ void ChainWorlds(benchmark::State& state, bool cached) {
   }
   state.counters["node_frames"] = benchmark::Counter(
       static_cast<double>(scene->Nodes().size()) * (frames + 1),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 void BM_ChainWorldsCached(benchmark::State& state) { ChainWorlds(state, true); }
 void BM_ChainWorldsParentWalk(benchmark::State& state) { ChainWorlds(state, false); }

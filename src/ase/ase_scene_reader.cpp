@@ -150,6 +150,8 @@ HRESULT SceneReader::Int(std::int32_t* value) {
 HRESULT SceneReader::Float(float* value) {
   switch (stream_.ReadFloat(value)) {
     case Status::kOk:
+      // Matrices, vertices, weights and keys: nothing that is not finite can be drawn.
+      if (!std::isfinite(*value)) return Refuse("the number is not finite");
       return S_OK;
     case Status::kEnd:
       return E_FAIL;
@@ -617,6 +619,9 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
     const std::size_t i = static_cast<std::size_t>(index);
     object.normals[i] = {AseWordToFloat(words[1]), AseWordToFloat(words[3]),
                          AseWordToFloat(words[2])};
+    // Degenerate faces in old exports have NaN normals: drawn as a zero normal.
+    const Vector3& n = object.normals[i];
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) object.normals[i] = {};
     object.normalGiven[i] = 1;
   }
 }

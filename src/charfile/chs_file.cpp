@@ -65,19 +65,37 @@ bool ParseObject(FieldReader& in, std::int32_t index, std::int32_t objectCount, 
   in.SetContext(FormatC("object %d", index));
   if (!in.Read(&o.id, "id") || !in.String(&o.name, "name")) return false;
   in.SetContext(RecordContext("object", static_cast<std::size_t>(index), o.name));
+  // The stored inverse is not used (the loader derives its own), so it is taken as it is,
+  // whatever it holds.
+  struct StoredMatrix {
+    float m[16];
+  } inverse;
+  static_assert(sizeof inverse == sizeof o.inverseBind);
   if (!in.Read(&o.parentId, "parentId") || !in.String(&o.parentName, "parentName") ||
-      !in.Read(&o.bindWorld, "worldMatrix") || !in.Read(&o.inverseBind, "inverseWorldMatrix") ||
+      !in.Read(&o.bindWorld, "worldMatrix") || !in.Read(&inverse, "inverseWorldMatrix") ||
       !in.Read(&o.material, "material") || !in.String(&o.textureName, "textureName")) {
     return false;
   }
+  std::memcpy(static_cast<void*>(&o.inverseBind), &inverse, sizeof inverse);
   if (!IsBipedName(o.name.c_str())) {
+    const int zeroedBefore = in.ZeroedNormals();
     if (!ReadArray(in, &o.vertices, "vertexCount", "vertices") ||
         !ReadArray(in, &o.indices, "indexCount", "indices")) {
       return false;
     }
+    o.zeroedNormals = in.ZeroedNormals() - zeroedBefore;
   }
-  if (!ReadArray(in, &o.positionKeys, "positionKeyCount", "positionKeys") ||
-      !ReadArray(in, &o.rotationKeys, "rotationKeyCount", "rotationKeys")) {
+  std::int32_t keyCount = 0;
+  if (!in.Count(&keyCount, sizeof(AnimKey), "positionKeyCount")) return false;
+  std::size_t at = in.Offset();
+  if (!in.Array(&o.positionKeys, keyCount, "positionKeys") ||
+      !in.FiniteKeys(o.positionKeys, false, "positionKeys", at)) {
+    return false;
+  }
+  if (!in.Count(&keyCount, sizeof(AnimKey), "rotationKeyCount")) return false;
+  at = in.Offset();
+  if (!in.Array(&o.rotationKeys, keyCount, "rotationKeys") ||
+      !in.FiniteKeys(o.rotationKeys, true, "rotationKeys", at)) {
     return false;
   }
   std::int32_t physiqueCount = 0;
@@ -383,6 +401,7 @@ HRESULT LoadChs(Scene& scene, const std::string& path, Reasons* reasons) {
     AddError(reasons, FormatC("%s: %s", file.c_str(), error.c_str()));
     return E_FAIL;
   }
+  ReportZeroedNormals(path, doc.objects);
   bytes = {};
 
   auto header = std::make_unique<SceneHeader>();

@@ -36,6 +36,7 @@ struct ChsObject {
   std::vector<AnimKey> positionKeys;
   std::vector<AnimKey> rotationKeys;
   std::vector<VertexWeights> weights;  // physique: empty, or one per vertex for a mesh
+  int zeroedNormals = 0;  // read: vertex normals that were NaN or infinite, now (0, 0, 0)
 
   friend bool operator==(const ChsObject&, const ChsObject&) = default;
 };

@@ -1,6 +1,10 @@
 #include "charfile/field_reader.h"
 
+#include <cmath>
+#include <cstddef>
+
 #include "charfile/file_io.h"
+#include "platform/ui/report.h"
 
 namespace tervalo {
 
@@ -45,6 +49,90 @@ bool FieldReader::Count(std::int32_t* count, std::size_t minRecordSize, const ch
   return true;
 }
 
+bool FieldReader::NotFinite(const char* what, std::size_t index, const char* field,
+                            std::size_t at) {
+  return Fail(FormatC("%s[%zu].%s is not a finite number", what, index, field), at);
+}
+
+bool FieldReader::FiniteMatrix(const Matrix4& m, const char* what, std::size_t at) {
+  static const char* const kNames[16] = {"m11", "m12", "m13", "m14", "m21", "m22",
+                                         "m23", "m24", "m31", "m32", "m33", "m34",
+                                         "m41", "m42", "m43", "m44"};
+  const float* f = reinterpret_cast<const float*>(&m);
+  for (int i = 0; i < 16; ++i) {
+    if (!std::isfinite(f[i])) {
+      return Fail(FormatC("%s.%s is not a finite number", what, kNames[i]),
+                  at + static_cast<std::size_t>(i) * sizeof(float));
+    }
+  }
+  return true;
+}
+
+bool FieldReader::FiniteVertices(std::vector<MeshVertex>& vertices, const char* what,
+                                 std::size_t at) {
+  static const char* const kPosition[3] = {"position.x", "position.y", "position.z"};
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    MeshVertex& v = vertices[i];
+    const float p[3] = {v.position.x, v.position.y, v.position.z};
+    for (int k = 0; k < 3; ++k) {
+      if (!std::isfinite(p[k])) {
+        return NotFinite(what, i, kPosition[k],
+                         at + i * sizeof(MeshVertex) + offsetof(MeshVertex, position) +
+                             static_cast<std::size_t>(k) * sizeof(float));
+      }
+    }
+    // Old exports wrote degenerate faces' normals as NaN; such a vertex still draws, unlit.
+    if (!std::isfinite(v.normal.x) || !std::isfinite(v.normal.y) || !std::isfinite(v.normal.z)) {
+      v.normal = Vector3{};
+      ++zeroedNormals_;
+    }
+  }
+  return true;
+}
+
+bool FieldReader::FiniteWeights(const std::vector<BoneWeight>& weights, const char* what,
+                                std::size_t at) {
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    if (!std::isfinite(weights[i].weight)) {
+      return NotFinite(what, i, "weight", at + i * sizeof(BoneWeight));
+    }
+  }
+  return true;
+}
+
+bool FieldReader::FiniteKeys(const std::vector<AnimKey>& keys, bool rotation, const char* what,
+                             std::size_t at) {
+  static const char* const kPosition[3] = {"position.x", "position.y", "position.z"};
+  static const char* const kRotation[4] = {"rotation.w", "rotation.x", "rotation.y",
+                                           "rotation.z"};
+  if (failed_) return false;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const AnimKey& k = keys[i];
+    const std::size_t base = at + i * sizeof(AnimKey);
+    if (!std::isfinite(k.time)) return NotFinite(what, i, "time", base);
+    if (rotation) {
+      const float q[4] = {k.rotation.w, k.rotation.x, k.rotation.y, k.rotation.z};
+      for (int c = 0; c < 4; ++c) {
+        if (!std::isfinite(q[c])) {
+          return NotFinite(what, i, kRotation[c],
+                           base + offsetof(AnimKey, rotation) +
+                               static_cast<std::size_t>(c) * sizeof(float));
+        }
+      }
+    } else {
+      const float p[3] = {k.position.x, k.position.y, k.position.z};
+      for (int c = 0; c < 3; ++c) {
+        if (!std::isfinite(p[c])) {
+          return NotFinite(what, i, kPosition[c],
+                           base + offsetof(AnimKey, position) +
+                               static_cast<std::size_t>(c) * sizeof(float));
+        }
+      }
+    }
+  }
+  return true;
+}
+
 bool FieldReader::Fail(const std::string& reason, std::size_t at) {
   if (failed_) return false;
   failed_ = true;
@@ -74,6 +162,13 @@ std::string RecordContext(const char* kind, std::size_t index, const std::string
     }
   }
   return FormatC("%s %zu \"%s\"", kind, index, shown.c_str());
+}
+
+void ReportZeroedNormalsOf(const std::string& path, std::size_t index, const std::string& name,
+                           int count) {
+  ReportNotice("%s: %s: %d vertex normal%s not a finite number; drawn as zero.",
+               BareFileName(path).c_str(), RecordContext("object", index, name).c_str(), count,
+               count == 1 ? " is" : "s are");
 }
 
 }  // namespace tervalo

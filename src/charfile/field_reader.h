@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,13 @@ class FieldReader {
   // Names the record the next reasons refer to, e.g. "object 3 \"Bip01\"" ("" for the header).
   void SetContext(std::string context) { context_ = std::move(context); }
 
+  // One value. A Matrix4 with a NaN or infinite element is refused, naming the element.
   template <typename T>
   bool Read(T* out, const char* what) {
     if (failed_) return false;
     const std::size_t at = reader_.Offset();
     if (!reader_.Read(out)) return Short(what, sizeof(T), at);
+    if constexpr (std::is_same_v<T, Matrix4>) return FiniteMatrix(*out, what, at);
     return true;
   }
   bool Skip(std::size_t n, const char* what);
@@ -40,7 +43,9 @@ class FieldReader {
   bool Count(std::int32_t* count, std::size_t minRecordSize, const char* what,
              std::int64_t limit = -1);
 
-  // count records of T into out (count already checked with Count).
+  // count records of T into out (count already checked with Count). NaN or infinite vertex
+  // positions, weights and matrix elements are refused, naming the record, the field and its
+  // offset; a NaN or infinite vertex normal is set to (0, 0, 0) and counted in ZeroedNormals.
   template <typename T>
   bool Array(std::vector<T>* out, std::int32_t count, const char* what) {
     if (failed_) return false;
@@ -49,8 +54,24 @@ class FieldReader {
       return Short(what, static_cast<std::size_t>(count) * sizeof(T), at);
     }
     out->resize(static_cast<std::size_t>(count));
-    return reader_.ReadArray(out->data(), count);
+    if (!reader_.ReadArray(out->data(), count)) return false;
+    if constexpr (std::is_same_v<T, MeshVertex>) return FiniteVertices(*out, what, at);
+    if constexpr (std::is_same_v<T, BoneWeight>) return FiniteWeights(*out, what, at);
+    if constexpr (std::is_same_v<T, Matrix4>) {
+      for (std::size_t i = 0; i < out->size(); ++i) {
+        if (!FiniteMatrix((*out)[i], what, at + i * sizeof(Matrix4))) return false;
+      }
+    }
+    return true;
   }
+
+  // Refuses keys (read at offset at) with a NaN or infinite time, or in the half the track uses
+  // (the position of a position key, the rotation of a rotation key).
+  bool FiniteKeys(const std::vector<AnimKey>& keys, bool rotation, const char* what,
+                  std::size_t at);
+
+  // Vertex normals set to zero so far because they were not finite.
+  int ZeroedNormals() const { return zeroedNormals_; }
 
   // An int32 count of records of at least minRecordSize bytes each (as Count), then
   // parse(index, count, record) for each record in order until one returns false. False once
@@ -78,7 +99,12 @@ class FieldReader {
 
  private:
   bool Short(const char* what, std::size_t need, std::size_t at);
+  bool NotFinite(const char* what, std::size_t index, const char* field, std::size_t at);
+  bool FiniteMatrix(const Matrix4& m, const char* what, std::size_t at);
+  bool FiniteVertices(std::vector<MeshVertex>& vertices, const char* what, std::size_t at);
+  bool FiniteWeights(const std::vector<BoneWeight>& weights, const char* what, std::size_t at);
 
+  int zeroedNormals_ = 0;
   ByteReader reader_;
   std::string context_;
   std::string error_;
@@ -96,6 +122,19 @@ HRESULT FinishParse(const FieldReader& in, Document& doc, Document* out, std::st
   doc.trailingBytes = in.Remaining();
   *out = std::move(doc);
   return S_OK;
+}
+
+// One notice per object whose vertex normals were read as NaN or infinity (drawn as zero
+// normals, so unlit); objects are records with name and zeroedNormals.
+void ReportZeroedNormalsOf(const std::string& path, std::size_t index, const std::string& name,
+                           int count);
+template <typename Object>
+void ReportZeroedNormals(const std::string& path, const std::vector<Object>& objects) {
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].zeroedNormals > 0) {
+      ReportZeroedNormalsOf(path, i, objects[i].name, objects[i].zeroedNormals);
+    }
+  }
 }
 
 // "object 3 \"name\"" with the name's bytes 0x80 and above and control bytes as \xNN, cut to

@@ -26,7 +26,9 @@ bool ParseTrack(FieldReader& in, bool limited, const char* countName, const char
   if (!in.Count(&count, sizeof(AnimKey), countName, limited ? kTaeMaxTrackKeys : -1)) {
     return false;
   }
-  return in.Array(keys, count, keysName);
+  const std::size_t at = in.Offset();
+  return in.Array(keys, count, keysName) &&
+         in.FiniteKeys(*keys, std::strstr(keysName, "rotation") != nullptr, keysName, at);
 }
 
 bool ParseEntry(FieldReader& in, bool v21, std::int32_t index, TaeObjectRecord& entry) {

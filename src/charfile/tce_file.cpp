@@ -93,7 +93,9 @@ bool ParseObject(FieldReader& in, int revision, std::int32_t index, std::int32_t
   if (revision == kTceRevision1 && !in.Read(&object.material, "material")) return false;
   if (!in.String(&object.textureName, "textureName")) return false;
   const bool biped = IsBipedName(object.name.c_str());
+  const int zeroedBefore = in.ZeroedNormals();
   if (!biped && !ParseMesh(in, object)) return false;
+  object.zeroedNormals = in.ZeroedNormals() - zeroedBefore;
   if (revision == kTceRevision21 && biped) return true;
   const std::size_t weightsAt = in.Offset();
   if (!ParseWeights(in, objectCount, &object.weights)) return false;
@@ -240,6 +242,7 @@ TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& b
     AddError(reasons, FormatC("%s: %s", BareFileName(path).c_str(), error.c_str()));
     return TceRead::kMalformed;
   }
+  ReportZeroedNormals(path, doc->objects);
   return TceRead::kOk;
 }
 

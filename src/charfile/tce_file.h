@@ -41,6 +41,7 @@ struct TceObjectRecord {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint16_t> indices;  // three per triangle, each below vertices.size()
   std::vector<VertexWeights> weights;  // one per vertex when skinned, else empty
+  int zeroedNormals = 0;  // read: vertex normals that were NaN or infinite, now (0, 0, 0)
 
   friend bool operator==(const TceObjectRecord&, const TceObjectRecord&) = default;
 };

@@ -67,7 +67,7 @@ TEST(SampleTrack, EmptyTrackLeavesTheOutputAlone) {
   EXPECT_EQ(p, Vector3(1, 2, 3));
   Quaternion q{0.5f, 0.5f, 0.5f, 0.5f};
   EXPECT_FALSE(SampleTrack(q, std::span<AnimKey>{}, 3.0f, ViewerVariant()));
-  EXPECT_EQ(q, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(q, (Quaternion{0.5f, 0.5f, 0.5f, 0.5f}));
 }
 
 TEST(SampleTrack, RotationHalfwayIsTheSlerpAndFlipsTheLaterKeyInPlace) {
@@ -81,7 +81,7 @@ TEST(SampleTrack, RotationHalfwayIsTheSlerpAndFlipsTheLaterKeyInPlace) {
   const Quaternion expected = AxisAngle(z, -10.0f * 3.14159265f / 180.0f);
   EXPECT_NEAR(out.w, expected.w, 1e-6f);
   EXPECT_NEAR(out.z, expected.z, 1e-6f);
-  EXPECT_EQ(track[1].rotation, Quaternion(-far.w, -far.x, -far.y, -far.z));
+  EXPECT_EQ(track[1].rotation, (Quaternion{-far.w, -far.x, -far.y, -far.z}));
   // Sampling again from the flipped key gives the same rotation.
   Quaternion again;
   SampleTrack(again, track, 5.0f, ViewerVariant());

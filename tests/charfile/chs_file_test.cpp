@@ -17,6 +17,7 @@
 
 #include "charfile/file_io.h"
 #include "support/recording_ui.h"
+#include "support/save_faults.h"
 #include "support/shown_reasons.h"
 #include "test_support.h"
 
@@ -700,6 +701,14 @@ TEST_F(ChsFile, DumpThatCannotBePlacedIsReported) {
   // The dump is refused before anything is replaced: no half save.
   struct stat info {};
   EXPECT_NE(::stat("chs_blocked.chs", &info), 0);
+}
+
+TEST(ChsFile, SaveFaultsKeepTheOldFiles) {
+  ScopedRecordingUi recording;
+  Scene scene;
+  FillCharacter(scene);
+  testing::ExpectSaveFaultsKeepOldFiles(
+      {[&](const std::string& path) { return SaveChs(scene, path) == S_OK; }, "faults.chs"});
 }
 
 }  // namespace

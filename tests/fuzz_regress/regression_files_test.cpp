@@ -229,7 +229,7 @@ void CheckWithReader(const InputFile& file) {
   if (file.reader == "ase") return CheckAse(file.path);
   if (file.reader == "tga") return CheckTga(file.path);
   if (file.reader == "bmp") return CheckBmp(file.path);
-  if (file.reader == "scene") return CheckScene(file.path);
+  if (file.reader == "scene" || file.reader == "export") return CheckScene(file.path);
   ADD_FAILURE() << "no reader check for " << file.reader;
 }
 
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, SeedFile, ::testing::ValuesIn(FilesUnder(TERVALO_
 // Every reader has seeds, so no target's body goes untested when no finding is kept for it.
 TEST(FuzzSeeds, EveryTargetHasSeeds) {
   const std::vector<InputFile> seeds = FilesUnder(TERVALO_FUZZ_CORPUS);
-  for (const char* reader : {"tce", "tae", "chs", "ase", "tga", "bmp", "scene"}) {
+  for (const char* reader : {"tce", "tae", "chs", "ase", "tga", "bmp", "scene", "export"}) {
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const InputFile& f) {
       return f.reader == reader;
     })) << reader;

@@ -1,0 +1,115 @@
+#include "charfile/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/save_faults.h"
+
+namespace tervalo {
+namespace {
+
+TEST(AtomicFile, SaveFaultsKeepTheOldFile) {
+  testing::ExpectSaveFaultsKeepOldFiles(
+      {[](const std::string& path) { return WriteFileAtomically(path, "new bytes!", 10); },
+       "plain.bin"});
+}
+
+TEST(AtomicFile, FailuresNameTheFileAndTheCause) {
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically("no/such/folder/x.bin", "x", 1, &error));
+  EXPECT_EQ(error, "cannot create a file in no/such/folder (No such file or directory)");
+  ::mkdir("a_folder.bin", 0755);
+  EXPECT_FALSE(WriteFileAtomically("a_folder.bin", "x", 1, &error));
+  EXPECT_EQ(error, "a_folder.bin is not a regular file");
+  chmod("locked.bin", 0644);
+  WriteFileAtomically("locked.bin", "x", 1);
+  chmod("locked.bin", 0444);
+  EXPECT_FALSE(WriteFileAtomically("locked.bin", "y", 1, &error));
+  EXPECT_EQ(error, "cannot replace locked.bin (Permission denied)");
+}
+
+TEST(AtomicFile, NewFilesGetTheUsualModeAndALeftoverOfAKilledRunGoes) {
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(WriteFileAtomically("fresh.bin", "x", 1));
+  EXPECT_EQ(testing::SaveFaultMode("fresh.bin"), 0644u);
+  umask(mask);
+  // A temporary nobody holds (its writer was killed), one of another file, one still written.
+  std::fclose(std::fopen("fresh.bin.tmpAbC123", "wb"));
+  std::fclose(std::fopen("other.bin.tmpAbC123", "wb"));
+  const int live = open("fresh.bin.tmpLive01", O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  ASSERT_TRUE(WriteFileAtomically("fresh.bin", "y", 1));
+  struct stat info {};
+  EXPECT_NE(stat("fresh.bin.tmpAbC123", &info), 0);
+  EXPECT_EQ(stat("other.bin.tmpAbC123", &info), 0);
+  EXPECT_EQ(stat("fresh.bin.tmpLive01", &info), 0);
+  close(live);
+}
+
+TEST(AtomicFile, NamesAreBytes) {
+  // Not UTF-8, and CP949 (Korean) bytes: both reach the file system unchanged.
+  for (const std::string& name : {std::string("\xff\xfe.bin"), std::string("\xc4\xb3\xb8\xaf.bin")}) {
+    ASSERT_TRUE(WriteFileAtomically(name, "x", 1));
+    bool found = false;
+    if (DIR* dir = opendir(".")) {
+      while (const dirent* e = readdir(dir)) found = found || name == e->d_name;
+      closedir(dir);
+    }
+    EXPECT_TRUE(found);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile(name, &bytes, &error)) << error;
+  }
+}
+
+TEST(ReadWholeFile, RefusalsNameTheCause) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile("missing.bin", &bytes, &error));
+  EXPECT_EQ(error, "cannot open the file (No such file or directory)");
+  ::mkdir("folder.tce", 0755);
+  EXPECT_FALSE(ReadWholeFile("folder.tce", &bytes, &error));
+  EXPECT_EQ(error, "not a regular file");
+  // A FIFO with no writer would block an open for reading: it is refused before opening.
+  std::remove("pipe.tce");
+  ASSERT_EQ(mkfifo("pipe.tce", 0644), 0);
+  EXPECT_FALSE(ReadWholeFile("pipe.tce", &bytes, &error));
+  EXPECT_EQ(error, "not a regular file");
+  EXPECT_FALSE(ReadWholeFile("/dev/null", &bytes, &error));
+  EXPECT_EQ(error, "not a regular file");
+}
+
+TEST(DumpPath, CutsOnlyAnExtensionAndStaysInTheFolder) {
+  struct Case {
+    const char* data;
+    const char* suffix;
+    const char* dump;
+  } cases[] = {
+      {"hero.tce", "(TCE).txt", "hero(TCE).txt"},
+      {"dir/walk.tae", "(TAE).txt", "dir/walk(TAE).txt"},
+      {"hero.CHS", ".txt", "hero.txt"},
+      {"scene.ase", "ani.txt", "sceneani.txt"},
+      {"sub/ab", ".txt", "sub/ab.txt"},
+      {"results/ab", ".txt", "results/ab.txt"},
+      {"ab", ".txt", "ab.txt"},
+      {"a.b/cd", ".txt", "a.b/cd.txt"},
+      {"x/.tce", ".txt", "x/.txt"},
+      {"x..tc", ".txt", "x..tc.txt"},
+      {"name.data", ".txt", "name.data.txt"},
+      {"", ".txt", ".txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DumpPath(c.data, c.suffix), c.dump) << c.data;
+}
+
+}  // namespace
+}  // namespace tervalo
