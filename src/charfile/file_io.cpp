@@ -53,6 +53,16 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
   return true;
 }
 
+std::string UnreadableReason(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  return "";
+}
+
 namespace {
 
 AtomicFileFaultHook g_faultHook = nullptr;

@@ -17,6 +17,10 @@ inline constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
 // in *error, and bytes empty.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
 
+// Why path cannot be read ("" when it can): the system's reason when it cannot be opened, "not a
+// regular file" for folders, FIFOs and devices (checked without opening them, so nothing blocks).
+std::string UnreadableReason(const std::string& path);
+
 // Writes a file through a temporary file beside the target, renamed into place by Commit, so a
 // failed or abandoned write never destroys the old file. Not committed: the temporary is removed.
 // A target that is a symbolic link has the file it links to replaced (the link stays); the

@@ -17,6 +17,18 @@ bool Refused(const char* verb, const std::string& path, const char* what) {
   return false;
 }
 
+// The loaders fail quietly on a file they cannot open; the command line names the cause.
+bool AllReadable(const char* verb, const std::vector<std::string>& inputs, const char* character,
+                 const char* others) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (const std::string why = UnreadableReason(inputs[i]); !why.empty()) {
+      return Refused(verb, inputs[i],
+                     (std::string(i == 0 ? character : others) + " (" + why + ")").c_str());
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ExtensionOf(const std::string& path) {
@@ -46,6 +58,9 @@ std::string CheckViewerInputs(const std::vector<std::string>& inputs) {
 
 bool LoadViewerInputs(const char* verb, const std::vector<std::string>& inputs, Scene& scene,
                       bool writeAseDump) {
+  if (!AllReadable(verb, inputs, "the character was not loaded", "the animation was not applied")) {
+    return false;
+  }
   const std::string& character = inputs[0];
   const std::string kind = ExtensionOf(character);
   // The scene holds a character exactly when the file was accepted: a file of another version
@@ -74,6 +89,9 @@ bool LoadViewerInputs(const char* verb, const std::vector<std::string>& inputs, 
 
 bool LoadToolInputs(const char* verb, const std::vector<std::string>& inputs,
                     ToolCharacter& character, const std::string& dumpFolder) {
+  if (!AllReadable(verb, inputs, "the character was not loaded", "the motion was not loaded")) {
+    return false;
+  }
   Reasons reasons;
   const HRESULT hr = LoadTce(character, inputs[0], &reasons);
   ShowReasons(reasons);

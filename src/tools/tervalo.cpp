@@ -1,4 +1,5 @@
 // The tervalo command-line tool: dispatches to the registered verbs.
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <map>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   using namespace tervalo::tool;
   // Numbers in files, dumps and JSON never follow the user's locale.
   std::setlocale(LC_ALL, "C");
+  // Beyond a file-size limit a write then fails with its reason instead of killing the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;

@@ -241,7 +241,8 @@ TEST_F(MotionLoad, HierarchyMismatchesRemoveTheMotionAndItsTracks) {
   };
   const Row rows[] = {
       {"bone not in the character", [](TaeDocument& d) { d.objects[1].name = "Bip02"; },
-       "Biped 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다."},
+       "Biped 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 바랍니다.\n"
+       "bone \"Bip02\" is not in the character"},
       {"parent name names another object",
        [](TaeDocument& d) { d.objects[1].parentName = "Bip01 Head"; },
        "(3 0(Bip01 Spine)" + parentTail},

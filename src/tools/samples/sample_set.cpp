@@ -46,7 +46,8 @@ class SetWriter {
 
   bool Bytes(const std::string& name, const void* data, std::size_t size) {
     const std::string path = Path(name);
-    if (!WriteFileAtomically(path, data, size)) return Fail(path, "cannot be written");
+    std::string why;
+    if (!WriteFileAtomically(path, data, size, &why)) return Fail(path, "not written: " + why);
     Wrote(path);
     return true;
   }
