@@ -7,6 +7,7 @@
 
 #include "../render/display_test_support.h"
 #include "../render/render_fixtures.h"
+#include "support/save_faults.h"
 #include "platform/gfx/image_file.h"
 #include "tervalo_run.h"
 
@@ -28,6 +29,10 @@ TEST(RenderVerb, RefusesBadCommandLinesWithUsage) {
       {f.viewerCharacter, "-o", out, "--size", "640"},
       {f.viewerCharacter, "-o", out, "--size", "0x480"},
       {f.viewerCharacter, "-o", out, "--size", "4097x10"},
+      // Allowed cell sizes and counts, but sheets beyond 16384 pixels a side or 256 MB.
+      {f.viewerCharacter, "-o", out, "--sheet", "100", "--size", "4096x4096"},
+      {f.viewerCharacter, "-o", out, "--sheet", "4", "--size", "4096x4096"},
+      {f.viewerCharacter, "-o", out, "--sheet", "25", "--size", "3300x10"},
       {f.viewerCharacter, "-o", out, "--camera", "back"},
       {f.viewerCharacter, "-o", out, "--eye", "1,2,3"},
       {f.viewerCharacter, "-o", out, "--eye", "1,2", "--look", "0,0,0"},
@@ -112,6 +117,27 @@ TEST(RenderVerb, WritesPicturesAndSheetsOfTheAskedSize) {
     EXPECT_EQ(picture.height, r.height);
     EXPECT_NE(run.out.find("out.png: "), std::string::npos) << run.out;
   }
+}
+
+TEST(RenderVerb, SaveFaultsKeepTheOldPicture) {
+  ScratchFolder folder;
+  const FigureFiles f = WriteFigureFiles(folder.path());
+  testing::ExpectSaveFaultsKeepOldFiles(
+      {[&](const std::string& path) {
+         return RunTervalo({"render", f.viewerCharacter, "--size", "64x48", "-o", path}).status == 0;
+       },
+       "picture.png", /*hookReaches=*/false});
+}
+
+TEST(RenderVerb, OutputNamesAreBytes) {
+  ScratchFolder folder;
+  const FigureFiles f = WriteFigureFiles(folder.path());
+  const std::string name = "\xff\xfe.png";
+  const ToolRun run = RunTervalo({"render", f.viewerCharacter, "--size", "64x48", "-o", name});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(name + ": 64x48", 0), 0u) << run.out;
+  ArgbImage picture;
+  EXPECT_TRUE(LoadImageFile(name, &picture));
 }
 
 }  // namespace

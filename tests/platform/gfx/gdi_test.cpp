@@ -3,6 +3,7 @@
 #include "platform/gfx/gdi.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -119,6 +120,22 @@ TEST(LoadImageA, RefusesMissingDamagedAndHugeFiles) {
     EXPECT_FALSE(LoadImageA(path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   }
   EXPECT_FALSE(LoadImageA("no_such_file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+TEST(LoadImageA, NamesAreTheFileSystemsBytes) {
+  // "캐릭터.bmp" in the Korean code page (CP949), and bytes that are no text at all.
+  const std::vector<std::uint8_t> bmp = MakeBmp(2, 2, 24, std::vector<std::uint32_t>(4, 0xFF00FF00u));
+  for (const std::string& name : {std::string("\xc4\xb3\xb8\xaf\xc5\xcd.bmp"),
+                                 std::string("\xff\xfe.bmp")}) {
+    WriteFile(name, bmp);
+    EXPECT_TRUE(LoadImageA(name.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  }
+  // A folder or a FIFO is refused without opening it (opening a FIFO would block).
+  ::mkdir("folder.bmp", 0755);
+  EXPECT_FALSE(LoadImageA("folder.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  std::remove("pipe.bmp");
+  ASSERT_EQ(::mkfifo("pipe.bmp", 0644), 0);
+  EXPECT_FALSE(LoadImageA("pipe.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
 TEST(SurfaceDC, StretchBltCopiesABitmapIntoATextureInItsFormat) {
