@@ -192,3 +192,16 @@ put('scene','unknown_bone.json',ex.replace(b'{"rigid": "Bip01"}, {"rigid"',b'{"r
 put('scene','wrong_texture_face_count.json',ex.replace(b'"textureFaces": [[0, 1, 2]]',b'"textureFaces": []',1))
 put('scene','huge_number.json',ex.replace(b'"position": [0, 0, 1]',b'"position": [0, 0, 1e400]',1))
 put('scene','deep_nesting.json',b'['*20000+b']'*20000)
+
+# --- not finite numbers (NaN and infinity) where the programs draw and pose from them
+nan=struct.pack('<f',float('nan')); inf=struct.pack('<f',float('inf'))
+def setbytes(b,off,v): return b[:off]+v+b[off+len(v):]
+put('tce','nan_in_bind_matrix.tce',setbytes(hero,body['matrix']+4*13,nan))
+put('tce','infinite_vertex_position.tce',setbytes(hero,body['vertexCount']+4+32*2+4,inf))
+put('tce','nan_weight.tce',setbytes(hero,body['pair0'],nan))
+put('tce','nan_normal.tce',setbytes(hero,body['vertexCount']+4+32*1+12,nan))   # loads: a zero normal
+put('tae','nan_key_time.tae',setbytes(walk,t[1]['posKeys']+32*0,nan) if struct.unpack_from('<i',walk,t[1]['posCount'])[0]>0 else setbytes(walk,t[0]['posKeys'],nan))
+put('tae','infinite_position.tae',setbytes(walk,t[0]['posKeys']+4,inf))
+put('chs','nan_vertex_position.chs',setbytes(chs,cb['vertexCount']+4+8,nan))
+put('ase','nan_vertex_position.ase',sub(rb'(\*MESH_VERTEX\s+0\s+)\S+',rb'\g<1>nan'))
+put('ase','infinite_key_time.ase',sub(rb'(\*CONTROL_POS_SAMPLE\s+)\d+',rb'\g<1>1e999'))
