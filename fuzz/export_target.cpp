@@ -55,8 +55,8 @@ int FuzzExport(const std::uint8_t* data, std::size_t size) {
   const std::int64_t frames =
       scene->ticksPerFrame > 0 ? ticks / scene->ticksPerFrame + 1 : std::int64_t{1} << 40;
   Export(*scene, "meshwright.dle", ScratchFolder() + "/export.tce");
-  if (frames >= 0 && frames * static_cast<std::int64_t>(scene->Nodes().size() + 1) <=
-                         kMaxSampledNodeFrames) {
+  if (frames >= 0 &&
+      frames * static_cast<std::int64_t>(scene->Nodes().size() + 1) <= kMaxSampledNodeFrames) {
     Export(*scene, "gaitwright.dle", ScratchFolder() + "/export.tae");
   }
   return 0;

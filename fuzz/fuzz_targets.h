@@ -10,14 +10,14 @@
 
 namespace tervalo::fuzz {
 
-int FuzzTce(const std::uint8_t* data, std::size_t size);    // TCE revisions 1 and 2.1
-int FuzzTae(const std::uint8_t* data, std::size_t size);    // TAE versions 1 and 2.1
-int FuzzChs(const std::uint8_t* data, std::size_t size);    // CHS
-int FuzzAse(const std::uint8_t* data, std::size_t size);    // ASE scene text
-int FuzzTga(const std::uint8_t* data, std::size_t size);    // TGA textures
-int FuzzBmp(const std::uint8_t* data, std::size_t size);    // BMP textures
-int FuzzScene(const std::uint8_t* data, std::size_t size);  // scene files (JSON)
-int FuzzExport(const std::uint8_t* data, std::size_t size); // scene files through both plug-ins
+int FuzzTce(const std::uint8_t* data, std::size_t size);     // TCE revisions 1 and 2.1
+int FuzzTae(const std::uint8_t* data, std::size_t size);     // TAE versions 1 and 2.1
+int FuzzChs(const std::uint8_t* data, std::size_t size);     // CHS
+int FuzzAse(const std::uint8_t* data, std::size_t size);     // ASE scene text
+int FuzzTga(const std::uint8_t* data, std::size_t size);     // TGA textures
+int FuzzBmp(const std::uint8_t* data, std::size_t size);     // BMP textures
+int FuzzScene(const std::uint8_t* data, std::size_t size);   // scene files (JSON)
+int FuzzExport(const std::uint8_t* data, std::size_t size);  // scene files through both plug-ins
 
 using FuzzFunction = int (*)(const std::uint8_t* data, std::size_t size);
 

@@ -91,9 +91,9 @@ void Export(benchmark::State& state, const char* pluginFile, const char* extensi
       break;
     }
   }
-  state.counters["node_frames"] =
-      benchmark::Counter(static_cast<double>(bones) * (frames + 1), benchmark::Counter::kIsIterationInvariantRate |
-                                                                       benchmark::Counter::kInvert);
+  state.counters["node_frames"] = benchmark::Counter(
+      static_cast<double>(bones) * (frames + 1),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_GaitwrightChain(benchmark::State& state) { Export(state, "gaitwright.dle", ".tae"); }
@@ -129,9 +129,9 @@ void BM_ReadFlatScene(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(scene.get());
   }
-  state.counters["nodes"] = benchmark::Counter(static_cast<double>(nodes),
-                                               benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+  state.counters["nodes"] =
+      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadFlatScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -55,9 +55,8 @@ bool FieldReader::NotFinite(const char* what, std::size_t index, const char* fie
 }
 
 bool FieldReader::FiniteMatrix(const Matrix4& m, const char* what, std::size_t at) {
-  static const char* const kNames[16] = {"m11", "m12", "m13", "m14", "m21", "m22",
-                                         "m23", "m24", "m31", "m32", "m33", "m34",
-                                         "m41", "m42", "m43", "m44"};
+  static const char* const kNames[16] = {"m11", "m12", "m13", "m14", "m21", "m22", "m23", "m24",
+                                         "m31", "m32", "m33", "m34", "m41", "m42", "m43", "m44"};
   const float* f = reinterpret_cast<const float*>(&m);
   for (int i = 0; i < 16; ++i) {
     if (!std::isfinite(f[i])) {
@@ -103,8 +102,7 @@ bool FieldReader::FiniteWeights(const std::vector<BoneWeight>& weights, const ch
 bool FieldReader::FiniteKeys(const std::vector<AnimKey>& keys, bool rotation, const char* what,
                              std::size_t at) {
   static const char* const kPosition[3] = {"position.x", "position.y", "position.z"};
-  static const char* const kRotation[4] = {"rotation.w", "rotation.x", "rotation.y",
-                                           "rotation.z"};
+  static const char* const kRotation[4] = {"rotation.w", "rotation.x", "rotation.y", "rotation.z"};
   if (failed_) return false;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const AnimKey& k = keys[i];
@@ -114,18 +112,18 @@ bool FieldReader::FiniteKeys(const std::vector<AnimKey>& keys, bool rotation, co
       const float q[4] = {k.rotation.w, k.rotation.x, k.rotation.y, k.rotation.z};
       for (int c = 0; c < 4; ++c) {
         if (!std::isfinite(q[c])) {
-          return NotFinite(what, i, kRotation[c],
-                           base + offsetof(AnimKey, rotation) +
-                               static_cast<std::size_t>(c) * sizeof(float));
+          return NotFinite(
+              what, i, kRotation[c],
+              base + offsetof(AnimKey, rotation) + static_cast<std::size_t>(c) * sizeof(float));
         }
       }
     } else {
       const float p[3] = {k.position.x, k.position.y, k.position.z};
       for (int c = 0; c < 3; ++c) {
         if (!std::isfinite(p[c])) {
-          return NotFinite(what, i, kPosition[c],
-                           base + offsetof(AnimKey, position) +
-                               static_cast<std::size_t>(c) * sizeof(float));
+          return NotFinite(
+              what, i, kPosition[c],
+              base + offsetof(AnimKey, position) + static_cast<std::size_t>(c) * sizeof(float));
         }
       }
     }

@@ -144,8 +144,8 @@ bool AtomicFile::Open(const std::string& path) {
     return false;
   }
   // rename() would replace a read-only file; a save must not.
-  if (exists && ((old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path_.c_str(), W_OK,
-                                                         AT_EACCESS) != 0)) {
+  if (exists &&
+      ((old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)) {
     return Fail("cannot replace " + path, EACCES);
   }
   const std::string folder = FolderOf(path_);
@@ -158,7 +158,10 @@ bool AtomicFile::Open(const std::string& path) {
   RemoveStaleTemporaries(path_);
   int fd = -1;
 #ifdef O_TMPFILE
-  fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // Naming it at Commit goes through /proc/self/fd; without /proc a named temporary it is.
+  if (access("/proc/self/fd", X_OK) == 0) {
+    fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  }
 #endif
   if (fd < 0) {
     std::string pattern = TempPattern(path_);

@@ -89,7 +89,8 @@ std::vector<float> SheetFrames(float first, float last, int count) {
 
 void ContactSheetSize(int count, int width, int height, std::int64_t* sheetWidth,
                       std::int64_t* sheetHeight) {
-  const std::int64_t columns = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+  const std::int64_t columns =
+      static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(count))));
   const std::int64_t rows = columns == 0 ? 0 : (count + columns - 1) / columns;
   *sheetWidth = columns * (width + kSheetGutter) - kSheetGutter;
   *sheetHeight = rows * (height + kSheetLabelHeight + kSheetGutter) - kSheetGutter;

@@ -207,11 +207,12 @@ int ParseArguments(const std::vector<std::string>& args, Options* o) {
     std::int64_t height = 0;
     ContactSheetSize(o->sheet, o->width, o->height, &width, &height);
     if (width > kMaxSheetSide || height > kMaxSheetSide || width * height * 4 > kMaxSheetBytes) {
-      return Usage(FormatC("--sheet %d of %dx%d makes a %lldx%lld picture; a contact sheet is at "
-                           "most %lld pixels a side and %lld MB",
-                           o->sheet, o->width, o->height, static_cast<long long>(width),
-                           static_cast<long long>(height), static_cast<long long>(kMaxSheetSide),
-                           static_cast<long long>(kMaxSheetBytes >> 20)));
+      return Usage(
+          FormatC("--sheet %d of %dx%d makes a %lldx%lld picture; a contact sheet is at "
+                  "most %lld pixels a side and %lld MB",
+                  o->sheet, o->width, o->height, static_cast<long long>(width),
+                  static_cast<long long>(height), static_cast<long long>(kMaxSheetSide),
+                  static_cast<long long>(kMaxSheetBytes >> 20)));
     }
   }
   return 0;

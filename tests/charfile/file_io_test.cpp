@@ -58,7 +58,8 @@ TEST(AtomicFile, NewFilesGetTheUsualModeAndALeftoverOfAKilledRunGoes) {
 
 TEST(AtomicFile, NamesAreBytes) {
   // Not UTF-8, and CP949 (Korean) bytes: both reach the file system unchanged.
-  for (const std::string& name : {std::string("\xff\xfe.bin"), std::string("\xc4\xb3\xb8\xaf.bin")}) {
+  for (const std::string& name :
+       {std::string("\xff\xfe.bin"), std::string("\xc4\xb3\xb8\xaf.bin")}) {
     ASSERT_TRUE(WriteFileAtomically(name, "x", 1));
     bool found = false;
     if (DIR* dir = opendir(".")) {

@@ -29,13 +29,13 @@ std::unique_ptr<MemoryScene> Skeleton() {
 void ExpectFaultsThrough(ExportPlugin& plugin, const char* fileName) {
   auto scene = Skeleton();
   ASSERT_TRUE(scene);
-  ::tervalo::testing::SaveUnderTest save{
-      [&](const std::string& path) {
-        MemoryInterface host(*scene);
-        std::string error;
-        return RunPluginExport(plugin, host, path, 0, &error) == 1;
-      },
-      fileName, /*hookReaches=*/false};
+  ::tervalo::testing::SaveUnderTest save{[&](const std::string& path) {
+                                           MemoryInterface host(*scene);
+                                           std::string error;
+                                           return RunPluginExport(plugin, host, path, 0, &error) ==
+                                                  1;
+                                         },
+                                         fileName, /*hookReaches=*/false};
   ::tervalo::testing::ExpectSaveFaultsKeepOldFiles(save);
 }
 

@@ -76,7 +76,7 @@ inline void ExpectSaveFaultsKeepOldFiles(const SaveUnderTest& writer) {
     SCOPED_TRACE("file-size limit (a full disk)");
     reset();
     WriteOldFile(target, 0644);
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 4;

@@ -124,7 +124,8 @@ TEST(RenderVerb, SaveFaultsKeepTheOldPicture) {
   const FigureFiles f = WriteFigureFiles(folder.path());
   testing::ExpectSaveFaultsKeepOldFiles(
       {[&](const std::string& path) {
-         return RunTervalo({"render", f.viewerCharacter, "--size", "64x48", "-o", path}).status == 0;
+         return RunTervalo({"render", f.viewerCharacter, "--size", "64x48", "-o", path}).status ==
+                0;
        },
        "picture.png", /*hookReaches=*/false});
 }

@@ -1,5 +1,6 @@
 #include "platform/gfx/gdi.h"
 
+#include <sys/stat.h>
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -248,7 +248,9 @@ bool ReadBitmapFile(const char* name, QByteArray* bytes) {
   if (file == nullptr) return false;
   bytes->resize(static_cast<qsizetype>(info.st_size));
   const std::size_t got =
-      bytes->isEmpty() ? 0 : std::fread(bytes->data(), 1, static_cast<std::size_t>(bytes->size()), file);
+      bytes->isEmpty()
+          ? 0
+          : std::fread(bytes->data(), 1, static_cast<std::size_t>(bytes->size()), file);
   std::fclose(file);
   return got == static_cast<std::size_t>(bytes->size());
 }

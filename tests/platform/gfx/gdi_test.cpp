@@ -124,9 +124,10 @@ TEST(LoadImageA, RefusesMissingDamagedAndHugeFiles) {
 
 TEST(LoadImageA, NamesAreTheFileSystemsBytes) {
   // "캐릭터.bmp" in the Korean code page (CP949), and bytes that are no text at all.
-  const std::vector<std::uint8_t> bmp = MakeBmp(2, 2, 24, std::vector<std::uint32_t>(4, 0xFF00FF00u));
-  for (const std::string& name : {std::string("\xc4\xb3\xb8\xaf\xc5\xcd.bmp"),
-                                 std::string("\xff\xfe.bmp")}) {
+  const std::vector<std::uint8_t> bmp =
+      MakeBmp(2, 2, 24, std::vector<std::uint32_t>(4, 0xFF00FF00u));
+  for (const std::string& name :
+       {std::string("\xc4\xb3\xb8\xaf\xc5\xcd.bmp"), std::string("\xff\xfe.bmp")}) {
     WriteFile(name, bmp);
     EXPECT_TRUE(LoadImageA(name.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   }
