@@ -703,7 +703,7 @@ TEST_F(ChsFile, DumpThatCannotBePlacedIsReported) {
   EXPECT_NE(::stat("chs_blocked.chs", &info), 0);
 }
 
-TEST(ChsFile, SaveFaultsKeepTheOldFiles) {
+TEST_F(ChsFile, SaveFaultsKeepTheOldFiles) {
   ScopedRecordingUi recording;
   Scene scene;
   FillCharacter(scene);

@@ -10,7 +10,7 @@
 #include "platform/modelhost/memory_interface.h"
 #include "platform/modelhost/memory_scene.h"
 #include "plugin_fixture.h"
-#include "save_faults.h"
+#include "support/save_faults.h"
 
 namespace tervalo::exporters {
 namespace {
