@@ -43,8 +43,40 @@ std::string BrokenRule(const ChsObject& object, std::int32_t index, std::int32_t
     return FormatC("physiqueCount %zu is neither 0 nor vertexCount %zu", object.weights.size(),
                    object.vertices.size());
   }
+  // What the reader refuses is not written either: a degenerate matrix normalised at a load
+  // becomes NaN, and a save of it would give a file that does not load back.
+  for (int k = 0; k < 16; ++k) {
+    if (!std::isfinite(object.bindWorld.Data()[k])) {
+      return FormatC("worldMatrix.m%d%d is not a finite number", k / 4 + 1, k % 4 + 1);
+    }
+  }
+  for (std::size_t v = 0; v < object.vertices.size(); ++v) {
+    const Vector3& p = object.vertices[v].position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      return FormatC("vertices[%zu].position is not a finite number", v);
+    }
+  }
+  for (const auto* track : {&object.positionKeys, &object.rotationKeys}) {
+    const bool rotation = track == &object.rotationKeys;
+    for (std::size_t k = 0; k < track->size(); ++k) {
+      const AnimKey& key = (*track)[k];
+      const bool finite =
+          std::isfinite(key.time) &&
+          (rotation ? std::isfinite(key.rotation.w) && std::isfinite(key.rotation.x) &&
+                          std::isfinite(key.rotation.y) && std::isfinite(key.rotation.z)
+                    : std::isfinite(key.position.x) && std::isfinite(key.position.y) &&
+                          std::isfinite(key.position.z));
+      if (!finite) {
+        return FormatC("%s[%zu] is not a finite number", rotation ? "rotationKeys" : "positionKeys",
+                       k);
+      }
+    }
+  }
   for (std::size_t v = 0; v < object.weights.size(); ++v) {
     for (const BoneWeight& link : object.weights[v].links) {
+      if (!std::isfinite(link.weight)) {
+        return FormatC("vertex %zu has a weight that is not a finite number", v);
+      }
       if (link.bone != kNoBone && link.bone >= objectCount) {
         return FormatC("vertex %zu names bone %u, but there are only %d objects", v,
                        static_cast<unsigned>(link.bone), objectCount);
