@@ -433,7 +433,7 @@ HRESULT LoadChs(Scene& scene, const std::string& path, Reasons* reasons) {
     AddError(reasons, FormatC("%s: %s", file.c_str(), error.c_str()));
     return E_FAIL;
   }
-  ReportZeroedNormals(path, doc.objects);
+  ReportZeroedNormals(path, doc.objects, reasons);
   bytes = {};
 
   auto header = std::make_unique<SceneHeader>();

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "charfile/file_io.h"
-#include "platform/ui/report.h"
 
 namespace tervalo {
 
@@ -163,10 +162,11 @@ std::string RecordContext(const char* kind, std::size_t index, const std::string
 }
 
 void ReportZeroedNormalsOf(const std::string& path, std::size_t index, const std::string& name,
-                           int count) {
-  ReportNotice("%s: %s: %d vertex normal%s not a finite number; drawn as zero.",
-               BareFileName(path).c_str(), RecordContext("object", index, name).c_str(), count,
-               count == 1 ? " is" : "s are");
+                           int count, Reasons* reasons) {
+  AddNotice(reasons, FormatC("%s: %s: %d vertex normal%s not a finite number; drawn as zero.",
+                             BareFileName(path).c_str(),
+                             RecordContext("object", index, name).c_str(), count,
+                             count == 1 ? " is" : "s are"));
 }
 
 }  // namespace tervalo

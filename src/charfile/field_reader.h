@@ -13,6 +13,7 @@
 #include "charfile/byte_reader.h"
 #include "charfile/records.h"
 #include "platform/hresult.h"
+#include "platform/reasons.h"
 
 namespace tervalo {
 
@@ -127,12 +128,13 @@ HRESULT FinishParse(const FieldReader& in, Document& doc, Document* out, std::st
 // One notice per object whose vertex normals were read as NaN or infinity (drawn as zero
 // normals, so unlit); objects are records with name and zeroedNormals.
 void ReportZeroedNormalsOf(const std::string& path, std::size_t index, const std::string& name,
-                           int count);
+                           int count, Reasons* reasons);
 template <typename Object>
-void ReportZeroedNormals(const std::string& path, const std::vector<Object>& objects) {
+void ReportZeroedNormals(const std::string& path, const std::vector<Object>& objects,
+                         Reasons* reasons) {
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i].zeroedNormals > 0) {
-      ReportZeroedNormalsOf(path, i, objects[i].name, objects[i].zeroedNormals);
+      ReportZeroedNormalsOf(path, i, objects[i].name, objects[i].zeroedNormals, reasons);
     }
   }
 }

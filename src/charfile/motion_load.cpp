@@ -105,10 +105,8 @@ HRESULT LoadTae(ToolCharacter& character, const std::string& path, const std::st
     const std::int32_t id = FindFirstObject(character, entry.name);
     if (id < 0) {
       // The documented text, then the bone that was not found.
-      AddNotice(reasons, FormatC("Biped 정보가 일치하지 않습니다.
-Biped구성을 동일하게 설정하시기 "
-                                 "바랍니다.
-bone \"%s\" is not in the character",
+      AddNotice(reasons, FormatC("Biped 정보가 일치하지 않습니다.\nBiped구성을 동일하게 설정하시기 "
+                                 "바랍니다.\nbone \"%s\" is not in the character",
                                  entry.name.c_str()));
       table.RemoveLastMotion();
       return E_FAIL;

@@ -242,7 +242,7 @@ TceRead InterpretTce(const std::string& path, const std::vector<std::uint8_t>& b
     AddError(reasons, FormatC("%s: %s", BareFileName(path).c_str(), error.c_str()));
     return TceRead::kMalformed;
   }
-  ReportZeroedNormals(path, doc->objects);
+  ReportZeroedNormals(path, doc->objects, reasons);
   return TceRead::kOk;
 }
 

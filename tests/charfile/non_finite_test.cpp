@@ -18,6 +18,7 @@
 #include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
 #include "platform/ui/ui_services.h"
+#include "support/shown_reasons.h"
 #include "test_support.h"
 
 namespace tervalo {
@@ -220,7 +221,7 @@ TEST(NonFinite, NormalsLoadAsZeroWithOneNoticePerObject) {
   ASSERT_TRUE(WriteTce("normals.tce", doc, &error)) << error;
   ScopedRecordingUi recording;
   ToolCharacter character;
-  ASSERT_EQ(LoadTce(character, "normals.tce"), S_OK);
+  ASSERT_EQ(LoadTce(character, "normals.tce", test::Shown()), S_OK);
   ASSERT_EQ(recording.ui.messages.size(), 1u);
   EXPECT_EQ(recording.ui.messages[0].text,
             "normals.tce: object 1 \"body\": 2 vertex normals are not a finite number; drawn as "
