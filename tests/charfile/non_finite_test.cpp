@@ -17,7 +17,7 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "charfile/tool_character.h"
-#include "platform/ui/ui_services.h"
+#include "support/recording_ui.h"
 #include "support/shown_reasons.h"
 #include "test_support.h"
 
