@@ -118,6 +118,7 @@ bool ParvoWindow::LoadFiles(const std::vector<std::string>& paths,
   const bool ok = shell_.LoadFiles(paths, skipped, failed);
   --busy_;
   WatchLoadedFiles();
+  RefreshProblems();
   return ok;
 }
 
@@ -169,6 +170,7 @@ void ParvoWindow::ReloadWhenSettled() {
   WatchLoadedFiles();
   shell_.DrawNow();
   RefreshTimeline();
+  RefreshProblems();
   std::string names;
   for (const std::string& path : shell_.loadedFiles()) {
     names += (names.empty() ? "" : ", ") + BareFileName(path);
@@ -176,11 +178,26 @@ void ParvoWindow::ReloadWhenSettled() {
   window_->ShowStatus(refused.empty() ? "Reloaded " + names : "Reload refused: " + refused);
 }
 
+void ParvoWindow::ShowProblems(bool shown) {
+  window_->ShowProblems(shown);
+  problemsRevision_ = -1;  // the panel lists what is there now
+  RefreshProblems();
+  UpdateAidMarks();
+}
+
+void ParvoWindow::RefreshProblems() {
+  LoadProblems& problems = shell_.problems();
+  if (problems.revision() == problemsRevision_) return;
+  problemsRevision_ = problems.revision();
+  window_->SetProblems(problems.entries(), problems.TakeAdded());
+}
+
 void ParvoWindow::UpdateAidMarks() {
   window_->SetChecked(kCmdFitToCharacter, shell_.aids().fitToCharacter);
   window_->SetChecked(kCmdSkeleton, shell_.aids().showSkeleton);
   window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
   window_->SetChecked(kCmdWatchFiles, watching_);
+  window_->SetChecked(kCmdProblems, window_->problemsShown());
 }
 
 void ParvoWindow::RefreshTimeline() {
@@ -208,6 +225,9 @@ void ParvoWindow::OnCommand(int command) {
     case kCmdTimeline:
       ShowTimeline(!window_->bottomBarShown());
       return;
+    case kCmdProblems:
+      ShowProblems(!window_->problemsShown());
+      return;
     case kCmdSavePicture:
       SavePictureCommand();
       return;
@@ -225,6 +245,7 @@ void ParvoWindow::OnCommand(int command) {
       }
       break;
   }
+  RefreshProblems();
   UpdateAidMarks();
 }
 
@@ -242,6 +263,10 @@ void ParvoWindow::OnKey(const QKeyEvent& event, bool pressed) {
   if (codes.vk == 0) return;
   if (codes.vk == kKeyTimeline) {
     if (!event.isAutoRepeat()) ShowTimeline(!window_->bottomBarShown());
+    return;
+  }
+  if (codes.vk == kKeyProblems) {
+    if (!event.isAutoRepeat()) ShowProblems(!window_->problemsShown());
     return;
   }
   shell_.OnKeyDown(codes.vk);
@@ -309,6 +334,7 @@ void ParvoWindow::OnFilesDropped(const std::vector<std::string>& paths) {
   // Shown at once, even when the drop came from another, active window.
   shell_.DrawNow();
   RefreshTimeline();
+  RefreshProblems();
 }
 
 void ParvoWindow::OnClose() {

@@ -55,6 +55,8 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   void WatchLoadedFiles();
   // Shows or hides the timeline bar under the picture (T, View > Timeline).
   void ShowTimeline(bool shown);
+  // Shows or hides the Problems panel (P, View > Problems), hidden at the start.
+  void ShowProblems(bool shown);
   // Writes the picture as last shown to path as PNG; false when it could not be written.
   bool SavePicture(const std::string& path);
   QtTimelineBar& timelineBar() { return *timeline_; }
@@ -90,6 +92,7 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   void FilesChanged();
   void ReloadWhenSettled();
   void RefreshTimeline();
+  void RefreshProblems();
   void SavePictureCommand();
 
   DisplayDevice display_;
@@ -102,6 +105,7 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   QElapsedTimer sinceStart_;
   ReloadDebounce debounce_;
   bool watching_ = false;
+  int problemsRevision_ = 0;  // the problem list's revision the panel shows
   int busy_ = 0;  // loads in progress outside the window's own handlers
   bool destroyed_ = false;
 };

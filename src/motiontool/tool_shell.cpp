@@ -69,6 +69,7 @@ ToolShell::ToolShell(DisplayDevice& display, UiServices& ui, const Clock& clock,
       textures_(display),
       viewDevice_(display) {
   character_.textureList = &textures_;
+  textures_.SetProblems(&problems_);
 }
 
 ToolShell::~ToolShell() {
@@ -363,8 +364,14 @@ HRESULT ToolShell::LoadCharacterFile(const std::string& path) {
   // The loader parses the whole file before it clears anything: a refused file leaves the
   // character, its motions, the playback and the view as they were.
   Reasons reasons;
+  problems_.Begin(path);
   const HRESULT hr = LoadTce(character_, path, &reasons);
   ShowReasons(reasons);
+  problems_.AddReasons(reasons);
+  if (SUCCEEDED(hr)) {
+    for (const ToolObject& o : character_.objects) problems_.CheckWeights(o.name, o.weights);
+  }
+  problems_.End(SUCCEEDED(hr));
   if (FAILED(hr)) return hr;
   // The accepted file took the motions with the old character: playback starts afresh.
   character_.playback = PlaybackState{};
@@ -381,8 +388,11 @@ HRESULT ToolShell::LoadMotionFile(const std::string& path) {
   if (!CanOpenForReading(path)) return E_FAIL;
   const int before = character_.motionTable.MotionCount();
   Reasons reasons;
+  problems_.Begin(path);
   const HRESULT hr = LoadTae(character_, path, "", &reasons);
   ShowReasons(reasons);
+  problems_.AddReasons(reasons);
+  problems_.End(false);
   // A motion whose text dump could not be written is loaded and plays; the loader's notice
   // names the dump.
   if (FAILED(hr) && character_.motionTable.MotionCount() > before) return S_OK;

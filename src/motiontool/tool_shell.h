@@ -161,6 +161,8 @@ class ToolShell {
   ToolCamera& camera() { return camera_; }
   ToolSceneState& sceneState() { return sceneState_; }
   TextureList& textures() { return textures_; }
+  // The notices of the loads behind what is shown (a character load starts it afresh).
+  LoadProblems& problems() { return problems_; }
   const ToolShellState& state() const { return state_; }
   ToolMenuChecks MenuChecks() const;
 
@@ -198,6 +200,7 @@ class ToolShell {
   ToolWindowHost& host_;
   ToolShellState state_;
   ToolCharacter character_;
+  LoadProblems problems_;  // before textures_, which adds to it
   TextureList textures_;
   ToolSceneState sceneState_;
   ToolCamera camera_;

@@ -51,7 +51,9 @@ int TextureList::AddTexture(const std::string& folder, const char* fileName) {
   std::memcpy(entry.name, name, bare.size());
   entry.folder = folder;
   const bool image = strcasecmp(extension, ".bmp") == 0 || strcasecmp(extension, ".tga") == 0;
+  if (!image && problems_ != nullptr) problems_->Add(TextureKindProblem(bare, extension));
   if (image && !LoadEntry(entry, extension)) {
+    NoteTextureFailure(problems_, bare, JoinPath(folder, bare));
     std::memset(entry.name, 0, sizeof entry.name);
     entry.folder.clear();
     return -1;

@@ -6,6 +6,7 @@
 
 #include "charfile/texture_source.h"
 #include "platform/gfx/gfx.h"
+#include "render/load_problems.h"
 
 namespace tervalo {
 
@@ -45,6 +46,9 @@ class TextureList final : public ToolTextureList {
   IDirectDrawSurface7* Surface(int index) const;
   // The light view's render texture (see CreateRenderTexture in textures.h).
   std::unique_ptr<Texture> CreateRenderTexture() override;
+  // Where AddTexture's problems go (not owned; null for nowhere, the start): a kind that cannot
+  // be read, a missing or unreadable file.
+  void SetProblems(LoadProblems* problems) { problems_ = problems; }
 
  private:
   struct Entry {
@@ -55,6 +59,7 @@ class TextureList final : public ToolTextureList {
   bool LoadEntry(Entry& entry, const char* extension);
 
   DisplayDevice& display_;
+  LoadProblems* problems_ = nullptr;
   Entry entries_[kToolTextureCapacity];
   int count_ = 0;
 };

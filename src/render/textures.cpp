@@ -232,8 +232,16 @@ bool LoadTargaTexture(DisplayDevice& display, const std::string& path,
   return true;
 }
 
+void NoteTextureFailure(LoadProblems* problems, const std::string& name, const std::string& path) {
+  if (problems == nullptr) return;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f != nullptr) std::fclose(f);
+  problems->Add(f != nullptr ? UnreadableTextureProblem(name, path)
+                             : MissingTextureProblem(name, path));
+}
+
 int LoadTextureFile(DisplayDevice& display, const std::string& folder, const char* name,
-                    TextureEntry* entry) {
+                    TextureEntry* entry, LoadProblems* problems) {
   entry->texture.reset();
   if (name == nullptr) return 0;
   const std::string bare = BareFileName(name);
@@ -243,13 +251,17 @@ int LoadTextureFile(DisplayDevice& display, const std::string& folder, const cha
     return 0;
   }
   const std::string path = JoinPath(folder, bare);
-  Ref<IDirectDrawSurface7> surface;
-  if (strcasecmp(extension, ".bmp") == 0) {
-    if (!LoadBitmapTexture(display, path, TextureRules::kViewer, &surface)) return 0;
-  } else if (strcasecmp(extension, ".tga") == 0) {
-    if (!LoadTargaTexture(display, path, &surface)) return 0;
-  } else {
+  const bool bitmap = strcasecmp(extension, ".bmp") == 0;
+  if (!bitmap && strcasecmp(extension, ".tga") != 0) {
+    if (problems != nullptr) problems->Add(TextureKindProblem(bare, extension));
     return 1;
+  }
+  Ref<IDirectDrawSurface7> surface;
+  const bool loaded = bitmap ? LoadBitmapTexture(display, path, TextureRules::kViewer, &surface)
+                             : LoadTargaTexture(display, path, &surface);
+  if (!loaded) {
+    NoteTextureFailure(problems, bare, path);
+    return 0;
   }
   entry->texture = std::make_unique<SurfaceTexture>(std::move(surface));
   return 1;
@@ -258,7 +270,7 @@ int LoadTextureFile(DisplayDevice& display, const std::string& folder, const cha
 std::unique_ptr<Texture> SceneTextureLoader::LoadTexture(const std::string& folder,
                                                          const char* name) {
   TextureEntry entry;
-  LoadTextureFile(display_, folder, name, &entry);
+  LoadTextureFile(display_, folder, name, &entry, problems_);
   return std::move(entry.texture);
 }
 

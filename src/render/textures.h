@@ -8,6 +8,7 @@
 #include "charfile/scene.h"
 #include "charfile/texture_source.h"
 #include "platform/gfx/gfx.h"
+#include "render/load_problems.h"
 #include "render/texture_format.h"
 
 namespace tervalo {
@@ -43,8 +44,12 @@ bool LoadTargaTexture(DisplayDevice& display, const std::string& path,
 // The viewer's loading of one entry: clears entry->texture, then loads folder/bare(name) by
 // extension (".bmp", ".tga", any case). Without '.', the extension notice and 0. Any other
 // extension is 1 without a texture. Otherwise 1 when the file gave a texture, 0 when not.
+// A file of a kind that cannot be read, and one that is missing or unreadable, add their line
+// to problems when it is not null.
 int LoadTextureFile(DisplayDevice& display, const std::string& folder, const char* name,
-                    TextureEntry* entry);
+                    TextureEntry* entry, LoadProblems* problems = nullptr);
+// The line for a BMP or TGA at path that gave no texture: missing, or there but unreadable.
+void NoteTextureFailure(LoadProblems* problems, const std::string& name, const std::string& path);
 
 // The viewer's TextureLoader: install with scene.textureLoader = &loader (the loader must
 // outlive that use). Textures belong to the display's current device; after RebuildDisplay
@@ -56,9 +61,12 @@ class SceneTextureLoader final : public TextureLoader {
   std::unique_ptr<Texture> LoadTexture(const std::string& folder, const char* name) override;
   // SetTexture stage 0 with the texture's surface, or none.
   void SelectTexture(Texture* texture) override;
+  // Where the loads' texture problems go (not owned; null for nowhere, the start).
+  void SetProblems(LoadProblems* problems) { problems_ = problems; }
 
  private:
   DisplayDevice& display_;
+  LoadProblems* problems_ = nullptr;
 };
 
 // The motion tool's 256 × 256 (or smaller, to fit the device) render-target texture with its

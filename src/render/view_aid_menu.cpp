@@ -10,7 +10,8 @@ MenuEntry ViewAidsMenu() {
                              MenuSeparator(), MenuCommand("Fit to &Character", kCmdFitToCharacter),
                              MenuCommand("S&keleton\tB", kCmdSkeleton),
                              MenuCommand("T&imeline\tT", kCmdTimeline),
-                             MenuCommand("&Reload on Change", kCmdWatchFiles)});
+                             MenuCommand("&Reload on Change", kCmdWatchFiles),
+                             MenuCommand("&Problems\tP", kCmdProblems)});
 }
 
 MenuEntry SavePictureMenuEntry() { return MenuCommand("Save &Picture...", kCmdSavePicture); }

@@ -123,6 +123,7 @@ void QtViewerWindow::ReloadWhenSettled() {
   WatchLoadedFiles();
   (*shell_).DrawNow();
   RefreshTimeline();
+  RefreshProblems();
   std::string names;
   for (const std::string& path : (*shell_).loadedFiles()) {
     names += (names.empty() ? "" : ", ") + BareFileName(path);
@@ -130,11 +131,26 @@ void QtViewerWindow::ReloadWhenSettled() {
   window_->ShowStatus(refused.empty() ? "Reloaded " + names : "Reload refused: " + refused);
 }
 
+void QtViewerWindow::ShowProblems(bool shown) {
+  window_->ShowProblems(shown);
+  problemsRevision_ = -1;  // the panel lists what is there now
+  RefreshProblems();
+  UpdateAidMarks();
+}
+
+void QtViewerWindow::RefreshProblems() {
+  LoadProblems& problems = (*shell_).problems();
+  if (problems.revision() == problemsRevision_) return;
+  problemsRevision_ = problems.revision();
+  window_->SetProblems(problems.entries(), problems.TakeAdded());
+}
+
 void QtViewerWindow::UpdateAidMarks() {
   window_->SetChecked(kCmdFitToCharacter, shell_->aids().fitToCharacter);
   window_->SetChecked(kCmdSkeleton, shell_->aids().showSkeleton);
   window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
   window_->SetChecked(kCmdWatchFiles, watching_);
+  window_->SetChecked(kCmdProblems, window_->problemsShown());
 }
 
 void QtViewerWindow::RefreshTimeline() {
@@ -181,6 +197,9 @@ void QtViewerWindow::OnCommand(int command) {
     case kCmdTimeline:
       ShowTimeline(!window_->bottomBarShown());
       return;
+    case kCmdProblems:
+      ShowProblems(!window_->problemsShown());
+      return;
     case kCmdSavePicture:
       SavePictureCommand();
       return;
@@ -196,11 +215,14 @@ void QtViewerWindow::OnCommand(int command) {
       if (command == kCommandLoad) WatchLoadedFiles();
       break;
   }
+  RefreshProblems();
   UpdateAidMarks();
 }
 
 void QtViewerWindow::OnIdle() {
   if (shell_->Idle()) RefreshTimeline();
+  // Files given on the command line are loaded outside any window event.
+  RefreshProblems();
 }
 
 void QtViewerWindow::OnKey(const QKeyEvent& event, bool pressed) {
@@ -208,6 +230,10 @@ void QtViewerWindow::OnKey(const QKeyEvent& event, bool pressed) {
   if (!pressed || codes.vk == 0) return;
   if (codes.vk == kKeyTimeline && !event.isAutoRepeat()) {
     ShowTimeline(!window_->bottomBarShown());
+    return;
+  }
+  if (codes.vk == kKeyProblems && !event.isAutoRepeat()) {
+    ShowProblems(!window_->problemsShown());
     return;
   }
   shell_->OnKeyDown(codes.vk);
@@ -259,6 +285,7 @@ void QtViewerWindow::OnFilesDropped(const std::vector<std::string>& paths) {
   // Shown at once, even when the drop came from another, active window.
   shell_->DrawNow();
   RefreshTimeline();
+  RefreshProblems();
 }
 
 void QtViewerWindow::OnClose() { shell_->OnDestroy(); }

@@ -64,6 +64,8 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   void WatchLoadedFiles();
   // Shows or hides the timeline bar under the picture (the T key and View > Timeline).
   void ShowTimeline(bool shown);
+  // Shows or hides the Problems panel (P, View > Problems), hidden at the start.
+  void ShowProblems(bool shown);
   // Writes the picture as last shown to path as PNG; false when it could not be written.
   bool SavePicture(const std::string& path);
 
@@ -99,11 +101,13 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   QElapsedTimer sinceStart_;
   ReloadDebounce debounce_;
   bool watching_ = false;
+  int problemsRevision_ = 0;  // the problem list's revision the panel shows
 
   void UpdateAidMarks();
   void FilesChanged();
   void ReloadWhenSettled();
   void RefreshTimeline();
+  void RefreshProblems();
   void SavePictureCommand();
 };
 

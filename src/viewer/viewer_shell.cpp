@@ -55,6 +55,7 @@ ViewerShell::ViewerShell(UiServices& ui, const Clock& clock, InputSystem& input,
       textureLoader_(display),
       cameraDevice_(display, sceneState_) {
   scene_.textureLoader = &textureLoader_;
+  textureLoader_.SetProblems(&problems_);
   display_.SetCloseWindowCallback([this] { host_.CloseWindow(); });
 }
 
@@ -370,10 +371,13 @@ void ViewerShell::LoadFile(const std::string& path) {
     return;
   }
   Reasons reasons;
+  problems_.Begin(path);
   if (kind == ViewerFileKind::kTae) {
     // Applied onto the character held; the loader matches every entry before it changes one.
     LoadTae(scene_, path, &reasons);
     ShowReasons(reasons);
+    problems_.AddReasons(reasons);
+    problems_.End(false);
     return;
   }
   // A character file replaces the scene only once it was accepted: it is read into a scene of
@@ -392,6 +396,11 @@ void ViewerShell::LoadFile(const std::string& path) {
       break;
   }
   ShowReasons(reasons);
+  problems_.AddReasons(reasons);
+  if (loaded.header) {
+    for (const CharacterObject& o : loaded.header->objects) problems_.CheckWeights(o.name, o.weights);
+  }
+  problems_.End(loaded.header != nullptr);
   if (!loaded.header) return;
   scene_.Swap(loaded);
   // The scene shown before goes with loaded, its textures released through the same loader.

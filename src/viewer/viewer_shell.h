@@ -130,6 +130,8 @@ class ViewerShell {
   // The files the shown character came from, in load order: its character file, then the TAE
   // files loaded onto it since.
   const std::vector<std::string>& loadedFiles() const { return loadedFiles_; }
+  // The notices of the loads behind what is shown (a character load starts it afresh).
+  LoadProblems& problems() { return problems_; }
   // Loads every file of loadedFiles again as the Load command would, keeping the camera, the
   // frame, the play state and the aids; a refused file leaves what it would have replaced. The
   // loaders' messages are not shown: the first one is returned (empty when every file loaded).
@@ -187,6 +189,7 @@ class ViewerShell {
   std::unique_ptr<CameraController> cameraController_;
   ViewAids aids_;
   std::vector<std::string> loadedFiles_;
+  LoadProblems problems_;
 
   bool active_ = false;
   bool ready_ = false;

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -204,6 +205,7 @@ TEST_F(ParvoWindowTest, MainMenuHasItsItemsAndCheckMarks) {
       "&View > S&keleton\tB = 40106",
       "&View > T&imeline\tT = 40107",
       "&View > &Reload on Change = 40109",
+      "&View > &Problems\tP = 40110",
   };
   EXPECT_EQ(MainMenuLines(), expected);
   // The three groups draw radio bullets.
@@ -479,6 +481,42 @@ TEST_F(ParvoWindowTest, DroppedFilesLoadAsTheCommandsWould) {
   EXPECT_EQ(parvo.shell().character().ObjectCount(), 8);
   ASSERT_EQ(parvo.shell().MotionList().size(), 1u);
   EXPECT_EQ(parvo.shell().MotionList()[0].name, "run.tae");
+}
+
+TEST_F(ParvoWindowTest, TheProblemsPanelListsTheCharactersNoticesWithItsFile) {
+  TceDocument doc = testing::SampleCharacter();
+  doc.objects.back().textureName = "gone.tga";
+  doc.objects.back().weights[0].links[0].weight = 0.25f;
+  std::string error;
+  const std::string path = QDir::current().absoluteFilePath("problems.tce").toStdString();
+  ASSERT_TRUE(WriteTce(path, doc, &error)) << error;
+  QtAppWindow& window = parvo.window();
+  parvo.LoadFiles({path}, nullptr, nullptr);
+  EXPECT_TRUE(recording.ui.messages.empty());
+  EXPECT_EQ(window.problemList(), nullptr);
+  EXPECT_EQ(window.statusText(), "");
+
+  QTest::keyClick(&view(), Qt::Key_P);
+  ASSERT_TRUE(window.problemsShown());
+  EXPECT_TRUE(window.IsChecked(kCmdProblems));
+  QTreeWidget* list = window.problemList();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), QString("problems.tce"));
+  EXPECT_TRUE(list->topLevelItem(0)->text(1).startsWith("texture gone.tga not found (looked for "));
+  EXPECT_TRUE(list->topLevelItem(1)->text(1).startsWith("Body: the weights of "));
+
+  // A motion whose bones the character lacks adds the loader's notice under its own file.
+  TaeDocument motion = testing::SampleMotion(0.5f, 0.5f, 0.0f, 0.0f);
+  motion.objects[0].name = "NoSuchBone";
+  const std::string tae = QDir::current().absoluteFilePath("stranger.tae").toStdString();
+  ASSERT_TRUE(WriteTae(tae, motion, &error)) << error;
+  parvo.LoadFiles({tae}, nullptr, nullptr);
+  EXPECT_EQ(recording.ui.messages.size(), 1u);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(2)->text(0), QString("stranger.tae"));
+  EXPECT_EQ(window.statusText(), "1 new problem (View > Problems)");
+  QTest::keyClick(&view(), Qt::Key_P);
+  EXPECT_FALSE(window.problemsShown());
 }
 
 TEST_F(ParvoWindowTest, MotionListChoosesTheMotionToPlay) {

@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDockWidget>
+#include <QTreeWidget>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -145,7 +147,8 @@ TEST_F(QtViewer, WindowIsTitledWithAClientAreaOf640By480AndTheMenuTree) {
                       "Options: WireFrame=40006 - Gouraud Shade=40008 Flat Shade=40009",
                       "&View: &Frame Character\tF=40101 Framed &Top View=40102 Framed &Left "
                       "View=40103 Framed F&ront View=40104 - Fit to &Character=40105 "
-                      "S&keleton\tB=40106 T&imeline\tT=40107 &Reload on Change=40109",
+                      "S&keleton\tB=40106 T&imeline\tT=40107 &Reload on Change=40109 "
+                      "&Problems\tP=40110",
                   }));
 }
 
@@ -410,6 +413,47 @@ TEST_F(QtViewer, TheTimelineBarShowsUnderThePictureAndScrubs) {
   viewer->window().DispatchCommand(kCmdTimeline);
   ProcessEvents();
   EXPECT_FALSE(bar.isVisible());
+  EXPECT_EQ(View().size(), client);
+}
+
+TEST_F(QtViewer, TheProblemsPanelListsTheLoadsNoticesWithTheirFilesOnceShown) {
+  const auto dir = test::ScratchDir();
+  const std::string tce = test::WriteCharacter(dir / "quad.tce", kTceRevision1, "skin.png");
+  QtAppWindow& window = viewer->window();
+  const QSize client = View().size();
+  viewer->shell().LoadFiles({tce});
+  ProcessEvents();
+  // Never shown: no panel, no status bar, the same picture.
+  EXPECT_EQ(window.problemList(), nullptr);
+  EXPECT_FALSE(window.problemsShown());
+  EXPECT_FALSE(window.IsChecked(kCmdProblems));
+  EXPECT_EQ(window.statusText(), "");
+  EXPECT_EQ(window.findChild<QDockWidget*>(), nullptr);
+
+  QTest::keyClick(&View(), Qt::Key_P);
+  ProcessEvents();
+  ASSERT_NE(window.problemList(), nullptr);
+  EXPECT_TRUE(window.problemsShown());
+  EXPECT_TRUE(window.IsChecked(kCmdProblems));
+  EXPECT_EQ(View().size(), client);
+  EXPECT_TRUE(View().hasFocus());
+  ASSERT_EQ(window.problemList()->topLevelItemCount(), 1);
+  const QTreeWidgetItem* row = window.problemList()->topLevelItem(0);
+  EXPECT_EQ(row->text(0), QString("quad.tce"));
+  EXPECT_EQ(row->toolTip(0), QString::fromStdString(tce));
+  EXPECT_EQ(row->text(1), QString("texture skin.png: a .png map cannot be read, only BMP and TGA"));
+
+  // New problems say so in the status bar; a character load replaces the list.
+  viewer->shell().LoadFiles({test::WriteCharacter(dir / "other.tce", kTceRevision1, "a.jpg")});
+  ProcessEvents();
+  EXPECT_EQ(window.statusText(), "1 new problem (View > Problems)");
+  ASSERT_EQ(window.problemList()->topLevelItemCount(), 1);
+  EXPECT_EQ(window.problemList()->topLevelItem(0)->text(0), QString("other.tce"));
+
+  window.DispatchCommand(kCmdProblems);
+  ProcessEvents();
+  EXPECT_FALSE(window.problemsShown());
+  EXPECT_FALSE(window.IsChecked(kCmdProblems));
   EXPECT_EQ(View().size(), client);
 }
 

@@ -980,3 +980,68 @@ TEST(ViewerShellReload, ReloadsTheLoadedFilesKeepingCameraAndFrameAndReportsARef
 
 }  // namespace
 }  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+// What the Problems panel lists after each load: the loaders' boxes stay as they are, the
+// texture and weight checks add lines without one, and a character load starts afresh.
+TEST(ViewerShellProblems, EachLoadAddsItsNoticesWithItsFileAndACharacterClearsThem) {
+  const auto dir = test::ScratchDir();
+  const std::string missing = test::WriteCharacter(dir / "missing.tce", kTceRevision1, "skin.tga");
+  TaeDocument otherBones = test::SlideAnimation(kTaeVersion1);
+  otherBones.objects[0].name = "Bip02";
+  std::string error;
+  const std::string other = (dir / "other.tae").string();
+  ASSERT_TRUE(WriteTae(other, otherBones, &error)) << error;
+  TceDocument photo = test::QuadCharacter(kTceRevision1, "photo.jpg");
+  photo.objects[1].weights[2].links[0].weight = 0.5f;
+  const std::string photoPath = (dir / "photo.tce").string();
+  ASSERT_TRUE(WriteTce(photoPath, photo, &error)) << error;
+  std::ofstream(dir / "empty.tce", std::ios::binary).flush();
+  const std::string empty = (dir / "empty.tce").string();
+
+  Viewer v;
+  v.StartAndFocus();
+  const LoadProblems& problems = v.shell.problems();
+  v.LoadThroughMenu(missing);
+  EXPECT_TRUE(v.MessageTexts().empty());
+  const std::string texture = (dir / "skin.tga").string();
+  EXPECT_EQ(problems.entries(),
+            (std::vector<LoadProblem>{
+                {missing, "texture skin.tga not found (looked for " + texture + ")"}}));
+
+  v.LoadThroughMenu(other);
+  ASSERT_EQ(v.MessageTexts().size(), 1u);  // the documented box
+  ASSERT_EQ(problems.entries().size(), 2u);
+  EXPECT_EQ(problems.entries()[1],
+            (LoadProblem{other,
+                         "바이패드 정보가 일치하지 않습니다. Biped구성을 동일하게 설정하시기 "
+                         "바랍니다."}));
+
+  v.LoadThroughMenu(photoPath);
+  EXPECT_EQ(v.MessageTexts().size(), 1u);
+  EXPECT_EQ(problems.entries(),
+            (std::vector<LoadProblem>{
+                {photoPath, "texture photo.jpg: a .jpg map cannot be read, only BMP and TGA"},
+                {photoPath, "Body: the weights of 1 of 4 vertices do not sum to 1 (vertex 2: 0.5)"},
+            }));
+
+  // A refused character leaves the one shown, and its lines, and adds its own.
+  v.LoadThroughMenu(empty);
+  ASSERT_EQ(v.MessageTexts().size(), 2u);
+  ASSERT_EQ(problems.entries().size(), 3u);
+  EXPECT_EQ(problems.entries()[2].file, empty);
+  EXPECT_EQ(problems.entries()[2].text.rfind("empty.tce: the data ends early", 0), 0u);
+
+  // Textures reloaded after a resize are no load of the user's.
+  const int revision = problems.revision();
+  v.shell.OnSize(false);
+  EXPECT_EQ(problems.revision(), revision);
+
+  v.LoadThroughMenu(test::WriteCharacter(dir / "clean.tce", kTceRevision1));
+  EXPECT_TRUE(problems.entries().empty());
+}
+
+}  // namespace
+}  // namespace tervalo

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QDockWidget>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
@@ -16,13 +18,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace tervalo {
 
@@ -352,6 +357,66 @@ void QtAppWindow::ShowStatus(const std::string& text) {
 
 std::string QtAppWindow::statusText() const {
   return statusBar_ != nullptr ? statusBar_->currentMessage().toStdString() : std::string();
+}
+
+void QtAppWindow::SetProblems(const std::vector<LoadProblem>& rows, int added) {
+  problems_ = rows;
+  if (problemList_ == nullptr) return;
+  FillProblemList();
+  if (added > 0) {
+    ShowStatus(std::to_string(added) + (added == 1 ? " new problem" : " new problems") +
+               " (View > Problems)");
+  }
+}
+
+void QtAppWindow::FillProblemList() {
+  problemList_->clear();
+  for (const LoadProblem& problem : problems_) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(problem.file));
+    auto* item = new QTreeWidgetItem(problemList_);
+    item->setText(0, QFileInfo(path).fileName());
+    item->setToolTip(0, path);
+    item->setText(1, QString::fromStdString(problem.text));
+    item->setToolTip(1, item->text(1));
+  }
+  problemsDock_->setWindowTitle(QStringLiteral("Problems (%1)").arg(problems_.size()));
+}
+
+void QtAppWindow::ShowProblems(bool shown) {
+  if (problemsDock_ == nullptr) {
+    if (!shown) return;
+    problemsDock_ = new QDockWidget(QStringLiteral("Problems"), this);
+    problemsDock_->setObjectName(QStringLiteral("ProblemsPanel"));
+    problemsDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
+                                   Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    problemList_ = new QTreeWidget(problemsDock_);
+    problemList_->setColumnCount(2);
+    problemList_->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Problem")});
+    problemList_->setRootIsDecorated(false);
+    problemList_->setFocusPolicy(Qt::NoFocus);
+    problemList_->setMinimumHeight(100);
+    problemsDock_->setWidget(problemList_);
+    // No close button: the program's menu mark is the one way to hide it.
+    problemsDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    problemsDock_->toggleViewAction()->setVisible(false);
+    addDockWidget(Qt::BottomDockWidgetArea, problemsDock_);
+    problemsDock_->hide();
+    FillProblemList();
+  }
+  if (problemsDock_->isVisible() == shown) return;
+  // A docked panel takes its height and the separator's from the picture: the window grows by
+  // both (or shrinks by what the panel holds now, the user may have dragged it).
+  const bool docked = !problemsDock_->isFloating();
+  const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+  const int height =
+      (shown ? problemsDock_->sizeHint().height() : problemsDock_->height()) + separator;
+  problemsDock_->setVisible(shown);
+  if (docked) resize(width(), this->height() + (shown ? height : -height));
+  view_->setFocus();
+}
+
+bool QtAppWindow::problemsShown() const {
+  return problemsDock_ != nullptr && problemsDock_->isVisible();
 }
 
 bool QtAppWindow::bottomBarShown() const { return bottomBar_ != nullptr && bottomBar_->isVisible(); }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/gfx/gfx_window.h"
+#include "platform/ui/load_problem.h"
 #include "platform/ui/menu_table.h"
 
 class QAction;
@@ -23,7 +24,9 @@ class QKeyEvent;
 class QMenu;
 class QMouseEvent;
 class QStatusBar;
+class QDockWidget;
 class QTimer;
+class QTreeWidget;
 class QWheelEvent;
 
 namespace tervalo {
@@ -151,6 +154,16 @@ class QtAppWindow final : public QMainWindow {
   void ShowStatus(const std::string& text);
   // The status bar's text; empty before the first ShowStatus.
   std::string statusText() const;
+  // The Problems panel: a dockable list of rows (file, problem) under the picture, made and
+  // shown by the first ShowProblems(true); showing or hiding it grows or shrinks the window as
+  // the bottom bar does. SetProblems replaces the rows; added of them are new, and once the
+  // panel has been shown their count goes to the status bar. Before that nothing is shown.
+  void SetProblems(const std::vector<LoadProblem>& rows, int added);
+  void ShowProblems(bool shown);
+  bool problemsShown() const;
+  // The panel's list (null until first shown): a row per problem, the file's bare name in
+  // column 0 (its path as tool tip) and the text in column 1.
+  QTreeWidget* problemList() const { return problemList_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -193,12 +206,16 @@ class QtAppWindow final : public QMainWindow {
   void UpdateIdleTimer();
   void RunIdle();
   void ReportClientSize(bool minimized);
+  void FillProblemList();
 
   QtAppWindowHandler* handler_;
   QtFrameView* view_;
   QTimer* idleTimer_;
   QWidget* bottomBar_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
+  QDockWidget* problemsDock_ = nullptr;
+  QTreeWidget* problemList_ = nullptr;
+  std::vector<LoadProblem> problems_;
   std::map<int, QAction*> actions_;
   std::map<int, bool> checked_;
   std::map<int, std::vector<int>> radioPeers_;  // a main menu radio entry's whole group
