@@ -11,6 +11,7 @@
 #include "platform/ui/ui_services.h"
 #include "render/texture_list.h"
 #include "render/textures.h"
+#include "support/recording_ui.h"
 
 namespace tervalo {
 namespace {
