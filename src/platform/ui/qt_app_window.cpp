@@ -379,6 +379,7 @@ void QtAppWindow::FillProblemList() {
     item->setText(1, QString::fromStdString(problem.text));
     item->setToolTip(1, item->text(1));
   }
+  problemList_->resizeColumnToContents(0);
   problemsDock_->setWindowTitle(QStringLiteral("Problems (%1)").arg(problems_.size()));
 }
 
