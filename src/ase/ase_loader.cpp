@@ -7,6 +7,7 @@
 #include "ase/ase_scene_reader.h"
 #include "ase/ase_text_encoding.h"
 #include "ase/character_builder.h"
+#include "charfile/field_reader.h"
 #include "charfile/file_io.h"
 
 namespace tervalo {
@@ -46,6 +47,12 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
     }
   }
 
+  for (std::size_t i = 0; i < document.objects.size(); ++i) {
+    const AseObject& object = document.objects[i];
+    if (object.zeroedNormals > 0) {
+      ReportZeroedNormalsOf(path, i, header->objects[i].name, object.zeroedNormals, reasons);
+    }
+  }
   scene.header = std::move(header);
   scene.aseObjectCount = static_cast<std::int32_t>(document.objects.size());
   scene.aseMaterialCount = static_cast<std::int32_t>(document.materials.size());

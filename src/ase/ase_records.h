@@ -61,6 +61,7 @@ struct AseObject {
   std::vector<Vector3> vertices;    // [vertexCount]
   std::vector<Vector3> normals;     // [vertexCount] once a normals block was read, else empty
   std::vector<std::uint8_t> normalGiven;  // per vertex: 1 when a "*MESH_VERTEXNORMAL" named it
+  std::int32_t zeroedNormals = 0;  // vertices whose normal read as NaN or infinite: zero
   std::vector<AseTextureVertex> textureVertices;  // [textureVertexCount]
   std::vector<AseTextureFace> textureFaces;       // [textureFaceCount]
   std::vector<AseFace> faces;                     // [faceCount as the face list began]

@@ -1,5 +1,6 @@
 #include "ase/ase_scene_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -601,10 +602,14 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
   if (HRESULT hr = Charge(object.vertexCount); hr != S_OK) return hr;
   object.normals.assign(static_cast<std::size_t>(object.vertexCount), {});
   object.normalGiven.assign(static_cast<std::size_t>(object.vertexCount), 0);
+  std::vector<std::uint8_t> zeroed(static_cast<std::size_t>(object.vertexCount), 0);
   for (;;) {
     AseToken token;
     if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
-    if (token == AseToken::kCloseBrace) return S_OK;
+    if (token == AseToken::kCloseBrace) {
+      object.zeroedNormals = static_cast<std::int32_t>(std::count(zeroed.begin(), zeroed.end(), 1));
+      return S_OK;
+    }
     if (token != AseToken::kMeshVertexNormal) continue;
     std::string_view words[4];
     for (std::string_view& word : words) {
@@ -621,7 +626,10 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
                          AseWordToFloat(words[2])};
     // Degenerate faces in old exports have NaN normals: drawn as a zero normal.
     const Vector3& n = object.normals[i];
-    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) object.normals[i] = {};
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {
+      object.normals[i] = {};
+      zeroed[i] = 1;
+    }
     object.normalGiven[i] = 1;
   }
 }

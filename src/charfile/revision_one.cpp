@@ -1,5 +1,8 @@
 #include "charfile/revision_one.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,7 +41,11 @@ bool ConvertTaeToVersion1(const TaeDocument& in, TaeDocument* out, std::string* 
   }
   std::vector<BindMatrices> binds;
   binds.reserve(in.objects.size());
-  for (const TaeObjectRecord& o : in.objects) binds.push_back(DeriveBindMatrices(o.matrix));
+  std::unordered_map<std::string_view, std::size_t> byName;
+  for (std::size_t i = 0; i < in.objects.size(); ++i) {
+    binds.push_back(DeriveBindMatrices(in.objects[i].matrix));
+    byName.emplace(in.objects[i].name, i);
+  }
 
   TaeDocument doc;
   doc.version = kTaeVersion1;
@@ -49,9 +56,19 @@ bool ConvertTaeToVersion1(const TaeDocument& in, TaeDocument* out, std::string* 
   doc.ticksPerFrame = in.ticksPerFrame;
   for (std::size_t i = 0; i < in.objects.size(); ++i) {
     const TaeObjectRecord& o = in.objects[i];
-    // The parser guarantees a parent id of -1 or an earlier entry.
-    const BindMatrices* parent =
-        o.parentId >= 0 ? &binds[static_cast<std::size_t>(o.parentId)] : nullptr;
+    // The parent id is the character's object id, not an index into this file's entries: the
+    // parent is the entry of that name. Local tracks need its bind, so a parent the file lacks
+    // cannot be converted without the character.
+    const BindMatrices* parent = nullptr;
+    if (o.parentId != -1) {
+      const auto found = byName.find(o.parentName);
+      if (found == byName.end()) {
+        *error = "entry " + std::to_string(i) + " \"" + o.name + "\": its parent \"" +
+                 o.parentName + "\" is not in the file";
+        return false;
+      }
+      parent = &binds[found->second];
+    }
     const Matrix4 local = BindLocal(binds[i].world, parent != nullptr ? &parent->inverse : nullptr);
     TaeObjectRecord r;
     r.id = o.id;

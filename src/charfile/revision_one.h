@@ -20,6 +20,8 @@ MaterialRecord Revision1Material();
 
 // False, with the reason in *error and *out untouched, when in is not of revision 2.1.
 bool ConvertTceToRevision1(const TceDocument& in, TceDocument* out, std::string* error);
+// The same; also false when an entry's parent (found by name: the parent id is the character's
+// object id) is not among the file's entries, since its local tracks are relative to that bind.
 bool ConvertTaeToVersion1(const TaeDocument& in, TaeDocument* out, std::string* error);
 
 }  // namespace tervalo

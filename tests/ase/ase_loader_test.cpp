@@ -371,6 +371,38 @@ TEST(LoadAse, ADumpThatCannotBeWrittenFailsAfterLoadingAndSaysSo) {
   EXPECT_EQ(reason, ui.ui.messages[0].text);
 }
 
+// Old exports write NaN or overflowing normals for degenerate faces: the file loads, each such
+// vertex gets a zero normal, and one notice per object counts them.
+TEST(LoadAse, NonFiniteNormalsLoadAsZeroWithOneNoticePerObject) {
+  std::string text = ReadFixture("rig.ase");
+  const std::string normal = "*MESH_VERTEXNORMAL 1\t0.0000\t-1.0000\t0.0000";
+  ASSERT_NE(text.find(normal), std::string::npos);
+  for (std::size_t at = text.find(normal); at != std::string::npos; at = text.find(normal, at)) {
+    text.replace(at, normal.size(), "*MESH_VERTEXNORMAL 1\t1e39\t-1.0000\t0.0000");
+  }
+  const std::string other = "*MESH_VERTEXNORMAL 3\t0.0000\t-1.0000\t0.0000";
+  ASSERT_NE(text.find(other), std::string::npos);
+  text.replace(text.find(other), other.size(), "*MESH_VERTEXNORMAL 3\t-1e39\t1e39\t0.0000");
+  ScopedRecordingUi ui;
+  Scene scene;
+  AseLoadOptions options;
+  options.writeDump = false;
+  ASSERT_EQ(LoadAseFromMemory(scene, text, "models/old.ase", options, nullptr, test::Shown()),
+            S_OK);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0].title, "확인 메시지");
+  EXPECT_NE(ui.ui.messages[0].text.find("old.ase: "), std::string::npos);
+  EXPECT_NE(ui.ui.messages[0].text.find("\"Body\": 2 vertex normals are not a finite number"),
+            std::string::npos)
+      << ui.ui.messages[0].text;
+  for (const CharacterObject& object : scene.header->objects) {
+    for (const MeshVertex& v : object.vertices) {
+      EXPECT_TRUE(std::isfinite(v.normal.x) && std::isfinite(v.normal.y) &&
+                  std::isfinite(v.normal.z));
+    }
+  }
+}
+
 TEST(LoadAse, AByte0xFFInANameLineMakesTheNameEof) {
   LoadedAse loaded;
   LoadText(loaded, "*GEOMOBJECT {\r\n*NODE_NAME \"Na\xFFme\"\r\n}\r\n");

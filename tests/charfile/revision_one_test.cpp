@@ -32,6 +32,41 @@ TEST(RevisionOne, RefusesFilesThatAreNotRevisionTwoPointOne) {
   EXPECT_EQ(taeOut.firstFrame, 7);
 }
 
+// Parent ids in a motion file are the character's object ids: a file that holds some of the
+// bones, in another order, finds each parent by name; one whose parent is absent is refused.
+TEST(RevisionOne, ParentsAreFoundByNameNotByParentId) {
+  TaeDocument doc;
+  doc.lastFrame = 4;
+  TaeObjectRecord child;
+  child.name = "Bip01 L Calf";
+  child.parentId = 6;  // the thigh's id in the character; this file has two entries
+  child.parentName = "Bip01 L Thigh";
+  MatrixTranslation(child.matrix, 0.0f, 0.5f, 0.0f);
+  TaeObjectRecord thigh;
+  thigh.name = "Bip01 L Thigh";
+  thigh.parentId = 40;
+  thigh.parentName = "Bip01 Pelvis";
+  MatrixTranslation(thigh.matrix, 0.0f, 1.0f, 0.0f);
+
+  TaeDocument reordered = doc;
+  TaeObjectRecord root = thigh;
+  root.parentId = -1;
+  root.parentName.clear();
+  reordered.objects = {child, root};
+  TaeDocument out;
+  std::string error;
+  ASSERT_TRUE(ConvertTaeToVersion1(reordered, &out, &error)) << error;
+  ASSERT_EQ(out.objects.size(), 2u);
+  EXPECT_EQ(out.objects[0].parentId, 6);
+
+  TaeDocument missingParent = doc;
+  missingParent.objects = {child, thigh};
+  out.firstFrame = 9;
+  EXPECT_FALSE(ConvertTaeToVersion1(missingParent, &out, &error));
+  EXPECT_EQ(error, "entry 1 \"Bip01 L Thigh\": its parent \"Bip01 Pelvis\" is not in the file");
+  EXPECT_EQ(out.firstFrame, 9);
+}
+
 // A bone whose track starts after frame 0 gets the frame-0 key the motion tool would put in
 // front of it, from its frame-0 matrix relative to its parent; later keys chain.
 TEST(RevisionOne, TracksThatStartLateGetTheirFrameZeroKey) {
