@@ -75,7 +75,7 @@ const std::string& Samples() {
   return folder;
 }
 
-// ---- a glTF player that follows the specification ----
+// A glTF player that follows glTF's own rules.
 
 struct Column {
   std::array<double, 16> m{};  // column-major, column vectors
