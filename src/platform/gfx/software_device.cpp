@@ -8,6 +8,7 @@
 
 #include "platform/gfx/raster_threads.h"
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/fvf_layout.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/software_surface.h"
 
@@ -85,66 +86,6 @@ struct CameraLight {
   float falloff = 0;
   float cosHalfTheta = 0, cosHalfPhi = 0;
 };
-
-// Vertex layout of an FVF code.
-struct FvfLayout {
-  bool pretransformed = false;
-  int stride = 0;
-  int normal = -1;
-  int diffuse = -1;
-  int specular = -1;
-  int texCoords = -1;
-  int texCount = 0;
-};
-
-bool DecodeFvf(std::uint32_t fvf, FvfLayout* layout) {
-  constexpr std::uint32_t kKnown = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_DIFFUSE |
-                                   D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
-  if (fvf & ~kKnown) return false;
-  FvfLayout l;
-  const std::uint32_t position = fvf & D3DFVF_POSITION_MASK;
-  if (position == D3DFVF_XYZ) {
-    l.stride = 12;
-  } else if (position == D3DFVF_XYZRHW) {
-    l.pretransformed = true;
-    l.stride = 16;
-  } else {
-    return false;
-  }
-  if (fvf & D3DFVF_NORMAL) {
-    if (l.pretransformed) return false;
-    l.normal = l.stride;
-    l.stride += 12;
-  }
-  if (fvf & D3DFVF_DIFFUSE) {
-    l.diffuse = l.stride;
-    l.stride += 4;
-  }
-  if (fvf & D3DFVF_SPECULAR) {
-    l.specular = l.stride;
-    l.stride += 4;
-  }
-  l.texCount = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-  if (l.texCount > 8) return false;
-  if (l.texCount > 0) {
-    l.texCoords = l.stride;
-    l.stride += 8 * l.texCount;
-  }
-  *layout = l;
-  return true;
-}
-
-inline float ReadFloat(const std::uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
-
-inline std::uint32_t ReadU32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 // A vertex in clip space with its shaded attributes; clipping interpolates all of it.
 struct ClipVertex {
