@@ -1,35 +1,26 @@
 #include "motiontool/qt_parvo_window.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileSystemWatcher>
-#include <QTimer>
-#include <QSettings>
-#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <map>
 
-#include "charfile/file_io.h"
 #include "motiontool/qt_motion_list_dialog.h"
 #include "motiontool/tool_commands.h"
 #include "motiontool/tool_menus.h"
 #include "platform/input/qt_key_map.h"
-#include "platform/ui/qt_timeline_bar.h"
-#include "platform/ui/report.h"
 #include "render/device_title.h"
-#include "render/view_aid_menu.h"
 
 namespace tervalo {
 namespace {
 
-constexpr char kFitSetting[] = "view/fitToCharacter";
-
-QSettings ParvoSettings() { return QSettings(QStringLiteral("Tervalo"), QStringLiteral("Parvo")); }
+// The settings (the remembered "Fit to character" choice) are kept under this program name.
+constexpr char kParvoSettingsName[] = "Parvo";
 
 }  // namespace
 
@@ -43,45 +34,7 @@ ParvoWindow::ParvoWindow(GfxPlatform& platform, UiServices& ui, const Clock& clo
   window_->SetMinimumClientSize(kToolMinimumClientWidth, kToolMinimumClientHeight);
   window_->setWindowFlag(Qt::WindowStaysOnTopHint);
   shell_.OnInitMenuPopup();
-  shell_.aids().fitToCharacter = ParvoSettings().value(kFitSetting, false).toBool();
-  timeline_ = new QtTimelineBar;
-  QtTimelineBar::Handlers handlers;
-  handlers.scrub = [this](int frame) {
-    shell_.ScrubTo(static_cast<float>(frame));
-    shell_.DrawNow();
-  };
-  handlers.playPause = [this] {
-    PlaybackState& playback = shell_.character().playback;
-    playback.playing = playback.playing != 0 ? 0 : 1;
-  };
-  handlers.step = [this](int delta) {
-    shell_.ScrubTo(
-        StepTimelineFrame(shell_.character().playback.currentFrame, delta, shell_.PlayRange()));
-    shell_.DrawNow();
-    RefreshTimeline();
-  };
-  handlers.jump = [this](bool last) {
-    const TimelineRange range = shell_.PlayRange();
-    shell_.ScrubTo(last ? range.last : range.first);
-    shell_.DrawNow();
-    RefreshTimeline();
-  };
-  handlers.speed = [this](double speed) {
-    shell_.aids().speed = ClampTimelineSpeed(static_cast<float>(speed));
-  };
-  handlers.loop = [this](bool on) { shell_.aids().loop = on; };
-  handlers.realTime = [this](bool on) { shell_.aids().realTime = on; };
-  handlers.editingDone = [this] { window_->view()->setFocus(); };
-  timeline_->SetHandlers(std::move(handlers));
-  window_->SetBottomBar(timeline_);
-  sinceStart_.start();
-  watcher_ = new QFileSystemWatcher(window_.get());
-  QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, window_.get(),
-                   [this](const QString&) { FilesChanged(); });
-  reloadTimer_ = new QTimer(window_.get());
-  reloadTimer_->setInterval(50);
-  QObject::connect(reloadTimer_, &QTimer::timeout, window_.get(), [this] { ReloadWhenSettled(); });
-  UpdateAidMarks();
+  aids_ = std::make_unique<QtViewAids>(*window_, shell_, ui, kParvoSettingsName);
   display_.SetCloseWindowCallback([this] {
     // The display gives up from inside a handler or Create: close once that has returned.
     QMetaObject::invokeMethod(
@@ -117,142 +70,19 @@ bool ParvoWindow::LoadFiles(const std::vector<std::string>& paths,
   ++busy_;
   const bool ok = shell_.LoadFiles(paths, skipped, failed);
   --busy_;
-  WatchLoadedFiles();
-  RefreshProblems();
+  aids_->WatchLoadedFiles();
+  aids_->RefreshProblems();
   return ok;
 }
 
-void ParvoWindow::SetFitToCharacter(bool on) {
-  shell_.SetFitToCharacter(on);
-  UpdateAidMarks();
-}
-
-void ParvoWindow::ShowTimeline(bool shown) {
-  window_->ShowBottomBar(shown);
-  RefreshTimeline();
-  UpdateAidMarks();
-}
-
-bool ParvoWindow::SavePicture(const std::string& path) {
-  return window_->view()->image().save(QFile::decodeName(QByteArray::fromStdString(path)), "PNG");
-}
-
-void ParvoWindow::SetWatchFiles(bool on) {
-  watching_ = on;
-  WatchLoadedFiles();
-  UpdateAidMarks();
-}
-
-void ParvoWindow::WatchLoadedFiles() {
-  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
-  if (!watching_) {
-    debounce_.Done();
-    reloadTimer_->stop();
-    return;
-  }
-  for (const std::string& path : shell_.loadedFiles()) {
-    watcher_->addPath(QFile::decodeName(QByteArray::fromStdString(path)));
-  }
-}
-
-void ParvoWindow::FilesChanged() {
-  if (!watching_) return;
-  debounce_.Changed(static_cast<std::uint32_t>(sinceStart_.elapsed()));
-  if (!reloadTimer_->isActive()) reloadTimer_->start();
-}
-
-void ParvoWindow::ReloadWhenSettled() {
-  if (!debounce_.Due(static_cast<std::uint32_t>(sinceStart_.elapsed()))) return;
-  debounce_.Done();
-  reloadTimer_->stop();
-  const std::string refused = shell_.ReloadFiles();
-  // A file replaced by a rename is no longer the one watched: watch the new one.
-  WatchLoadedFiles();
-  shell_.DrawNow();
-  RefreshTimeline();
-  RefreshProblems();
-  std::string names;
-  for (const std::string& path : shell_.loadedFiles()) {
-    names += (names.empty() ? "" : ", ") + BareFileName(path);
-  }
-  window_->ShowStatus(refused.empty() ? "Reloaded " + names : "Reload refused: " + refused);
-}
-
-void ParvoWindow::ShowProblems(bool shown) {
-  window_->ShowProblems(shown);
-  problemsRevision_ = -1;  // the panel lists what is there now
-  RefreshProblems();
-  UpdateAidMarks();
-}
-
-void ParvoWindow::RefreshProblems() {
-  LoadProblems& problems = shell_.problems();
-  if (problems.revision() == problemsRevision_) return;
-  problemsRevision_ = problems.revision();
-  window_->SetProblems(problems.entries(), problems.TakeAdded());
-}
-
-void ParvoWindow::UpdateAidMarks() {
-  window_->SetChecked(kCmdFitToCharacter, shell_.aids().fitToCharacter);
-  window_->SetChecked(kCmdSkeleton, shell_.aids().showSkeleton);
-  window_->SetChecked(kCmdTimeline, window_->bottomBarShown());
-  window_->SetChecked(kCmdWatchFiles, watching_);
-  window_->SetChecked(kCmdProblems, window_->problemsShown());
-}
-
-void ParvoWindow::RefreshTimeline() {
-  if (!window_->bottomBarShown()) return;
-  const TimelineRange range = shell_.PlayRange();
-  const PlaybackState& playback = shell_.character().playback;
-  timeline_->Show(SliderMinimum(range), SliderMaximum(range), playback.currentFrame,
-                  playback.playing != 0);
-}
-
-void ParvoWindow::SavePictureCommand() {
-  FileDialogRequest request;
-  request.filter = "PNG pictures (*.png)|*.png";
-  request.defaultExtension = "png";
-  request.overwritePrompt = true;
-  std::string path;
-  if (!shell_.ui().SaveFileDialog(request, &path) || path.empty()) return;
-  if (!SavePicture(path)) {
-    ReportError("%s: the picture could not be written", BareFileName(path).c_str());
-  }
-}
-
 void ParvoWindow::OnCommand(int command) {
-  switch (command) {
-    case kCmdTimeline:
-      ShowTimeline(!window_->bottomBarShown());
-      return;
-    case kCmdProblems:
-      ShowProblems(!window_->problemsShown());
-      return;
-    case kCmdSavePicture:
-      SavePictureCommand();
-      return;
-    case kCmdWatchFiles:
-      SetWatchFiles(!watching_);
-      return;
-    case kCmdFitToCharacter:
-      shell_.OnCommand(command);
-      ParvoSettings().setValue(kFitSetting, shell_.aids().fitToCharacter);
-      break;
-    default:
-      shell_.OnCommand(command);
-      if (command == kCmdTceLoad || command == kCmdTaeLoad || command == kCmdNew) {
-        WatchLoadedFiles();
-      }
-      break;
-  }
-  RefreshProblems();
-  UpdateAidMarks();
+  aids_->OnCommand(command, command == kCmdTceLoad || command == kCmdTaeLoad || command == kCmdNew);
 }
 
 void ParvoWindow::OnIdle() {
   if (busy_ == 0 && shell_.WantsFrames()) {
     shell_.RunToolFrame();
-    RefreshTimeline();
+    aids_->RefreshTimeline();
   }
 }
 
@@ -260,17 +90,7 @@ void ParvoWindow::OnKey(const QKeyEvent& event, bool pressed) {
   if (!pressed) return;
   // Key-down messages repeat while a key is held, so auto-repeats count as well.
   const KeyCodes codes = MapQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
-  if (codes.vk == 0) return;
-  if (codes.vk == kKeyTimeline) {
-    if (!event.isAutoRepeat()) ShowTimeline(!window_->bottomBarShown());
-    return;
-  }
-  if (codes.vk == kKeyProblems) {
-    if (!event.isAutoRepeat()) ShowProblems(!window_->problemsShown());
-    return;
-  }
-  shell_.OnKeyDown(codes.vk);
-  if (codes.vk == kKeySkeleton) UpdateAidMarks();
+  if (codes.vk != 0) aids_->OnKey(codes.vk, event.isAutoRepeat());
 }
 
 void ParvoWindow::OnMouse(const QMouseEvent& event) {
@@ -330,11 +150,10 @@ void ParvoWindow::OnClientResized(int, int, bool minimized) {
 void ParvoWindow::OnClientMoved(int x, int y) { shell_.OnMove(x, y); }
 
 void ParvoWindow::OnFilesDropped(const std::vector<std::string>& paths) {
-  LoadFiles(paths, nullptr, nullptr);
-  // Shown at once, even when the drop came from another, active window.
-  shell_.DrawNow();
-  RefreshTimeline();
-  RefreshProblems();
+  ++busy_;
+  shell_.LoadFiles(paths, nullptr, nullptr);
+  --busy_;
+  aids_->ShowLoaded();
 }
 
 void ParvoWindow::OnClose() {

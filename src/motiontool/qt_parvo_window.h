@@ -4,8 +4,6 @@
 
 #include <functional>
 #include <memory>
-
-#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
@@ -16,14 +14,9 @@
 #include "platform/ui/qt_app_window.h"
 #include "platform/ui/ui_services.h"
 #include "render/directx.h"
-#include "render/reload_debounce.h"
-
-class QFileSystemWatcher;
-class QTimer;
+#include "render/qt_view_aids.h"
 
 namespace tervalo {
-
-class QtTimelineBar;
 
 class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
  public:
@@ -44,22 +37,15 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   // What ending the loop does (QCoreApplication::exit by default).
   void SetQuitHandler(std::function<void(int)> quit) { quit_ = std::move(quit); }
 
-  // The "Fit to character" preference for this run (--fit), not remembered; the menu's toggle
-  // remembers its choice for the next start.
-  void SetFitToCharacter(bool on);
-  // Reload on change: while on, the loaded files are watched and, once a change has settled,
-  // reloaded (ReloadFiles), the outcome shown in the status bar. Off at the start.
-  void SetWatchFiles(bool on);
-  bool watchingFiles() const { return watching_; }
-  // Watches the files the character now comes from (after every load while watching).
-  void WatchLoadedFiles();
-  // Shows or hides the timeline bar under the picture (T, View > Timeline).
-  void ShowTimeline(bool shown);
-  // Shows or hides the Problems panel (P, View > Problems), hidden at the start.
-  void ShowProblems(bool shown);
-  // Writes the picture as last shown to path as PNG; false when it could not be written.
-  bool SavePicture(const std::string& path);
-  QtTimelineBar& timelineBar() { return *timeline_; }
+  // The timeline bar, the Problems panel, Save Picture, Reload on Change and the View menu's
+  // marks; the menu's "Fit to character" toggle is remembered for the next start.
+  QtViewAids& viewAids() { return *aids_; }
+  QtTimelineBar& timelineBar() { return aids_->timelineBar(); }
+  // The "Fit to character" preference for this run (--fit), not remembered.
+  void SetFitToCharacter(bool on) { aids_->SetFitToCharacter(on); }
+  void SetWatchFiles(bool on) { aids_->SetWatchFiles(on); }
+  bool watchingFiles() const { return aids_->watchingFiles(); }
+  bool SavePicture(const std::string& path) { return aids_->SavePicture(path); }
 
   QtAppWindow& window() { return *window_; }
   ToolShell& shell() { return shell_; }
@@ -88,24 +74,11 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   int ChooseMotion(const std::vector<MotionListEntry>& motions, int currentMotion) override;
 
  private:
-  void UpdateAidMarks();
-  void FilesChanged();
-  void ReloadWhenSettled();
-  void RefreshTimeline();
-  void RefreshProblems();
-  void SavePictureCommand();
-
   DisplayDevice display_;
   ToolShell shell_;
   std::unique_ptr<QtAppWindow> window_;
   std::function<void(int)> quit_;
-  QtTimelineBar* timeline_ = nullptr;  // owned by the window
-  QFileSystemWatcher* watcher_ = nullptr;  // owned by the window
-  QTimer* reloadTimer_ = nullptr;          // owned by the window
-  QElapsedTimer sinceStart_;
-  ReloadDebounce debounce_;
-  bool watching_ = false;
-  int problemsRevision_ = 0;  // the problem list's revision the panel shows
+  std::unique_ptr<QtViewAids> aids_;
   int busy_ = 0;  // loads in progress outside the window's own handlers
   bool destroyed_ = false;
 };

@@ -205,7 +205,7 @@ void ToolShell::OnKeyDown(int virtualKey) {
   const int motionCount = character_.motionTable.MotionCount();
   switch (virtualKey) {
     case VK_SPACE:
-      playback.playing = playback.playing != 0 ? 0 : 1;
+      TogglePlaying();
       break;
     case VK_LEFT:
       MoveLight(0, kLightKeyStep);
@@ -268,7 +268,7 @@ void ToolShell::OnCommand(int command) {
       textures_.ClearTextures();
       state_.axis = 1;
       state_.dragMode = 1;
-      aids_.havePivot = false;
+      aids_.mouse.ForgetPivot();
       loadedFiles_.clear();
       SetGroupChecks(kAxisCommands, 3, state_.axis);
       SetGroupChecks(kDragModeCommands, 2, state_.dragMode);
@@ -493,12 +493,9 @@ Bounds3 ToolShell::CharacterBox() const {
 void ToolShell::FrameCharacter() {
   const Bounds3 box = CharacterBox();
   if (box.empty) return;
-  const ViewLens lens = ToolLens(sceneState_.fieldOfView, display_.RenderWidth(),
-                                 display_.RenderHeight(), sceneState_.nearPlane);
-  PlaceToolCamera(camera_, FramedPosition(box, camera_.look, camera_.up, lens), camera_.look,
+  PlaceToolCamera(camera_, FramedPosition(box, camera_.look, camera_.up, Lens()), camera_.look,
                   camera_.up, viewDevice_);
-  aids_.pivot = box.Centre();
-  aids_.havePivot = true;
+  aids_.mouse.SetPivot(box.Centre());
 }
 
 void ToolShell::FramedPreset(ToolCameraPreset preset) {
@@ -559,7 +556,7 @@ std::string ToolShell::ReloadFiles() {
 }
 
 void ToolShell::AfterLoad() {
-  aids_.havePivot = false;
+  aids_.mouse.ForgetPivot();
   if (aids_.fitToCharacter) FrameCharacter();
 }
 
@@ -576,6 +573,11 @@ TimelineRange ToolShell::PlayRange() const {
   return TimelineRange{static_cast<float>(character_.firstFrame),
                        static_cast<float>(character_.lastFrame)}
       .Normalised();
+}
+
+void ToolShell::TogglePlaying() {
+  PlaybackState& playback = character_.playback;
+  playback.playing = playback.playing != 0 ? 0 : 1;
 }
 
 void ToolShell::ScrubTo(float frame) {
@@ -603,36 +605,31 @@ void ToolShell::TimelineTick(std::uint32_t now) {
   if (ended) playback.playing = 0;
 }
 
-void ToolShell::EnsurePivot() {
-  if (aids_.havePivot) return;
-  const Bounds3 box = CharacterBox();
-  aids_.pivot = box.empty ? Vector3{} : box.Centre();
-  aids_.havePivot = true;
-}
-
 void ToolShell::MouseCameraPress(int x, int y, bool shift) {
-  EnsurePivot();
-  aids_.drag.Press(x, y, shift);
+  aids_.mouse.Press(x, y, shift, [this] { return CharacterBox(); });
 }
 
 void ToolShell::MouseCameraMove(int x, int y) {
   CameraPose pose{camera_.eye, camera_.look, camera_.up};
-  const ViewLens lens = ToolLens(sceneState_.fieldOfView, display_.RenderWidth(),
-                                 display_.RenderHeight(), sceneState_.nearPlane);
-  const float distance = VectorDot(aids_.pivot - pose.position, pose.look);
-  const float perPixel = PanUnitsPerPixel(distance, lens.tanHalfHeight, display_.RenderHeight());
-  if (!aids_.drag.Move(x, y, pose, aids_.pivot, perPixel)) return;
+  if (aids_.mouse.Move(x, y, pose, Lens(), display_.RenderHeight())) PlaceCamera(pose);
+}
+
+void ToolShell::MouseCameraRelease() { aids_.mouse.Release(); }
+
+void ToolShell::MouseCameraWheel(int angleDelta) {
+  CameraPose pose{camera_.eye, camera_.look, camera_.up};
+  if (aids_.mouse.Wheel(angleDelta, pose, Lens(), [this] { return CharacterBox(); })) {
+    PlaceCamera(pose);
+  }
+}
+
+void ToolShell::PlaceCamera(const CameraPose& pose) {
   PlaceToolCamera(camera_, pose.position, pose.look, pose.up, viewDevice_);
 }
 
-void ToolShell::MouseCameraRelease() { aids_.drag.Release(); }
-
-void ToolShell::MouseCameraWheel(int angleDelta) {
-  if (angleDelta == 0) return;
-  EnsurePivot();
-  CameraPose pose{camera_.eye, camera_.look, camera_.up};
-  DollyCamera(pose, aids_.pivot, WheelDollyFactor(angleDelta), sceneState_.nearPlane * 1.05f);
-  PlaceToolCamera(camera_, pose.position, pose.look, pose.up, viewDevice_);
+ViewLens ToolShell::Lens() const {
+  return ToolLens(sceneState_.fieldOfView, display_.RenderWidth(), display_.RenderHeight(),
+                  sceneState_.nearPlane);
 }
 
 std::vector<TextLine> ToolShell::StatusLines() const {

@@ -19,6 +19,7 @@
 #include "render/timeline.h"
 #include "render/tool_camera.h"
 #include "render/view_aids.h"
+#include "render/view_aids_core.h"
 
 namespace tervalo {
 
@@ -58,12 +59,12 @@ struct ToolShellState {
   std::uint32_t rateTime = 0;  // clock milliseconds of the last rate update
 };
 
-class ToolShell {
+class ToolShell final : public ViewAidsCore {
  public:
   // None of the arguments is owned; all must outlive the shell. The display's window must be
   // set before Start. The shell installs its texture list in its character.
   ToolShell(DisplayDevice& display, UiServices& ui, const Clock& clock, ToolWindowHost& host);
-  ~ToolShell();
+  ~ToolShell() override;
   ToolShell(const ToolShell&) = delete;
   ToolShell& operator=(const ToolShell&) = delete;
 
@@ -88,9 +89,9 @@ class ToolShell {
   // (x, y): signed client coordinates of the pointer. One drag step while the button is down.
   void OnMouseMove(int x, int y);
   // A key-down message by virtual-key code (VK_*); other keys do nothing.
-  void OnKeyDown(int virtualKey);
+  void OnKeyDown(int virtualKey) override;
   // A menu command (kCmd*); unknown numbers do nothing.
-  void OnCommand(int command);
+  void OnCommand(int command) override;
 
   // True while the loop should run frames: the active and ready flags are both set.
   bool WantsFrames() const { return state_.active != 0 && state_.ready != 0; }
@@ -125,30 +126,34 @@ class ToolShell {
   // keeping its direction; the framed centre becomes the mouse camera's pivot.
   void FrameCharacter();
   // While on, every load frames the character and drag pans step by a share of its size.
-  void SetFitToCharacter(bool on);
+  void SetFitToCharacter(bool on) override;
   // The overlay is drawn: its toggle is on, or no object has a mesh.
   bool SkeletonShown() const;
   // The current motion's start to end frame; the character's range with no motion loaded.
-  TimelineRange PlayRange() const;
+  TimelineRange PlayRange() const override;
   // Stops playing (and any blend) and poses the current motion at frame, clamped to the range.
   // Nothing with no motion loaded.
-  void ScrubTo(float frame);
+  void ScrubTo(float frame) override;
+  // The current motion's frame shown and the playing flag; the toggle is the SPACE key's.
+  float CurrentFrame() const override { return character_.playback.currentFrame; }
+  bool Playing() const override { return character_.playback.playing != 0; }
+  void TogglePlaying() override;
   // Middle-button drags (orbit; with shift, pan) and wheel turns (eighths of a degree).
   void MouseCameraPress(int x, int y, bool shift);
   void MouseCameraMove(int x, int y);
   void MouseCameraRelease();
   void MouseCameraWheel(int angleDelta);
   // Draws the current frame without advancing anything, active or not. False while not ready.
-  bool DrawNow();
-  ViewAids& aids() { return aids_; }
+  bool DrawNow() override;
+  ViewAids& aids() override { return aids_; }
   const ViewAids& aids() const { return aids_; }
   // The files the character came from: its TCE file, then the TAE files loaded since.
-  const std::vector<std::string>& loadedFiles() const { return loadedFiles_; }
+  const std::vector<std::string>& loadedFiles() const override { return loadedFiles_; }
   // Loads every file of loadedFiles again as the commands would, keeping the camera, the current
   // motion and frame, the play state and the aids; a refused character keeps the one shown with
   // its motions. The loaders' messages are not shown: the first one is returned (empty when every
   // file loaded).
-  std::string ReloadFiles();
+  std::string ReloadFiles() override;
 
   // The loaded motions, in table order.
   std::vector<MotionListEntry> MotionList() const;
@@ -162,7 +167,7 @@ class ToolShell {
   ToolSceneState& sceneState() { return sceneState_; }
   TextureList& textures() { return textures_; }
   // The notices of the loads behind what is shown (a character load starts it afresh).
-  LoadProblems& problems() { return problems_; }
+  LoadProblems& problems() override { return problems_; }
   const ToolShellState& state() const { return state_; }
   ToolMenuChecks MenuChecks() const;
 
@@ -189,7 +194,10 @@ class ToolShell {
   HRESULT LoadCharacterAndNote(const std::string& path);
   HRESULT LoadMotionAndNote(const std::string& path);
   Bounds3 CharacterBox() const;
-  void EnsurePivot();
+  // The camera at pose, its view handed to the device.
+  void PlaceCamera(const CameraPose& pose);
+  // The projection the device draws with at its present size.
+  ViewLens Lens() const;
   void FramedPreset(ToolCameraPreset preset);
   void TimelineTick(std::uint32_t now);
   HRESULT DrawFrame();

@@ -1,11 +1,11 @@
 // The state of the view aids both programs share on top of their documented behaviour: the
-// "Fit to character" preference, the skeleton toggle, the mouse camera's pivot and drag, and the
-// timeline's speed, loop and real-time choices with their clock. Every field starts at the value
-// that leaves the programs exactly as documented.
+// "Fit to character" preference, the skeleton toggle, the mouse camera (its pivot and drag), and
+// the timeline's speed, loop and real-time choices with their clock. Every field starts at the
+// value that leaves the programs exactly as documented.
 #pragma once
 
 #include "math/vector3.h"
-#include "render/orbit_camera.h"
+#include "render/mouse_camera.h"
 #include "render/timeline.h"
 #include "render/view_framing.h"
 
@@ -17,11 +17,9 @@ inline constexpr float kFittedStepShare = 0.05f;
 struct ViewAids {
   bool fitToCharacter = false;  // frame after every load, scale steps with the size
   bool showSkeleton = false;    // the overlay toggle (a skeleton-only file shows it anyway)
-  // The point the mouse camera orbits about: the centre of the last framing, else the centre of
-  // the character when the drag began.
-  Vector3 pivot;
-  bool havePivot = false;
-  MouseCameraDrag drag;
+  // Orbits about the centre of the last framing, else the centre of the character when the
+  // first drag or wheel turn after a load began.
+  MouseCamera mouse;
   // Timeline choices; at 1×, looping, per draw, playback is the programs' own.
   float speed = 1.0f;
   bool loop = true;

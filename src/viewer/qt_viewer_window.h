@@ -4,8 +4,6 @@
 #pragma once
 
 #include <memory>
-
-#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
@@ -15,16 +13,12 @@
 #include "platform/ui/qt_app_window.h"
 #include "platform/ui/qt_ui_services.h"
 #include "render/directx.h"
-#include "render/reload_debounce.h"
+#include "render/qt_view_aids.h"
 #include "viewer/viewer_shell.h"
-
-class QFileSystemWatcher;
-class QTimer;
 
 namespace tervalo {
 
 class Clock;
-class QtTimelineBar;
 
 inline constexpr const char* kViewerTitle = "Figmont";
 inline constexpr int kViewerClientWidth = 640;
@@ -51,23 +45,15 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   ViewerShell& shell() { return *shell_; }
   DisplayDevice& display() { return display_; }
   InputSystem& inputSystem() { return inputSystem_; }
-  QtTimelineBar& timelineBar() { return *timeline_; }
-
-  // The "Fit to character" preference for this run (--fit), not remembered; the menu's toggle
-  // remembers its choice for the next start.
-  void SetFitToCharacter(bool on);
-  // Reload on change: while on, the loaded files are watched and, once a change has settled,
-  // reloaded (ReloadFiles), the outcome shown in the status bar. Off at the start.
-  void SetWatchFiles(bool on);
-  bool watchingFiles() const { return watching_; }
-  // Watches the files the character now comes from (after every load while watching).
-  void WatchLoadedFiles();
-  // Shows or hides the timeline bar under the picture (the T key and View > Timeline).
-  void ShowTimeline(bool shown);
-  // Shows or hides the Problems panel (P, View > Problems), hidden at the start.
-  void ShowProblems(bool shown);
-  // Writes the picture as last shown to path as PNG; false when it could not be written.
-  bool SavePicture(const std::string& path);
+  // The timeline bar, the Problems panel, Save Picture, Reload on Change and the View menu's
+  // marks; the menu's "Fit to character" toggle is remembered for the next start.
+  QtViewAids& viewAids() { return *aids_; }
+  QtTimelineBar& timelineBar() { return aids_->timelineBar(); }
+  // The "Fit to character" preference for this run (--fit), not remembered.
+  void SetFitToCharacter(bool on) { aids_->SetFitToCharacter(on); }
+  void SetWatchFiles(bool on) { aids_->SetWatchFiles(on); }
+  bool watchingFiles() const { return aids_->watchingFiles(); }
+  bool SavePicture(const std::string& path) { return aids_->SavePicture(path); }
 
   // QtAppWindowHandler
   void OnCommand(int command) override;
@@ -95,20 +81,7 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   std::unique_ptr<QtAppWindow> window_;
   DisplayDevice display_;
   std::unique_ptr<ViewerShell> shell_;
-  QtTimelineBar* timeline_ = nullptr;  // owned by the window
-  QFileSystemWatcher* watcher_ = nullptr;  // owned by the window
-  QTimer* reloadTimer_ = nullptr;          // owned by the window
-  QElapsedTimer sinceStart_;
-  ReloadDebounce debounce_;
-  bool watching_ = false;
-  int problemsRevision_ = 0;  // the problem list's revision the panel shows
-
-  void UpdateAidMarks();
-  void FilesChanged();
-  void ReloadWhenSettled();
-  void RefreshTimeline();
-  void RefreshProblems();
-  void SavePictureCommand();
+  std::unique_ptr<QtViewAids> aids_;
 };
 
 }  // namespace tervalo

@@ -138,8 +138,7 @@ void ViewerShell::FrameCharacter() {
   if (box.empty) return;
   camera_.position = FramedPosition(box, camera_.look, camera_.up, ViewerLens());
   ApplyViewerCamera(camera_, cameraDevice_);
-  aids_.pivot = box.Centre();
-  aids_.havePivot = true;
+  aids_.mouse.SetPivot(box.Centre());
   if (cameraController_) cameraController_->SetMoveStep(aids_.StepFor(box, 1.0f));
 }
 
@@ -158,7 +157,7 @@ void ViewerShell::SetFitToCharacter(bool on) {
 }
 
 void ViewerShell::AfterLoad() {
-  aids_.havePivot = false;
+  aids_.mouse.ForgetPivot();
   if (aids_.fitToCharacter) FrameCharacter();
 }
 
@@ -199,38 +198,28 @@ void ViewerShell::TimelineTick(std::uint32_t now) {
   if (ended) animation_.playing = false;
 }
 
-void ViewerShell::EnsurePivot() {
-  if (aids_.havePivot) return;
-  const Bounds3 box = CharacterBox();
-  aids_.pivot = box.empty ? Vector3{} : box.Centre();
-  aids_.havePivot = true;
-}
-
 void ViewerShell::MouseCameraPress(int x, int y, bool shift) {
-  EnsurePivot();
-  aids_.drag.Press(x, y, shift);
+  aids_.mouse.Press(x, y, shift, [this] { return CharacterBox(); });
 }
 
 void ViewerShell::MouseCameraMove(int x, int y) {
   CameraPose pose{camera_.position, camera_.look, camera_.up};
-  const float distance = VectorDot(aids_.pivot - pose.position, pose.look);
-  const float perPixel =
-      PanUnitsPerPixel(distance, ViewerLens().tanHalfHeight, display_.RenderHeight());
-  if (!aids_.drag.Move(x, y, pose, aids_.pivot, perPixel)) return;
+  if (aids_.mouse.Move(x, y, pose, ViewerLens(), display_.RenderHeight())) PlaceCamera(pose);
+}
+
+void ViewerShell::MouseCameraRelease() { aids_.mouse.Release(); }
+
+void ViewerShell::MouseCameraWheel(int angleDelta) {
+  CameraPose pose{camera_.position, camera_.look, camera_.up};
+  if (aids_.mouse.Wheel(angleDelta, pose, ViewerLens(), [this] { return CharacterBox(); })) {
+    PlaceCamera(pose);
+  }
+}
+
+void ViewerShell::PlaceCamera(const CameraPose& pose) {
   camera_.position = pose.position;
   camera_.look = pose.look;
   camera_.up = pose.up;
-  ApplyViewerCamera(camera_, cameraDevice_);
-}
-
-void ViewerShell::MouseCameraRelease() { aids_.drag.Release(); }
-
-void ViewerShell::MouseCameraWheel(int angleDelta) {
-  if (angleDelta == 0) return;
-  EnsurePivot();
-  CameraPose pose{camera_.position, camera_.look, camera_.up};
-  DollyCamera(pose, aids_.pivot, WheelDollyFactor(angleDelta), ViewerLens().nearPlane * 1.05f);
-  camera_.position = pose.position;
   ApplyViewerCamera(camera_, cameraDevice_);
 }
 
@@ -262,7 +251,7 @@ void ViewerShell::OnSize(bool minimized) {
 }
 
 void ViewerShell::OnKeyDown(int virtualKey) {
-  if (virtualKey == VK_SPACE) animation_.playing = !animation_.playing;
+  if (virtualKey == VK_SPACE) TogglePlaying();
   if (virtualKey == kKeyFrameCharacter) FrameCharacter();
   if (virtualKey == kKeySkeleton) aids_.showSkeleton = !aids_.showSkeleton;
 }

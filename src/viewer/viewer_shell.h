@@ -14,6 +14,7 @@
 #include "render/textures.h"
 #include "render/timeline.h"
 #include "render/view_aids.h"
+#include "render/view_aids_core.h"
 #include "render/viewer_camera.h"
 #include "viewer/camera_controller.h"
 #include "viewer/display_camera_device.h"
@@ -39,7 +40,7 @@ class ViewerWindowHost {
   virtual void InvalidateWindow() = 0;
 };
 
-class ViewerShell {
+class ViewerShell final : public ViewAidsCore {
  public:
   // The client area below which the window cannot be made, in pixels.
   static constexpr int kMinimumClientWidth = 100;
@@ -56,7 +57,7 @@ class ViewerShell {
   // request is routed to host.CloseWindow.
   ViewerShell(UiServices& ui, const Clock& clock, InputSystem& input, DisplayDevice& display,
               ViewerWindowHost& host);
-  ~ViewerShell();
+  ~ViewerShell() override;
   ViewerShell(const ViewerShell&) = delete;
   ViewerShell& operator=(const ViewerShell&) = delete;
 
@@ -86,9 +87,9 @@ class ViewerShell {
   void OnFocusGained() { active_ = true; }
   void OnFocusLost() { active_ = false; }
   // A key-down message by virtual-key code (VK_*): SPACE toggles the animation's playing flag.
-  void OnKeyDown(int virtualKey);
+  void OnKeyDown(int virtualKey) override;
   // A menu command (kCommand* of viewer_menu.h); unknown ids do nothing.
-  void OnCommand(int command);
+  void OnCommand(int command) override;
 
   // The Load command after its dialog: by extension (ViewerFileKindOf) an ASE, TCE or CHS file
   // replaces the scene, or a TAE animation is added to the loaded character; any other path does
@@ -108,14 +109,18 @@ class ViewerShell {
   void FrameCharacter();
   // The preference: while on, every load and every display rebuild frames the character, and
   // the camera keys and the mouse pan step by a share of its size.
-  void SetFitToCharacter(bool on);
+  void SetFitToCharacter(bool on) override;
   // The overlay is drawn: its toggle is on, or the character has no meshes.
   bool SkeletonShown() const;
   // The loaded animation's range (the header's first to last frame); 0 to 0 without one.
-  TimelineRange PlayRange() const;
+  TimelineRange PlayRange() const override;
   // Stops playing and poses the character at frame (clamped to the range), as the documented
   // clock would show it there. Nothing without a character.
-  void ScrubTo(float frame);
+  void ScrubTo(float frame) override;
+  // The animation's frame shown and its playing flag; the toggle is the SPACE key's.
+  float CurrentFrame() const override { return animation_.currentFrame; }
+  bool Playing() const override { return animation_.playing; }
+  void TogglePlaying() override { animation_.playing = !animation_.playing; }
   // Middle-button drags (orbit; with shift, pan) and wheel turns (eighths of a degree), in client
   // pixels; the camera's view is set at once.
   void MouseCameraPress(int x, int y, bool shift);
@@ -124,18 +129,18 @@ class ViewerShell {
   void MouseCameraWheel(int angleDelta);
   // Draws the current frame now, without advancing anything, whether active or not (a drop or a
   // reload shows at once). False while not ready or when the frame failed.
-  bool DrawNow();
-  ViewAids& aids() { return aids_; }
+  bool DrawNow() override;
+  ViewAids& aids() override { return aids_; }
   const ViewAids& aids() const { return aids_; }
   // The files the shown character came from, in load order: its character file, then the TAE
   // files loaded onto it since.
-  const std::vector<std::string>& loadedFiles() const { return loadedFiles_; }
+  const std::vector<std::string>& loadedFiles() const override { return loadedFiles_; }
   // The notices of the loads behind what is shown (a character load starts it afresh).
-  LoadProblems& problems() { return problems_; }
+  LoadProblems& problems() override { return problems_; }
   // Loads every file of loadedFiles again as the Load command would, keeping the camera, the
   // frame, the play state and the aids; a refused file leaves what it would have replaced. The
   // loaders' messages are not shown: the first one is returned (empty when every file loaded).
-  std::string ReloadFiles();
+  std::string ReloadFiles() override;
 
   // The dialogs of Load and CHS Save.
   static FileDialogRequest LoadDialogRequest();
@@ -170,7 +175,8 @@ class ViewerShell {
   HRESULT DrawFrame();
   void PoseAt(float frame);
   void FramedPreset(ViewPreset preset);
-  void EnsurePivot();
+  // The camera at pose, its view handed to the device.
+  void PlaceCamera(const CameraPose& pose);
 
   UiServices& ui_;
   const Clock& clock_;

@@ -790,7 +790,7 @@ TEST_F(ToolShellTest, ViewAidsFrameTheHeroKeepingTheDirectionAndFitEveryLoad) {
   ExpectNear(shell.camera().look, reset.look);
   ExpectNear(shell.camera().up, reset.up);
   EXPECT_EQ(DeviceView(), shell.camera().view);
-  const Vector3 centre = shell.aids().pivot;
+  const Vector3 centre = shell.aids().mouse.pivot();
   EXPECT_GT(centre.y, 0.0f);
   // The camera stands straight back from the centre, inside the far plane.
   EXPECT_NEAR(shell.camera().eye.x, centre.x, 1e-3f);
@@ -849,7 +849,7 @@ TEST_F(ToolShellTest, ViewAidsSkeletonToggleAndTheMouseCamera) {
   EXPECT_FALSE(shell.SkeletonShown());
 
   shell.OnCommand(kCmdFrameCharacter);
-  const Vector3 pivot = shell.aids().pivot;
+  const Vector3 pivot = shell.aids().mouse.pivot();
   const float distance = VectorLength(shell.camera().eye - pivot);
   shell.MouseCameraPress(10, 10, false);
   shell.MouseCameraMove(50, 10);

@@ -11,6 +11,7 @@
 #include "math/matrix4.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/headless_render.h"
+#include "render/mouse_camera.h"
 #include "render/orbit_camera.h"
 #include "render/reload_debounce.h"
 #include "render/scene_setup.h"
@@ -227,6 +228,55 @@ TEST(MouseCameraDrag, ActsOnMovementSinceThePressAndOnlyDuringADrag) {
   // The scene follows the pointer: right and down on the screen move the camera left and up.
   ExpectNear(panned.position, {-2, 1, -10});
   ExpectNear(pivot, {-2, 1, 0});
+}
+
+TEST(MouseCamera, MeasuresTheCharacterOnlyWithoutAPivotAndHandsThePoseAndLensOn) {
+  int asked = 0;
+  Bounds3 box;
+  box.Add({-2, 0, -2});
+  box.Add({2, 4, 2});
+  const CharacterBoxSource source = [&] {
+    ++asked;
+    return box;
+  };
+  const ViewLens lens{0.5f, 0.5f, 4.0f};
+  MouseCamera mouse;
+  CameraPose pose{{0, 2, -10}, {0, 0, 1}, {0, 1, 0}};
+
+  // The first press takes the centre; the drag's moves and a wheel turn measure nothing more.
+  mouse.Press(0, 0, true, source);
+  EXPECT_EQ(asked, 1);
+  ExpectNear(mouse.pivot(), {0, 2, 0});
+  // 10 units deep through a lens of half-height 0.5, 100 pixels high: 0.1 units a pixel.
+  EXPECT_TRUE(mouse.Move(10, 0, pose, lens, 100));
+  ExpectNear(pose.position, {-1, 2, -10});
+  ExpectNear(mouse.pivot(), {-1, 2, 0});
+  mouse.Release();
+  EXPECT_FALSE(mouse.Move(50, 50, pose, lens, 100));
+  // However far the wheel turns, the camera stops just beyond the near plane.
+  EXPECT_TRUE(mouse.Wheel(120 * 100, pose, lens, source));
+  EXPECT_NEAR(mouse.pivot().z - pose.position.z, 4.0f * kDollyNearestShare, kTolerance);
+  EXPECT_FALSE(mouse.Wheel(0, pose, lens, source));
+  EXPECT_EQ(asked, 1);
+
+  // A load forgets the pivot: the next wheel turn measures the character shown then.
+  box = Bounds3{};
+  box.Add({10, 10, 10});
+  mouse.ForgetPivot();
+  EXPECT_FALSE(mouse.havePivot());
+  EXPECT_TRUE(mouse.Wheel(-120, pose, lens, source));
+  EXPECT_EQ(asked, 2);
+  ExpectNear(mouse.pivot(), {10, 10, 10});
+  // Without a character the pivot is the origin; a framing's pivot is taken as it is.
+  mouse.ForgetPivot();
+  box = Bounds3{};
+  mouse.Press(0, 0, false, source);
+  EXPECT_EQ(asked, 3);
+  ExpectNear(mouse.pivot(), {0, 0, 0});
+  mouse.SetPivot({1, 2, 3});
+  mouse.Press(0, 0, false, source);
+  EXPECT_EQ(asked, 3);
+  ExpectNear(mouse.pivot(), {1, 2, 3});
 }
 
 TEST(Timeline, AdvancesWrapsStopsAndSteps) {

@@ -770,7 +770,7 @@ TEST(ViewerShellViewAids, FrameKeyFitsTheCharacterAlongTheViewAndPresetsHaveFram
   EXPECT_GT(framedRows, startRows);
   EXPECT_GE(framedRows, Viewer::kHeight / 2);
   EXPECT_LE(framedRows, Viewer::kHeight * 9 / 10);
-  ExpectNear(v.shell.aids().pivot, {0, 500, 0}, 1e-2f);
+  ExpectNear(v.shell.aids().mouse.pivot(), {0, 500, 0}, 1e-2f);
 
   v.shell.OnCommand(kCmdFramedLeftView);
   ExpectNear(v.shell.camera().look, {1, 0, 0});
@@ -894,7 +894,7 @@ TEST(ViewerShellViewAids, MiddleDragOrbitsShiftPansAndTheWheelDollies) {
   v.StartAndFocus();
   v.LoadThroughMenu(test::WriteCharacter(test::ScratchDir() / "quad.tce", kTceRevision1));
   v.shell.OnCommand(kCmdFrameCharacter);
-  const Vector3 pivot = v.shell.aids().pivot;
+  const Vector3 pivot = v.shell.aids().mouse.pivot();
   const float distance = VectorLength(v.shell.camera().position - pivot);
   v.shell.MouseCameraPress(50, 50, false);
   v.shell.MouseCameraMove(90, 70);
@@ -911,12 +911,13 @@ TEST(ViewerShellViewAids, MiddleDragOrbitsShiftPansAndTheWheelDollies) {
   v.shell.MouseCameraPress(0, 0, true);
   v.shell.MouseCameraMove(10, 0);
   v.shell.MouseCameraRelease();
-  EXPECT_NEAR(VectorLength(v.shell.camera().position - v.shell.aids().pivot), distance, 0.5f);
-  EXPECT_GT(VectorLength(v.shell.aids().pivot - pivot), 1.0f);
+  EXPECT_NEAR(VectorLength(v.shell.camera().position - v.shell.aids().mouse.pivot()), distance,
+              0.5f);
+  EXPECT_GT(VectorLength(v.shell.aids().mouse.pivot() - pivot), 1.0f);
 
-  const float before = VectorLength(v.shell.camera().position - v.shell.aids().pivot);
+  const float before = VectorLength(v.shell.camera().position - v.shell.aids().mouse.pivot());
   v.shell.MouseCameraWheel(120);
-  EXPECT_NEAR(VectorLength(v.shell.camera().position - v.shell.aids().pivot),
+  EXPECT_NEAR(VectorLength(v.shell.camera().position - v.shell.aids().mouse.pivot()),
               before * kDollyPerNotch, 0.5f);
 }
 
