@@ -37,9 +37,8 @@ class ParvoWindow final : public QtAppWindowHandler, public ToolWindowHost {
   // What ending the loop does (QCoreApplication::exit by default).
   void SetQuitHandler(std::function<void(int)> quit) { quit_ = std::move(quit); }
 
-  // The timeline bar, the Problems panel, Save Picture, Reload on Change and the View menu's
-  // marks; the menu's "Fit to character" toggle is remembered for the next start.
-  QtViewAids& viewAids() { return *aids_; }
+  // The view aids' part of the window (QtViewAids): the menu's "Fit to character" toggle is
+  // remembered for the next start.
   QtTimelineBar& timelineBar() { return aids_->timelineBar(); }
   // The "Fit to character" preference for this run (--fit), not remembered.
   void SetFitToCharacter(bool on) { aids_->SetFitToCharacter(on); }

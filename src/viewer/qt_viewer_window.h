@@ -45,9 +45,8 @@ class QtViewerWindow final : public QtAppWindowHandler, public ViewerWindowHost 
   ViewerShell& shell() { return *shell_; }
   DisplayDevice& display() { return display_; }
   InputSystem& inputSystem() { return inputSystem_; }
-  // The timeline bar, the Problems panel, Save Picture, Reload on Change and the View menu's
-  // marks; the menu's "Fit to character" toggle is remembered for the next start.
-  QtViewAids& viewAids() { return *aids_; }
+  // The view aids' part of the window (QtViewAids): the menu's "Fit to character" toggle is
+  // remembered for the next start.
   QtTimelineBar& timelineBar() { return aids_->timelineBar(); }
   // The "Fit to character" preference for this run (--fit), not remembered.
   void SetFitToCharacter(bool on) { aids_->SetFitToCharacter(on); }
