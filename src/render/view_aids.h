@@ -4,7 +4,6 @@
 // value that leaves the programs exactly as documented.
 #pragma once
 
-#include "math/vector3.h"
 #include "render/mouse_camera.h"
 #include "render/timeline.h"
 #include "render/view_framing.h"
