@@ -95,6 +95,8 @@ void EnsureApplication() {
   // The remembered preferences live in the test's own folder, never in the user's.
   QSettings::setDefaultFormat(QSettings::IniFormat);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::currentPath());
+  // The programs ask for their settings in the native format, which has a path of its own.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::currentPath());
 }
 
 class ParvoWindowTest : public ::testing::Test {

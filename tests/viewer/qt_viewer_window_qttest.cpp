@@ -56,6 +56,8 @@ QApplication& App() {
     // The remembered preferences live in the test's own folder, never in the user's.
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::currentPath());
+    // The programs ask for their settings in the native format, which has a path of its own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::currentPath());
     // Tests close windows; the application must stay usable for the next test.
     QApplication::setQuitOnLastWindowClosed(false);
     return a;
