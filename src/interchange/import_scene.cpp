@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <charconv>
 #include <set>
+
+#include "text/json_writer.h"
 
 namespace tervalo::interchange {
 namespace {
+
+using text::JsonWriter;
 
 constexpr double kPi = 3.14159265358979323846;
 // The animation exporter's tolerance for an unchanged position (host units).
@@ -59,78 +62,73 @@ Xform Local(const Xform& parentWorld, const Xform& world) {
   return Multiply(Inverse(parentWorld), world);
 }
 
-// Scene text is written directly: the scenes of long clips hold a key a bone a frame, and a
-// document tree of them costs far more than the text.
-void Num(std::string& out, double v) {
-  if (!std::isfinite(v)) v = 0.0;
-  if (v == 0.0) v = 0.0;  // no "-0"
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  out.append(buffer, r.ptr);
+// Scene text is streamed, compact, with a line a node (and a line a key in the motions): the
+// scenes of long clips hold a key a bone a frame, and a document tree of them costs far more
+// than the text. A value the host cannot hold (NaN, infinity) is written as 0.
+JsonWriter SceneWriter() {
+  return JsonWriter({.strings = text::JsonStrings::kUtf8,
+                     .doubles = text::JsonDoubles::kShortest,
+                     .layout = text::JsonLayout::kCompact,
+                     .nonFiniteAsZero = true});
 }
 
-void Str(std::string& out, const std::string& text) {
-  out += '"';
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char e[8];
-      std::snprintf(e, sizeof e, "\\u%04x", u);
-      out += e;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
+void Vec(JsonWriter& json, double a, double b, double c) {
+  json.BeginArray();
+  json.Double(a);
+  json.Double(b);
+  json.Double(c);
+  json.EndArray();
 }
 
-void Vec(std::string& out, double a, double b, double c) {
-  out += '[';
-  Num(out, a);
-  out += ',';
-  Num(out, b);
-  out += ',';
-  Num(out, c);
-  out += ']';
-}
-
-void Vec(std::string& out, const Vec3d& v) { Vec(out, v[0], v[1], v[2]); }
+void Vec(JsonWriter& json, const Vec3d& v) { Vec(json, v[0], v[1], v[2]); }
 
 // Host matrix rows (row vectors): the images of the axes, then the translation.
-void MatrixRows(std::string& out, const Xform& m) {
-  out += '[';
+void MatrixRows(JsonWriter& json, const Xform& m) {
+  json.BeginArray();
   for (int r = 0; r < 4; ++r) {
-    if (r > 0) out += ',';
     const int c = r < 3 ? r : 3;
-    Vec(out, m.m[0][c], m.m[1][c], m.m[2][c]);
+    Vec(json, m.m[0][c], m.m[1][c], m.m[2][c]);
   }
-  out += ']';
+  json.EndArray();
 }
 
 // {"frame": f, "axis": [...], "angle": degrees}, right-hand, of a rigid matrix's rotation
-void RotationKey(std::string& out, const Xform& m, int frame) {
+void RotationKey(JsonWriter& json, const Xform& m, int frame) {
   Quatd q = RotationOf(m);
   if (q[3] < 0.0) q = {-q[0], -q[1], -q[2], -q[3]};
   const double s = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-  out += "{\"frame\":" + std::to_string(frame) + ",\"axis\":";
+  json.BeginObject();
+  json.Key("frame");
+  json.Int(frame);
+  json.Key("axis");
   if (s > 1e-12) {
-    Vec(out, q[0] / s, q[1] / s, q[2] / s);
-    out += ",\"angle\":";
-    Num(out, 2.0 * std::atan2(s, q[3]) * 180.0 / kPi);
+    Vec(json, q[0] / s, q[1] / s, q[2] / s);
+    json.Key("angle");
+    json.Double(2.0 * std::atan2(s, q[3]) * 180.0 / kPi);
   } else {
-    out += "[0,0,1],\"angle\":0";
+    Vec(json, 0.0, 0.0, 1.0);
+    json.Key("angle");
+    json.Double(0.0);
   }
-  out += '}';
+  json.EndObject();
 }
 
-void Join(std::string& out, const std::vector<std::string>& items, const char* between) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += between;
-    out += items[i];
-  }
+// The document's opening members; the object stays open.
+void Header(JsonWriter& json, int lastFrame, double frameRate) {
+  json.BeginObject();
+  json.Key("format");
+  json.String("tervalo-scene");
+  json.Key("version");
+  json.Int(1);
+  json.Key("frameRate");
+  json.Int(static_cast<int>(frameRate));
+  json.Key("ticksPerFrame");
+  json.Int(160);
+  json.Key("animationRange");
+  json.BeginArray();
+  json.Int(0);
+  json.Int(lastFrame);
+  json.EndArray();
 }
 
 bool SameRigid(const Xform& a, const Xform& b) {
@@ -252,22 +250,24 @@ class Planner {
     plan_->bones = static_cast<int>(bones_.size());
   }
 
-  // The node's members up to its object, without the closing brace.
-  std::string BoneNodeStart(const Bone& b) const {
-    std::string n = "{\"name\":";
-    Str(n, b.name);
+  // The node's members up to its object; the node stays open.
+  void BoneNodeStart(JsonWriter& json, const Bone& b) const {
+    json.BeginObject();
+    json.Key("name");
+    json.String(b.name);
     if (b.parent >= 0) {
-      n += ",\"parent\":";
-      Str(n, bones_[b.parent].name);
+      json.Key("parent");
+      json.String(bones_[b.parent].name);
     }
-    n += ",\"object\":\"biped\"";
-    return n;
+    json.Key("object");
+    json.String("biped");
   }
 
-  std::string BoneNodeWithMatrix(int b) const {
-    std::string n = BoneNodeStart(bones_[b]) + ",\"matrix\":";
-    MatrixRows(n, BindLocal(b));
-    return n + "}";
+  void BoneNodeWithMatrix(JsonWriter& json, int b) const {
+    BoneNodeStart(json, bones_[b]);
+    json.Key("matrix");
+    MatrixRows(json, BindLocal(b));
+    json.EndObject();
   }
 
   Xform BindLocal(int b) const {
@@ -275,8 +275,13 @@ class Planner {
   }
 
   bool MakeCharacter(std::string* error) {
-    std::vector<std::string> materials;
+    JsonWriter json = SceneWriter();
+    Header(json, 0, src_.frameRate);
+    json.LineBreak(0);
+    json.Key("materials");
+    json.BeginArray();
     std::vector<std::string> materialName(src_.materials.size());
+    int materialCount = 0;
     std::set<std::string> textureFiles;
     for (std::size_t i = 0; i < src_.materials.size(); ++i) {
       const ImportMaterial& m = src_.materials[i];
@@ -297,39 +302,43 @@ class Planner {
         textureFiles.insert(unique);
         plan_->textures.push_back({unique + ".tga", &image});
       }
+      if (materialCount++ > 0) json.LineBreak(0);
       materialName[i] = "material_" + std::to_string(i);
-      std::string text = "{\"name\":";
-      Str(text, materialName[i]);
-      text += ",\"maps\":[{\"bitmap\":";
-      Str(text, unique + ".tga");
-      materials.push_back(text + "}]}");
+      json.BeginObject();
+      json.Key("name");
+      json.String(materialName[i]);
+      json.Key("maps");
+      json.BeginArray();
+      json.BeginObject();
+      json.Key("bitmap");
+      json.String(unique + ".tga");
+      json.EndObject();
+      json.EndArray();
+      json.EndObject();
     }
-    std::vector<std::string> nodes;
-    for (std::size_t b = 0; b < bones_.size(); ++b) nodes.push_back(BoneNodeWithMatrix(static_cast<int>(b)));
+    json.EndArray();
+    json.LineBreak(0);
+    json.Key("nodes");
+    json.BeginArray();
+    for (std::size_t b = 0; b < bones_.size(); ++b) {
+      json.LineBreak(0);
+      BoneNodeWithMatrix(json, static_cast<int>(b));
+    }
     std::set<std::string> meshNames = usedNames_;
     for (const ImportMesh& m : src_.meshes) {
-      if (!AddMesh(m, materialName, &meshNames, &nodes, error)) return false;
+      if (!AddMesh(m, materialName, &meshNames, json, error)) return false;
     }
-    std::string text = Header(0, src_.frameRate);
-    text += ",\n\"materials\":[";
-    Join(text, materials, ",\n");
-    text += "],\n\"nodes\":[\n";
-    Join(text, nodes, ",\n");
-    text += "\n]}\n";
+    json.LineBreak(0);
+    json.EndArray();
+    json.EndObject();
     plan_->character.fileName = plan_->name + ".scene.json";
-    plan_->character.text = std::move(text);
+    plan_->character.text = json.TakeText();
     return true;
   }
 
-  // The document's opening members, without a trailing comma.
-  static std::string Header(int lastFrame, double frameRate) {
-    return "{\"format\":\"tervalo-scene\",\"version\":1,\"frameRate\":" +
-           std::to_string(static_cast<int>(frameRate)) +
-           ",\"ticksPerFrame\":160,\"animationRange\":[0," + std::to_string(lastFrame) + "]";
-  }
-
+  // Each piece of the mesh as a node of the open "nodes" array, a line each.
   bool AddMesh(const ImportMesh& m, const std::vector<std::string>& materialName,
-               std::set<std::string>* names, std::vector<std::string>* nodes, std::string* error) {
+               std::set<std::string>* names, JsonWriter& json, std::string* error) {
     const std::string label = src_.path + ": mesh \"" + m.name + "\"";
     if (m.triangles.empty()) {
       plan_->notices.push_back("mesh \"" + m.name + "\": no triangles; left out");
@@ -418,71 +427,106 @@ class Planner {
       for (const std::uint32_t v : pieces[p]) {
         if (remap.emplace(v, static_cast<int>(order.size())).second) order.push_back(v);
       }
-      std::string vertices, faces, tverts, normals, physique;
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::uint32_t v = order[i];
-        const char* sep = i > 0 ? "," : "";
-        vertices += sep;
-        Vec(vertices, TransformPoint(frame_.toHost, m.positions[v]));
-        if (textured) {
-          tverts += sep;
-          tverts += '[';
-          Num(tverts, m.uvs[v][0]);
-          tverts += ',';
-          Num(tverts, 1.0 - m.uvs[v][1]);
-          tverts += ']';
+      auto faces = [&] {
+        json.BeginArray();
+        for (std::size_t t = 0; t + 2 < pieces[p].size(); t += 3) {
+          json.BeginArray();
+          for (int c = 0; c < 3; ++c) json.Int(remap[pieces[p][t + c]]);
+          json.EndArray();
         }
-        if (!m.normals.empty()) {
-          Vec3d n = TransformVector(frame_.toHost, m.normals[v]);
+        json.EndArray();
+      };
+      json.LineBreak(0);
+      json.BeginObject();
+      json.Key("name");
+      json.String(unique);
+      json.LineBreak(1);
+      json.Key("object");
+      json.BeginObject();
+      json.Key("type");
+      json.String("mesh");
+      json.LineBreak(2);
+      json.Key("vertices");
+      json.BeginArray();
+      for (const std::uint32_t v : order) Vec(json, TransformPoint(frame_.toHost, m.positions[v]));
+      json.EndArray();
+      json.LineBreak(2);
+      json.Key("faces");
+      faces();
+      if (textured) {
+        json.LineBreak(2);
+        json.Key("textureVertices");
+        json.BeginArray();
+        for (const std::uint32_t v : order) {
+          json.BeginArray();
+          json.Double(m.uvs[v][0]);
+          json.Double(1.0 - m.uvs[v][1]);
+          json.EndArray();
+        }
+        json.EndArray();
+        json.LineBreak(2);
+        json.Key("textureFaces");
+        faces();
+      }
+      if (!m.normals.empty()) {
+        json.LineBreak(2);
+        json.Key("normals");
+        json.BeginArray();
+        for (std::size_t i = 0; i < order.size(); ++i) {
+          Vec3d n = TransformVector(frame_.toHost, m.normals[order[i]]);
           const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
           if (len > 0.0) n = {n[0] / len, n[1] / len, n[2] / len};
-          normals += std::string(sep) + "{\"vertex\":" + std::to_string(i) + ",\"normal\":";
-          Vec(normals, n);
-          normals += '}';
+          json.BeginObject();
+          json.Key("vertex");
+          json.Int(static_cast<std::int64_t>(i));
+          json.Key("normal");
+          Vec(json, n);
+          json.EndObject();
         }
-        if (!m.weights.empty()) {
-          physique += sep;
-          if (weights[v].empty()) {
-            physique += "{}";
-          } else {
-            physique += "{\"blended\":[";
-            for (std::size_t k = 0; k < weights[v].size(); ++k) {
-              physique += k > 0 ? ",{\"bone\":" : "{\"bone\":";
-              Str(physique, bones_[weights[v][k].joint].name);
-              physique += ",\"weight\":";
-              Num(physique, weights[v][k].weight);
-              physique += '}';
+        json.EndArray();
+      }
+      json.EndObject();
+      if (textured) {
+        json.LineBreak(1);
+        json.Key("material");
+        json.String(materialName[m.material]);
+      }
+      if ((!m.weights.empty() || m.rigidJoint >= 0) && !order.empty()) {
+        json.LineBreak(1);
+        json.Key("modifiers");
+        json.BeginArray();
+        json.BeginObject();
+        json.Key("type");
+        json.String("physique");
+        json.Key("vertices");
+        json.BeginArray();
+        for (const std::uint32_t v : order) {
+          json.BeginObject();
+          if (!m.weights.empty()) {
+            if (!weights[v].empty()) {
+              json.Key("blended");
+              json.BeginArray();
+              for (const ImportWeight& w : weights[v]) {
+                json.BeginObject();
+                json.Key("bone");
+                json.String(bones_[w.joint].name);
+                json.Key("weight");
+                json.Double(w.weight);
+                json.EndObject();
+              }
+              json.EndArray();
             }
-            physique += "]}";
+          } else {
+            json.Key("rigid");
+            json.String(bones_[m.rigidJoint].name);
           }
-        } else if (m.rigidJoint >= 0) {
-          physique += std::string(sep) + "{\"rigid\":";
-          Str(physique, bones_[m.rigidJoint].name);
-          physique += '}';
+          json.EndObject();
         }
+        json.EndArray();
+        json.EndObject();
+        json.EndArray();
       }
-      for (std::size_t t = 0; t + 2 < pieces[p].size(); t += 3) {
-        faces += t > 0 ? ",[" : "[";
-        faces += std::to_string(remap[pieces[p][t]]) + "," + std::to_string(remap[pieces[p][t + 1]]) +
-                 "," + std::to_string(remap[pieces[p][t + 2]]) + "]";
-      }
-      std::string node = "{\"name\":";
-      Str(node, unique);
-      node += ",\n \"object\":{\"type\":\"mesh\",\n  \"vertices\":[" + vertices + "],\n  \"faces\":[" +
-              faces + "]";
-      if (textured) {
-        node += ",\n  \"textureVertices\":[" + tverts + "],\n  \"textureFaces\":[" + faces + "]";
-      }
-      if (!m.normals.empty()) node += ",\n  \"normals\":[" + normals + "]";
-      node += "}";
-      if (textured) {
-        node += ",\n \"material\":";
-        Str(node, materialName[m.material]);
-      }
-      if (!physique.empty()) {
-        node += ",\n \"modifiers\":[{\"type\":\"physique\",\"vertices\":[" + physique + "]}]";
-      }
-      nodes->push_back(node + "}");
+      json.EndObject();
       plan_->meshObjects += 1;
       plan_->vertices += static_cast<int>(order.size());
     }
@@ -551,11 +595,16 @@ class Planner {
       const std::string partName = parts.size() > 1 ? name + "_" + std::to_string(p + 1) : name;
       const int first = parts[p].first, count = parts[p].second;
       const int last = count - 1 + 2 * pad;
-      std::vector<std::string> nodes;
+      JsonWriter json = SceneWriter();
+      Header(json, last, from.frameRate);
+      json.LineBreak(0);
+      json.Key("nodes");
+      json.BeginArray();
       for (std::size_t b = 0; b < bones_.size(); ++b) {
         const Xform bind = BindLocal(static_cast<int>(b));
+        json.LineBreak(0);
         if (locals[b].empty()) {
-          nodes.push_back(BoneNodeWithMatrix(static_cast<int>(b)));
+          BoneNodeWithMatrix(json, static_cast<int>(b));
           continue;
         }
         auto at = [&](int frame) -> const Xform& {
@@ -564,7 +613,7 @@ class Planner {
         bool constant = true;
         for (int f = 1; f < count && constant; ++f) constant = SameRigid(at(pad), at(pad + f));
         if (constant && SameRigid(at(pad), bind)) {
-          nodes.push_back(BoneNodeWithMatrix(static_cast<int>(b)));
+          BoneNodeWithMatrix(json, static_cast<int>(b));
           continue;
         }
         // Frame 0 holds the bind pose: the exporter leaves out tracks that do not change and
@@ -572,24 +621,39 @@ class Planner {
         // away from its bind would lose that pose. The tool never plays frame 0 of a padded
         // motion.
         if (pad == 0 && constant) heldAtBind = true;
-        std::string positions, rotations;
+        auto key = [&](int f) -> const Xform& { return (pad > 0 && f == 0) ? bind : at(f); };
+        BoneNodeStart(json, bones_[b]);
+        json.LineBreak(1);
+        json.Key("keys");
+        json.BeginObject();
+        json.Key("position");
+        json.BeginArray();
         for (int f = 0; f <= last; ++f) {
-          const Xform& l = (pad > 0 && f == 0) ? bind : at(f);
-          const char* sep = f > 0 ? ",\n  " : "";
-          positions += std::string(sep) + "{\"frame\":" + std::to_string(f) + ",\"value\":";
-          Vec(positions, l.m[0][3], l.m[1][3], l.m[2][3]);
-          positions += '}';
-          rotations += sep;
-          RotationKey(rotations, l, f);
+          const Xform& l = key(f);
+          json.LineBreak(2);
+          json.BeginObject();
+          json.Key("frame");
+          json.Int(f);
+          json.Key("value");
+          Vec(json, l.m[0][3], l.m[1][3], l.m[2][3]);
+          json.EndObject();
         }
-        nodes.push_back(BoneNodeStart(bones_[b]) + ",\n \"keys\":{\"position\":[\n  " + positions +
-                        "],\n \"rotation\":[\n  " + rotations + "]}}");
+        json.EndArray();
+        json.LineBreak(1);
+        json.Key("rotation");
+        json.BeginArray();
+        for (int f = 0; f <= last; ++f) {
+          json.LineBreak(2);
+          RotationKey(json, key(f), f);
+        }
+        json.EndArray();
+        json.EndObject();
+        json.EndObject();
       }
-      std::string text = Header(last, from.frameRate);
-      text += ",\n\"nodes\":[\n";
-      Join(text, nodes, ",\n");
-      text += "\n]}\n";
-      plan_->motions.push_back({partName + ".scene.json", std::move(text)});
+      json.LineBreak(0);
+      json.EndArray();
+      json.EndObject();
+      plan_->motions.push_back({partName + ".scene.json", json.TakeText()});
       plan_->motionSummaries.push_back({partName, from.path, count, last});
     }
     if (heldAtBind) {

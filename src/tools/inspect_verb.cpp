@@ -16,12 +16,15 @@
 #include "charfile/tae_file.h"
 #include "charfile/tce_file.h"
 #include "platform/ui/report.h"
-#include "tools/json_writer.h"
+#include "text/json_writer.h"
 #include "tools/verb.h"
 #include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
 namespace {
+
+using text::JsonLayout;
+using text::JsonWriter;
 
 constexpr char kUsage[] =
     "usage: tervalo inspect FILE [--json] [--full]\n"
@@ -194,14 +197,14 @@ std::string Shown(const std::string& name) {
 
 void WriteMatrix(JsonWriter& json, const char* key, const Matrix4& m) {
   json.Key(key);
-  json.BeginArray(true);
+  json.BeginArray(JsonLayout::kOneLine);
   for (int i = 0; i < 16; ++i) json.Float(m.Data()[i]);
   json.EndArray();
 }
 
 void WriteFloats(JsonWriter& json, const char* key, std::initializer_list<float> values) {
   json.Key(key);
-  json.BeginArray(true);
+  json.BeginArray(JsonLayout::kOneLine);
   for (const float v : values) json.Float(v);
   json.EndArray();
 }
@@ -226,7 +229,7 @@ void WriteVertices(JsonWriter& json, const std::vector<MeshVertex>& vertices) {
   json.Key("vertices");
   json.BeginArray();
   for (const MeshVertex& v : vertices) {
-    json.BeginObject(true);
+    json.BeginObject(JsonLayout::kOneLine);
     WriteFloats(json, "position", {v.position.x, v.position.y, v.position.z});
     WriteFloats(json, "normal", {v.normal.x, v.normal.y, v.normal.z});
     json.Key("tu");
@@ -242,7 +245,7 @@ void WriteIndices(JsonWriter& json, const std::vector<std::uint16_t>& indices) {
   json.Key("indices");
   json.BeginArray();
   for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
-    json.BeginArray(true);
+    json.BeginArray(JsonLayout::kOneLine);
     for (std::size_t j = 0; j < 3; ++j) json.Int(indices[k + j]);
     json.EndArray();
   }
@@ -253,7 +256,7 @@ void WriteWeights(JsonWriter& json, const std::vector<VertexWeights>& weights) {
   json.Key("weights");
   json.BeginArray();
   for (const VertexWeights& entry : weights) {
-    json.BeginArray(true);
+    json.BeginArray(JsonLayout::kOneLine);
     for (const BoneWeight& link : entry.links) {
       json.BeginObject();
       json.Key("weight");
@@ -274,7 +277,7 @@ void WriteKeys(JsonWriter& json, const std::vector<AnimKey>& positionKeys,
   json.Key("positionKeys");
   json.BeginArray();
   for (const AnimKey& k : positionKeys) {
-    json.BeginObject(true);
+    json.BeginObject(JsonLayout::kOneLine);
     json.Key("time");
     json.Float(k.time);
     WriteFloats(json, "position", {k.position.x, k.position.y, k.position.z});
@@ -284,7 +287,7 @@ void WriteKeys(JsonWriter& json, const std::vector<AnimKey>& positionKeys,
   json.Key("rotationKeys");
   json.BeginArray();
   for (const AnimKey& k : rotationKeys) {
-    json.BeginObject(true);
+    json.BeginObject(JsonLayout::kOneLine);
     json.Key("time");
     json.Float(k.time);
     if (form == RotationForm::kAxisAngle) {
@@ -332,7 +335,7 @@ void WriteJson(const Parsed& p, const std::string& path, bool full, const std::v
   json.String(Info(p.kind).version);
   if (!also.empty()) {
     json.Key("alsoReadsAs");
-    json.BeginArray(true);
+    json.BeginArray(JsonLayout::kOneLine);
     for (const Kind k : also) json.String(std::string(Info(k).format) + " " + Info(k).version);
     json.EndArray();
   }
@@ -603,7 +606,7 @@ int InspectAse(const std::string& path, bool json) {
     w.Int(value);
   }
   w.Key("textureNames");
-  w.BeginArray(true);
+  w.BeginArray(JsonLayout::kOneLine);
   for (const std::string& t : summary.textureNames) w.String(t);
   w.EndArray();
   w.EndObject();

@@ -12,14 +12,17 @@
 #include "charfile/file_io.h"
 #include "charfile/scene.h"
 #include "charfile/tool_character.h"
+#include "text/json_writer.h"
 #include "tools/character_inputs.h"
-#include "tools/json_writer.h"
 #include "tools/pose_options.h"
 #include "tools/verb.h"
 #include "tools/verb_arguments.h"
 
 namespace tervalo::tool {
 namespace {
+
+using text::JsonLayout;
+using text::JsonWriter;
 
 constexpr char kUsage[] =
     "usage: tervalo pose [--tool] [--motion M] --frame F IN... [--json] [--dump-dir DIR]\n"
@@ -109,13 +112,13 @@ void PrintJson(float frame, const std::vector<PosedObject>& objects) {
     json.Key("name");
     json.String(o.name);
     json.Key("currentWorld");
-    json.BeginArray(true);
+    json.BeginArray(JsonLayout::kOneLine);
     for (int n = 0; n < 16; ++n) json.Float(o.world->Data()[n]);
     json.EndArray();
     json.Key("deformedVertices");
     json.BeginArray();
     for (const MeshVertex& v : *o.vertices) {
-      json.BeginArray(true);
+      json.BeginArray(JsonLayout::kOneLine);
       for (float f : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
                       v.tu, v.tv}) {
         json.Float(f);

@@ -1,80 +1,121 @@
 #include "tools/samples/hero_scene.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+
+#include "text/json_writer.h"
 
 namespace tervalo::samples {
 
 using modelhost::Matrix3;
 using modelhost::Point3;
-using Json = nlohmann::ordered_json;
+using text::JsonLayout;
+using text::JsonWriter;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 // Numbers are written with six decimals: short files, and the same text on every machine.
-double Round6(double x) {
-  const double r = std::round(x * 1e6) / 1e6;
-  return r == 0.0 ? 0.0 : r;  // no "-0.0"
+double Round6(double x) { return std::round(x * 1e6) / 1e6; }
+
+void Vec(JsonWriter& json, const Point3& p) {
+  json.BeginArray();
+  for (const float c : {p.x, p.y, p.z}) json.Double(Round6(c));
+  json.EndArray();
 }
 
-Json Vec(const Point3& p) { return Json::array({Round6(p.x), Round6(p.y), Round6(p.z)}); }
-
-Json Rotation(const Matrix3& m) {
+// The members "axis" and "angle" of the current object.
+void Rotation(JsonWriter& json, const Matrix3& m) {
   Point3 axis;
   double degrees = 0.0;
   RotationAxisAngle(m, &axis, &degrees);
-  return Json{{"axis", Vec(axis)}, {"angle", Round6(degrees)}};
+  json.Key("axis");
+  Vec(json, axis);
+  json.Key("angle");
+  json.Double(Round6(degrees));
 }
 
-Json MeshJson(const HeroMesh& mesh) {
-  Json vertices = Json::array();
-  for (const Point3& v : mesh.vertices) vertices.push_back(Vec(v));
-  Json faces = Json::array();
-  Json textureFaces = Json::array();
+void Triple(JsonWriter& json, const int (&v)[3]) {
+  json.BeginArray();
+  for (const int i : v) json.Int(i);
+  json.EndArray();
+}
+
+void Mesh(JsonWriter& json, const HeroMesh& mesh) {
+  json.BeginObject();
+  json.Key("type");
+  json.String("mesh");
+  json.Key("vertices");
+  json.BeginArray();
+  for (const Point3& v : mesh.vertices) Vec(json, v);
+  json.EndArray();
+  json.Key("smoothing");
+  json.Int(1);
+  json.Key("faces");
+  json.BeginArray();
   for (const MeshFace& f : mesh.faces) {
-    const Json corners = Json::array({f.v[0], f.v[1], f.v[2]});
     if (f.smoothing == 1) {
-      faces.push_back(corners);
+      Triple(json, f.v);
     } else {
-      faces.push_back(Json{{"v", corners}, {"smoothing", f.smoothing}});
+      json.BeginObject();
+      json.Key("v");
+      Triple(json, f.v);
+      json.Key("smoothing");
+      json.Int(f.smoothing);
+      json.EndObject();
     }
-    textureFaces.push_back(Json::array({f.t[0], f.t[1], f.t[2]}));
   }
-  Json textureVertices = Json::array();
+  json.EndArray();
+  json.Key("textureVertices");
+  json.BeginArray();
   for (const auto& t : mesh.textureVertices) {
-    textureVertices.push_back(Json::array({Round6(t[0]), Round6(t[1])}));
+    json.BeginArray();
+    json.Double(Round6(t[0]));
+    json.Double(Round6(t[1]));
+    json.EndArray();
   }
-  return Json{{"type", "mesh"},
-              {"vertices", vertices},
-              {"smoothing", 1},
-              {"faces", faces},
-              {"textureVertices", textureVertices},
-              {"textureFaces", textureFaces}};
+  json.EndArray();
+  json.Key("textureFaces");
+  json.BeginArray();
+  for (const MeshFace& f : mesh.faces) Triple(json, f.t);
+  json.EndArray();
+  json.EndObject();
 }
 
-Json PhysiqueJson(const HeroMesh& mesh, const HeroSkeleton& skeleton) {
-  Json vertices = Json::array();
+void Physique(JsonWriter& json, const HeroMesh& mesh, const HeroSkeleton& skeleton) {
+  json.BeginObject();
+  json.Key("type");
+  json.String("physique");
+  json.Key("vertices");
+  json.BeginArray();
   for (const std::vector<Influence>& w : mesh.weights) {
+    json.BeginObject();
     if (w.size() == 1) {
-      vertices.push_back(Json{{"rigid", skeleton.bones()[w[0].bone].name}});
-      continue;
+      json.Key("rigid");
+      json.String(skeleton.bones()[w[0].bone].name);
+    } else {
+      json.Key("blended");
+      json.BeginArray();
+      for (const Influence& i : w) {
+        json.BeginObject();
+        json.Key("bone");
+        json.String(skeleton.bones()[i.bone].name);
+        json.Key("weight");
+        json.Double(Round6(i.weight));
+        json.EndObject();
+      }
+      json.EndArray();
     }
-    Json blended = Json::array();
-    for (const Influence& i : w) {
-      blended.push_back(
-          Json{{"bone", skeleton.bones()[i.bone].name}, {"weight", Round6(i.weight)}});
-    }
-    vertices.push_back(Json{{"blended", blended}});
+    json.EndObject();
   }
-  return Json{{"type", "physique"}, {"vertices", vertices}};
+  json.EndArray();
+  json.EndObject();
 }
 
-Json Matrix(const Matrix3& m) {
-  Json rows = Json::array();
-  for (int r = 0; r < 4; ++r) rows.push_back(Vec(m.GetRow(r)));
-  return rows;
+void Matrix(JsonWriter& json, const Matrix3& m) {
+  json.BeginArray();
+  for (int r = 0; r < 4; ++r) Vec(json, m.GetRow(r));
+  json.EndArray();
 }
 
 bool IsIdentity(const Matrix3& m) {
@@ -150,18 +191,70 @@ std::string HeroSceneText(const HeroCharacter& hero, const HeroMotion* motion,
   }
   const HeroPose bind = BindPose(skeleton);
 
-  std::vector<std::string> nodes;
+  // The document's members a line each; each node, and the material list, compact on its line.
+  JsonWriter json(
+      {.strings = text::JsonStrings::kUtf8, .doubles = text::JsonDoubles::kRoundTripWithPoint});
+  json.BeginObject();
+  json.Key("format");
+  json.String("tervalo-scene");
+  json.Key("version");
+  json.Int(1);
+  json.Key("frameRate");
+  json.Int(kSampleFrameRate);
+  json.Key("ticksPerFrame");
+  json.Int(kSampleTicksPerFrame);
+  json.Key("animationRange");
+  json.BeginArray(JsonLayout::kOneLine);
+  json.Int(0);
+  json.Int(lastFrame);
+  json.EndArray();
+  json.Key("materials");
+  json.BeginArray(JsonLayout::kCompact);
+  json.BeginObject();
+  json.Key("name");
+  json.String("hero");
+  json.Key("maps");
+  json.BeginArray();
+  json.BeginObject();
+  json.Key("bitmap");
+  json.String(bitmapPath);
+  json.EndObject();
+  json.EndArray();
+  json.EndObject();
+  json.EndArray();
+
+  json.Key("nodes");
+  json.BeginArray();
   for (std::size_t b = 0; b < bones.size(); ++b) {
     const HeroBone& bone = bones[b];
     const int i = static_cast<int>(b);
     const Matrix3 local = LocalTransform(skeleton, bind, i);
     const float length = (bone.tail - bone.head).Length();
-    Json node{{"name", bone.name}};
-    if (bone.parent >= 0) node["parent"] = bones[bone.parent].name;
-    node["position"] = Vec(local.GetTrans());
-    node["rotation"] = Rotation(local);
-    node["object"] = Json{{"type", "biped"}, {"size", Vec({length, 0.05f, 0.05f})}};
-    node["objectOffset"] = Json{{"position", Vec({length * 0.5f, 0.0f, 0.0f})}};
+    json.BeginObject(JsonLayout::kCompact);
+    json.Key("name");
+    json.String(bone.name);
+    if (bone.parent >= 0) {
+      json.Key("parent");
+      json.String(bones[bone.parent].name);
+    }
+    json.Key("position");
+    Vec(json, local.GetTrans());
+    json.Key("rotation");
+    json.BeginObject();
+    Rotation(json, local);
+    json.EndObject();
+    json.Key("object");
+    json.BeginObject();
+    json.Key("type");
+    json.String("biped");
+    json.Key("size");
+    Vec(json, {length, 0.05f, 0.05f});
+    json.EndObject();
+    json.Key("objectOffset");
+    json.BeginObject();
+    json.Key("position");
+    Vec(json, {length * 0.5f, 0.0f, 0.0f});
+    json.EndObject();
     bool turns = false;
     bool moves = false;
     for (const HeroPose& pose : poses) {
@@ -169,58 +262,69 @@ std::string HeroSceneText(const HeroCharacter& hero, const HeroMotion* motion,
       moves = moves || (bone.parent < 0 && pose.rootOffset.Length() > 0.0f);
     }
     if (turns || moves) {
-      Json keys = Json::object();
+      json.Key("keys");
+      json.BeginObject();
       if (moves) {
-        Json track = Json::array();
+        json.Key("position");
+        json.BeginArray();
         for (int f = 0; f <= lastFrame; ++f) {
-          const Matrix3 m = LocalTransform(skeleton, poses[f], i);
-          track.push_back(Json{{"frame", f}, {"value", Vec(m.GetTrans())}});
+          json.BeginObject();
+          json.Key("frame");
+          json.Int(f);
+          json.Key("value");
+          Vec(json, LocalTransform(skeleton, poses[f], i).GetTrans());
+          json.EndObject();
         }
-        keys["position"] = track;
+        json.EndArray();
       }
       if (turns) {
-        Json track = Json::array();
+        json.Key("rotation");
+        json.BeginArray();
         for (int f = 0; f <= lastFrame; ++f) {
-          Json key = Rotation(LocalTransform(skeleton, poses[f], i));
-          Json entry{{"frame", f}};
-          entry.update(key);
-          track.push_back(entry);
+          json.BeginObject();
+          json.Key("frame");
+          json.Int(f);
+          Rotation(json, LocalTransform(skeleton, poses[f], i));
+          json.EndObject();
         }
-        keys["rotation"] = track;
+        json.EndArray();
       }
-      node["keys"] = keys;
+      json.EndObject();
     }
-    nodes.push_back(node.dump());
+    json.EndObject();
   }
 
   // The sword hangs under the right hand with a fixed link.
   const int hand = skeleton.Index("Bip01 R Hand");
   const Matrix3 swordLocal = hero.swordWorld * modelhost::Inverse(bones[hand].bindWorld);
-  Json sword{{"name", "Sword"},
-             {"parent", bones[hand].name},
-             {"matrix", Matrix(swordLocal)},
-             {"material", "hero"},
-             {"object", MeshJson(hero.sword)}};
-  Json body{{"name", "Body"},
-            {"material", "hero"},
-            {"object", MeshJson(hero.body)},
-            {"modifiers", Json::array({PhysiqueJson(hero.body, skeleton)})}};
-  nodes.push_back(sword.dump());
-  nodes.push_back(body.dump());
+  json.BeginObject(JsonLayout::kCompact);
+  json.Key("name");
+  json.String("Sword");
+  json.Key("parent");
+  json.String(bones[hand].name);
+  json.Key("matrix");
+  Matrix(json, swordLocal);
+  json.Key("material");
+  json.String("hero");
+  json.Key("object");
+  Mesh(json, hero.sword);
+  json.EndObject();
 
-  const Json material{{"name", "hero"}, {"maps", Json::array({Json{{"bitmap", bitmapPath}}})}};
-  std::string text = "{\n";
-  text += "  \"format\": \"tervalo-scene\",\n  \"version\": 1,\n";
-  text += "  \"frameRate\": " + std::to_string(kSampleFrameRate) + ",\n";
-  text += "  \"ticksPerFrame\": " + std::to_string(kSampleTicksPerFrame) + ",\n";
-  text += "  \"animationRange\": [0, " + std::to_string(lastFrame) + "],\n";
-  text += "  \"materials\": [" + material.dump() + "],\n";
-  text += "  \"nodes\": [\n";
-  for (std::size_t n = 0; n < nodes.size(); ++n) {
-    text += "    " + nodes[n] + (n + 1 < nodes.size() ? ",\n" : "\n");
-  }
-  text += "  ]\n}\n";
-  return text;
+  json.BeginObject(JsonLayout::kCompact);
+  json.Key("name");
+  json.String("Body");
+  json.Key("material");
+  json.String("hero");
+  json.Key("object");
+  Mesh(json, hero.body);
+  json.Key("modifiers");
+  json.BeginArray();
+  Physique(json, hero.body, skeleton);
+  json.EndArray();
+  json.EndObject();
+  json.EndArray();
+  json.EndObject();
+  return json.TakeText();
 }
 
 }  // namespace tervalo::samples
