@@ -84,8 +84,9 @@ class JsonWriter {
   // kLines container, whose members start lines anyway.
   void LineBreak(int spaces);
 
-  // The text so far; complete (with a final newline) once every container is closed.
-  const std::string& Text() const { return out_; }
+  // The text so far; complete (with a final newline) once every container is closed. The
+  // reference stays valid until the writer's next call.
+  const std::string& Text() const;
   // The text, moved out; the writer is left empty with its style.
   std::string TakeText();
 
@@ -94,14 +95,26 @@ class JsonWriter {
     JsonLayout layout = JsonLayout::kLines;
     bool empty = true;
   };
+  // Bytes go through a small staging buffer: the scenes of long clips are millions of short
+  // pieces, and one string append each costs more than the writing.
+  void Put(char c) {
+    if (staged_ == sizeof stage_) Flush();
+    stage_[staged_++] = c;
+  }
+  void Put(std::string_view bytes);
+  void PutSpaces(std::size_t count);
+  void Flush() const;
   void BeforeValue();
   void Newline();
   void Open(char bracket, JsonLayout layout);
   void Close(char bracket);
-  void Quote(std::string_view text);
+  // text quoted and escaped, then `after` as it is.
+  void Quote(std::string_view text, std::string_view after = {});
 
   JsonStyle style_;
-  std::string out_;
+  mutable std::string out_;
+  mutable char stage_[1024];
+  mutable std::size_t staged_ = 0;
   std::vector<Level> levels_;
   bool afterKey_ = false;
   int breakSpaces_ = -1;  // -1: no LineBreak pending
