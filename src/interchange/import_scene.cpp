@@ -336,7 +336,7 @@ class Planner {
     return true;
   }
 
-  // Each piece of the mesh as a node of the open "nodes" array, a line each.
+  // Each piece of the mesh as a node of the open "nodes" array.
   bool AddMesh(const ImportMesh& m, const std::vector<std::string>& materialName,
                std::set<std::string>* names, JsonWriter& json, std::string* error) {
     const std::string label = src_.path + ": mesh \"" + m.name + "\"";
@@ -427,110 +427,130 @@ class Planner {
       for (const std::uint32_t v : pieces[p]) {
         if (remap.emplace(v, static_cast<int>(order.size())).second) order.push_back(v);
       }
-      auto faces = [&] {
-        json.BeginArray();
-        for (std::size_t t = 0; t + 2 < pieces[p].size(); t += 3) {
-          json.BeginArray();
-          for (int c = 0; c < 3; ++c) json.Int(remap[pieces[p][t + c]]);
-          json.EndArray();
-        }
-        json.EndArray();
-      };
-      json.LineBreak(0);
-      json.BeginObject();
-      json.Key("name");
-      json.String(unique);
-      json.LineBreak(1);
-      json.Key("object");
-      json.BeginObject();
-      json.Key("type");
-      json.String("mesh");
-      json.LineBreak(2);
-      json.Key("vertices");
-      json.BeginArray();
-      for (const std::uint32_t v : order) Vec(json, TransformPoint(frame_.toHost, m.positions[v]));
-      json.EndArray();
-      json.LineBreak(2);
-      json.Key("faces");
-      faces();
-      if (textured) {
-        json.LineBreak(2);
-        json.Key("textureVertices");
-        json.BeginArray();
-        for (const std::uint32_t v : order) {
-          json.BeginArray();
-          json.Double(m.uvs[v][0]);
-          json.Double(1.0 - m.uvs[v][1]);
-          json.EndArray();
-        }
-        json.EndArray();
-        json.LineBreak(2);
-        json.Key("textureFaces");
-        faces();
-      }
-      if (!m.normals.empty()) {
-        json.LineBreak(2);
-        json.Key("normals");
-        json.BeginArray();
-        for (std::size_t i = 0; i < order.size(); ++i) {
-          Vec3d n = TransformVector(frame_.toHost, m.normals[order[i]]);
-          const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-          if (len > 0.0) n = {n[0] / len, n[1] / len, n[2] / len};
-          json.BeginObject();
-          json.Key("vertex");
-          json.Int(static_cast<std::int64_t>(i));
-          json.Key("normal");
-          Vec(json, n);
-          json.EndObject();
-        }
-        json.EndArray();
-      }
-      json.EndObject();
-      if (textured) {
-        json.LineBreak(1);
-        json.Key("material");
-        json.String(materialName[m.material]);
-      }
-      if ((!m.weights.empty() || m.rigidJoint >= 0) && !order.empty()) {
-        json.LineBreak(1);
-        json.Key("modifiers");
-        json.BeginArray();
-        json.BeginObject();
-        json.Key("type");
-        json.String("physique");
-        json.Key("vertices");
-        json.BeginArray();
-        for (const std::uint32_t v : order) {
-          json.BeginObject();
-          if (!m.weights.empty()) {
-            if (!weights[v].empty()) {
-              json.Key("blended");
-              json.BeginArray();
-              for (const ImportWeight& w : weights[v]) {
-                json.BeginObject();
-                json.Key("bone");
-                json.String(bones_[w.joint].name);
-                json.Key("weight");
-                json.Double(w.weight);
-                json.EndObject();
-              }
-              json.EndArray();
-            }
-          } else {
-            json.Key("rigid");
-            json.String(bones_[m.rigidJoint].name);
-          }
-          json.EndObject();
-        }
-        json.EndArray();
-        json.EndObject();
-        json.EndArray();
-      }
-      json.EndObject();
+      std::vector<int> corners;  // the piece's triangles, as indices into order
+      for (const std::uint32_t v : pieces[p]) corners.push_back(remap[v]);
+      MeshNode(json, m, unique, order, corners, textured ? materialName[m.material] : "", weights);
       plan_->meshObjects += 1;
       plan_->vertices += static_cast<int>(order.size());
     }
     return true;
+  }
+
+  // One piece of a mesh as a node of the open "nodes" array, on lines of its own: the vertices
+  // `order` (indices into m's), the triangles `corners` (indices into order), textured when
+  // `material` names one, skinned by `weights` (m's, checked) or rigid to m's joint.
+  void MeshNode(JsonWriter& json, const ImportMesh& m, const std::string& name,
+                const std::vector<std::uint32_t>& order, const std::vector<int>& corners,
+                const std::string& material,
+                const std::vector<std::vector<ImportWeight>>& weights) const {
+    const bool textured = !material.empty();
+    auto faces = [&] {
+      json.BeginArray();
+      for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+        json.BeginArray();
+        for (int c = 0; c < 3; ++c) json.Int(corners[t + c]);
+        json.EndArray();
+      }
+      json.EndArray();
+    };
+    json.LineBreak(0);
+    json.BeginObject();
+    json.Key("name");
+    json.String(name);
+    json.LineBreak(1);
+    json.Key("object");
+    json.BeginObject();
+    json.Key("type");
+    json.String("mesh");
+    json.LineBreak(2);
+    json.Key("vertices");
+    json.BeginArray();
+    for (const std::uint32_t v : order) Vec(json, TransformPoint(frame_.toHost, m.positions[v]));
+    json.EndArray();
+    json.LineBreak(2);
+    json.Key("faces");
+    faces();
+    if (textured) {
+      json.LineBreak(2);
+      json.Key("textureVertices");
+      json.BeginArray();
+      for (const std::uint32_t v : order) {
+        json.BeginArray();
+        json.Double(m.uvs[v][0]);
+        json.Double(1.0 - m.uvs[v][1]);
+        json.EndArray();
+      }
+      json.EndArray();
+      json.LineBreak(2);
+      json.Key("textureFaces");
+      faces();
+    }
+    if (!m.normals.empty()) {
+      json.LineBreak(2);
+      json.Key("normals");
+      json.BeginArray();
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        Vec3d n = TransformVector(frame_.toHost, m.normals[order[i]]);
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (len > 0.0) n = {n[0] / len, n[1] / len, n[2] / len};
+        json.BeginObject();
+        json.Key("vertex");
+        json.Int(static_cast<std::int64_t>(i));
+        json.Key("normal");
+        Vec(json, n);
+        json.EndObject();
+      }
+      json.EndArray();
+    }
+    json.EndObject();
+    if (textured) {
+      json.LineBreak(1);
+      json.Key("material");
+      json.String(material);
+    }
+    if ((!m.weights.empty() || m.rigidJoint >= 0) && !order.empty()) {
+      json.LineBreak(1);
+      json.Key("modifiers");
+      json.BeginArray();
+      Physique(json, m, order, weights);
+      json.EndArray();
+    }
+    json.EndObject();
+  }
+
+  // The Physique modifier of a mesh piece: each vertex of `order` blended by `weights` (none:
+  // "{}") or, without weights, rigid to m's joint.
+  void Physique(JsonWriter& json, const ImportMesh& m, const std::vector<std::uint32_t>& order,
+                const std::vector<std::vector<ImportWeight>>& weights) const {
+    json.BeginObject();
+    json.Key("type");
+    json.String("physique");
+    json.Key("vertices");
+    json.BeginArray();
+    for (const std::uint32_t v : order) {
+      json.BeginObject();
+      if (!m.weights.empty()) {
+        if (!weights[v].empty()) {
+          json.Key("blended");
+          json.BeginArray();
+          for (const ImportWeight& w : weights[v]) {
+            json.BeginObject();
+            json.Key("bone");
+            json.String(bones_[w.joint].name);
+            json.Key("weight");
+            json.Double(w.weight);
+            json.EndObject();
+          }
+          json.EndArray();
+        }
+      } else {
+        json.Key("rigid");
+        json.String(bones_[m.rigidJoint].name);
+      }
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
   }
 
   std::string ClipName(const ImportSource& from, const ImportClip& clip, std::size_t index) {
