@@ -553,6 +553,39 @@ class Planner {
     json.EndObject();
   }
 
+  // A bone keyed on every frame 0 to last, its local matrix at a frame from localAt(frame), as a
+  // node of the open "nodes" array with a line a key.
+  template <class LocalAt>
+  void KeyedBoneNode(JsonWriter& json, const Bone& b, int last, const LocalAt& localAt) const {
+    BoneNodeStart(json, b);
+    json.LineBreak(1);
+    json.Key("keys");
+    json.BeginObject();
+    json.Key("position");
+    json.BeginArray();
+    for (int f = 0; f <= last; ++f) {
+      const Xform& l = localAt(f);
+      json.LineBreak(2);
+      json.BeginObject();
+      json.Key("frame");
+      json.Int(f);
+      json.Key("value");
+      Vec(json, l.m[0][3], l.m[1][3], l.m[2][3]);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.LineBreak(1);
+    json.Key("rotation");
+    json.BeginArray();
+    for (int f = 0; f <= last; ++f) {
+      json.LineBreak(2);
+      RotationKey(json, localAt(f), f);
+    }
+    json.EndArray();
+    json.EndObject();
+    json.EndObject();
+  }
+
   std::string ClipName(const ImportSource& from, const ImportClip& clip, std::size_t index) {
     std::string name = FileStemFor(clip.name);
     if (name.empty()) {
@@ -642,33 +675,7 @@ class Planner {
         // motion.
         if (pad == 0 && constant) heldAtBind = true;
         auto key = [&](int f) -> const Xform& { return (pad > 0 && f == 0) ? bind : at(f); };
-        BoneNodeStart(json, bones_[b]);
-        json.LineBreak(1);
-        json.Key("keys");
-        json.BeginObject();
-        json.Key("position");
-        json.BeginArray();
-        for (int f = 0; f <= last; ++f) {
-          const Xform& l = key(f);
-          json.LineBreak(2);
-          json.BeginObject();
-          json.Key("frame");
-          json.Int(f);
-          json.Key("value");
-          Vec(json, l.m[0][3], l.m[1][3], l.m[2][3]);
-          json.EndObject();
-        }
-        json.EndArray();
-        json.LineBreak(1);
-        json.Key("rotation");
-        json.BeginArray();
-        for (int f = 0; f <= last; ++f) {
-          json.LineBreak(2);
-          RotationKey(json, key(f), f);
-        }
-        json.EndArray();
-        json.EndObject();
-        json.EndObject();
+        KeyedBoneNode(json, bones_[b], last, key);
       }
       json.LineBreak(0);
       json.EndArray();
