@@ -58,6 +58,7 @@ void JsonWriter::Flush() const {
 }
 
 void JsonWriter::Put(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view may hold no pointer, which memcpy must not get
   if (bytes.size() > sizeof stage_ - staged_) {
     Flush();
     if (bytes.size() > sizeof stage_) {

@@ -300,5 +300,27 @@ TEST(JsonWriter, TakeTextLeavesAnEmptyWriterOfTheSameStyle) {
   EXPECT_EQ(json.TakeText(), "[2,3]\n");
 }
 
+// Texts far longer than the writer's staging buffer, long strings and many short pieces, read
+// part-way and after the end.
+TEST(JsonWriter, LongTextsComeOutWhole) {
+  const std::string name(3000, 'n');
+  std::string expected = "[\"" + name + "\"";
+  JsonWriter json({.layout = JsonLayout::kCompact});
+  json.BeginArray();
+  json.String(name);
+  for (int i = 0; i < 5000; ++i) {
+    json.Int(i);
+    expected += "," + std::to_string(i);
+    if (i == 2500) {
+      EXPECT_EQ(json.Text(), expected);
+    }
+  }
+  json.String("");
+  json.EndArray();
+  expected += ",\"\"]\n";
+  EXPECT_EQ(json.Text(), expected);
+  EXPECT_EQ(json.TakeText(), expected);
+}
+
 }  // namespace
 }  // namespace tervalo::text
