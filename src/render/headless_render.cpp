@@ -1,10 +1,14 @@
 #include "render/headless_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "anim/character_pose.h"
 #include "anim/motion_playback.h"
+#include "platform/gfx/gdi.h"
 #include "platform/gfx/gl_platform.h"
 #include "platform/gfx/software_platform.h"
 #include "render/skeleton_overlay.h"
@@ -96,75 +100,93 @@ void ContactSheetSize(int count, int width, int height, std::int64_t* sheetWidth
   *sheetHeight = rows * (height + kSheetLabelHeight + kSheetGutter) - kSheetGutter;
 }
 
+HRESULT ContactSheet::Start(int count, int cellWidth, int cellHeight) {
+  sheet_ = ArgbImage{};
+  labels_.clear();
+  count_ = 0;
+  if (count < 1 || cellWidth < 1 || cellHeight < 1) return E_INVALIDARG;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  ContactSheetSize(count, cellWidth, cellHeight, &width, &height);
+  if (width > kMaxSheetSide || height > kMaxSheetSide || width * height * 4 > kMaxSheetBytes) {
+    return E_INVALIDARG;
+  }
+  try {
+    // Grey first: the gutters, and the places of cells a short sheet leaves empty.
+    sheet_.pixels.assign(static_cast<std::size_t>(width * height), kSheetGutterColour);
+    labels_.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    sheet_ = ArgbImage{};
+    return E_OUTOFMEMORY;
+  }
+  sheet_.width = static_cast<int>(width);
+  sheet_.height = static_cast<int>(height);
+  count_ = count;
+  columns_ = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  cellWidth_ = cellWidth;
+  cellHeight_ = cellHeight;
+  return S_OK;
+}
+
+HRESULT ContactSheet::AddCell(const ArgbImage& cell, std::string label) {
+  if (count_ == 0) return E_FAIL;
+  const int i = static_cast<int>(labels_.size());
+  if (i >= count_ || cell.width != cellWidth_ || cell.height != cellHeight_ ||
+      cell.pixels.size() != static_cast<std::size_t>(cellWidth_) * cellHeight_) {
+    return E_INVALIDARG;
+  }
+  const int left = (i % columns_) * (cellWidth_ + kSheetGutter);
+  const int top = (i / columns_) * (cellHeight_ + kSheetLabelHeight + kSheetGutter);
+  const std::size_t stride = static_cast<std::size_t>(sheet_.width);
+  std::uint32_t* out = sheet_.pixels.data() + static_cast<std::size_t>(top) * stride + left;
+  const std::uint32_t* in = cell.pixels.data();
+  for (int y = 0; y < cellHeight_; ++y, out += stride, in += cellWidth_) {
+    for (int x = 0; x < cellWidth_; ++x) out[x] = in[x] | 0xFF000000u;
+  }
+  for (int y = 0; y < kSheetLabelHeight; ++y, out += stride) {
+    std::fill(out, out + cellWidth_, 0xFFFFFFFFu);
+  }
+  labels_.push_back(std::move(label));
+  return S_OK;
+}
+
+HRESULT ContactSheet::Finish(ArgbImage* out) {
+  if (count_ == 0 || static_cast<int>(labels_.size()) != count_ || out == nullptr) return E_FAIL;
+  std::vector<TextLine> lines;
+  lines.reserve(labels_.size());
+  for (int i = 0; i < count_; ++i) {
+    const int left = (i % columns_) * (cellWidth_ + kSheetGutter);
+    const int top = (i / columns_) * (cellHeight_ + kSheetLabelHeight + kSheetGutter);
+    lines.push_back({left + 2, top + cellHeight_ + 1, std::move(labels_[static_cast<std::size_t>(i)])});
+  }
+  // Straight onto the sheet's pixels: a surface's DC would copy every row the labels reach in
+  // and compare it back out, the whole sheet height for a sheet of many rows.
+  const std::unique_ptr<DeviceContext> dc =
+      CreatePixelsDC(sheet_.pixels.data(), sheet_.width, sheet_.height);
+  if (dc == nullptr) return E_FAIL;
+  DrawTextLines(*dc, lines, TextBackground::kOpaque);
+  *out = std::move(sheet_);
+  sheet_ = ArgbImage{};
+  labels_.clear();
+  count_ = 0;
+  return S_OK;
+}
+
 HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>& cells,
                             const std::vector<std::string>& labels, ArgbImage* out) {
   if (cells.empty() || labels.size() != cells.size()) return E_INVALIDARG;
-  const int cellWidth = cells[0].width;
-  const int cellHeight = cells[0].height;
   for (const ArgbImage& c : cells) {
-    if (c.width != cellWidth || c.height != cellHeight || cellWidth <= 0 || cellHeight <= 0) {
-      return E_INVALIDARG;
-    }
+    if (c.width != cells[0].width || c.height != cells[0].height) return E_INVALIDARG;
   }
-  std::int64_t sheetWidth = 0;
-  std::int64_t sheetHeight = 0;
-  ContactSheetSize(static_cast<int>(cells.size()), cellWidth, cellHeight, &sheetWidth,
-                   &sheetHeight);
-  if (sheetWidth > kMaxSheetSide || sheetHeight > kMaxSheetSide ||
-      sheetWidth * sheetHeight * 4 > kMaxSheetBytes) {
-    return E_INVALIDARG;
-  }
-  IDirectDraw7* drawObject = display.DrawObject();
-  if (drawObject == nullptr) return E_FAIL;
-  const int n = static_cast<int>(cells.size());
-  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-  const int rows = (n + columns - 1) / columns;
-  const int columnStride = cellWidth + kSheetGutter;
-  const int rowStride = cellHeight + kSheetLabelHeight + kSheetGutter;
-
-  DDSURFACEDESC2 desc;
-  desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.width = static_cast<std::uint32_t>(columns * columnStride - kSheetGutter);
-  desc.height = static_cast<std::uint32_t>(rows * rowStride - kSheetGutter);
-  desc.caps.caps = DDSCAPS_OFFSCREENPLAIN;
-  Ref<IDirectDrawSurface7> sheet;
-  HRESULT hr = drawObject->CreateSurface(&desc, &sheet);
+  ContactSheet sheet;
+  HRESULT hr = sheet.Start(static_cast<int>(cells.size()), cells[0].width, cells[0].height);
   if (FAILED(hr)) return hr;
-
-  DDSURFACEDESC2 locked;
-  hr = sheet->Lock(nullptr, &locked, 0);
-  if (FAILED(hr)) return hr;
-  // Written as 32-bit words, so only the desktop's 32-bit format will do.
-  if (locked.pixelFormat.bitCount != 32) {
-    sheet->Unlock(nullptr);
-    return E_FAIL;
+  if (display.DrawObject() == nullptr) return E_FAIL;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    hr = sheet.AddCell(cells[i], labels[i]);
+    if (FAILED(hr)) return hr;
   }
-  auto* base = static_cast<std::uint8_t*>(locked.surface);
-  const auto row = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * locked.pitch);
-  };
-  for (int y = 0; y < static_cast<int>(desc.height); ++y) {
-    std::uint32_t* r = row(y);
-    for (int x = 0; x < static_cast<int>(desc.width); ++x) r[x] = kSheetGutterColour;
-  }
-  std::vector<TextLine> labelLines;
-  for (int i = 0; i < n; ++i) {
-    const int left = (i % columns) * columnStride;
-    const int top = (i / columns) * rowStride;
-    const ArgbImage& cell = cells[static_cast<std::size_t>(i)];
-    for (int y = 0; y < cellHeight; ++y) {
-      std::memcpy(row(top + y) + left, &cell.pixels[static_cast<std::size_t>(y) * cellWidth],
-                  static_cast<std::size_t>(cellWidth) * sizeof(std::uint32_t));
-    }
-    for (int y = top + cellHeight; y < top + cellHeight + kSheetLabelHeight; ++y) {
-      std::uint32_t* r = row(y);
-      for (int x = left; x < left + cellWidth; ++x) r[x] = 0xFFFFFFFF;
-    }
-    labelLines.push_back({left + 2, top + cellHeight + 1, labels[static_cast<std::size_t>(i)]});
-  }
-  sheet->Unlock(nullptr);
-  DrawTextLines(*sheet, labelLines, TextBackground::kOpaque);
-  return ReadSurfacePixels(sheet.get(), out);
+  return sheet.Finish(out);
 }
 
 }  // namespace tervalo

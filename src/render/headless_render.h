@@ -80,13 +80,37 @@ inline constexpr std::int64_t kMaxSheetBytes = std::int64_t{256} << 20;
 void ContactSheetSize(int count, int width, int height, std::int64_t* sheetWidth,
                       std::int64_t* sheetHeight);
 
-// Lays cells (all of one size) out left to right, top to bottom, in ceil(sqrt(n)) columns, each
-// with its label in black on white in the row under it, kSheetGutter grey pixels between
-// neighbours, and reads the sheet into *out: columns · (w + 4) - 4 by rows · (h + 18 + 4) - 4
-// pixels. The sheet
-// is drawn on a surface of display (GDI text). E_INVALIDARG for no cells, cells of different
-// sizes, a label count other than the cell count or a sheet beyond kMaxSheetSide or
-// kMaxSheetBytes; the surface's error when a sheet that large cannot be made.
+// A contact sheet filled one cell at a time, each cell copied into its place as soon as it is
+// drawn, so a sheet of many frames holds no picture of its own per cell. Cells go left to right,
+// top to bottom, in ceil(sqrt(n)) columns, each with its label in black on white in the row
+// under it and kSheetGutter grey pixels between neighbours: columns · (w + 4) - 4 by
+// rows · (h + 18 + 4) - 4 pixels, every one 0xFFRRGGBB.
+class ContactSheet {
+ public:
+  // A sheet of count cells of cellWidth × cellHeight, all grey. E_INVALIDARG for count or a side
+  // below 1 or a sheet beyond kMaxSheetSide or kMaxSheetBytes; E_OUTOFMEMORY when its pixels
+  // cannot be had. A failed Start leaves no sheet.
+  HRESULT Start(int count, int cellWidth, int cellHeight);
+  // Copies the next cell (alpha made opaque) into its place and keeps its label (UTF-8).
+  // E_INVALIDARG for a cell of another size or one beyond the count; E_FAIL without a sheet.
+  HRESULT AddCell(const ArgbImage& cell, std::string label);
+  // Writes the labels with the system font (GDI text) and moves the sheet into *out; the sheet
+  // is gone afterwards. E_FAIL without a sheet or before every cell is in.
+  HRESULT Finish(ArgbImage* out);
+
+ private:
+  ArgbImage sheet_;
+  int count_ = 0;
+  int columns_ = 0;
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
+  std::vector<std::string> labels_;
+};
+
+// The ContactSheet of cells (all of one size) with their labels into *out. E_INVALIDARG for no
+// cells, cells of different sizes, a label count other than the cell count or a sheet beyond
+// kMaxSheetSide or kMaxSheetBytes; E_FAIL while display is closed; E_OUTOFMEMORY when a sheet
+// that large cannot be made.
 HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>& cells,
                             const std::vector<std::string>& labels, ArgbImage* out);
 

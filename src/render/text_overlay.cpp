@@ -13,12 +13,17 @@ HRESULT DrawTextLines(IDirectDrawSurface7& surface, const std::vector<TextLine>&
   DeviceContext* dc = nullptr;
   const HRESULT hr = surface.GetDC(&dc);
   if (FAILED(hr) || dc == nullptr) return FAILED(hr) ? hr : E_FAIL;
-  if (background == TextBackground::kTransparent) dc->SetBkMode(TRANSPARENT);
-  for (const TextLine& line : lines) {
-    dc->TextOutA(line.x, line.y, line.text.c_str(), static_cast<int>(line.text.size()));
-  }
+  DrawTextLines(*dc, lines, background);
   surface.ReleaseDC(dc);
   return S_OK;
+}
+
+void DrawTextLines(DeviceContext& dc, const std::vector<TextLine>& lines,
+                   TextBackground background) {
+  if (background == TextBackground::kTransparent) dc.SetBkMode(TRANSPARENT);
+  for (const TextLine& line : lines) {
+    dc.TextOutA(line.x, line.y, line.text.c_str(), static_cast<int>(line.text.size()));
+  }
 }
 
 std::vector<TextLine> ViewerOverlayLines(int frameRate, const Scene& scene, float currentFrame) {

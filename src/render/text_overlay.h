@@ -31,6 +31,9 @@ enum class TextBackground { kOpaque, kTransparent };
 // had (nothing is drawn); S_OK otherwise, whatever the single lines do.
 HRESULT DrawTextLines(IDirectDrawSurface7& surface, const std::vector<TextLine>& lines,
                       TextBackground background);
+// The same lines with a handle the caller holds (its background mode is set as above and left so).
+void DrawTextLines(DeviceContext& dc, const std::vector<TextLine>& lines,
+                   TextBackground background);
 
 // The viewer's overlay: the frame rate as "%d" at (0, 0); with a character loaded,
 // "Object Num:%d" with the object count at (0, 16) and "Current Frame:%f" at (0, 32).

@@ -267,21 +267,26 @@ std::string FrameLabel(float frame) { return FormatC("%g", static_cast<double>(f
 
 // One picture, or the contact sheet of the frames; then the PNG.
 template <class DrawFrame>
-int DrawAndSave(DisplayDevice& display, const Options& o, const std::vector<float>& frames,
-                DrawFrame draw) {
-  std::vector<ArgbImage> cells;
-  std::vector<std::string> labels;
-  for (const float frame : frames) {
-    ArgbImage image;
-    if (FAILED(draw(frame, &image))) return Failed(o.output, "the frame could not be drawn");
-    cells.push_back(std::move(image));
-    labels.push_back(FrameLabel(frame));
-  }
+int DrawAndSave(const Options& o, const std::vector<float>& frames, DrawFrame draw) {
   ArgbImage picture;
   if (o.sheet == 0) {
-    picture = std::move(cells[0]);
-  } else if (FAILED(ComposeContactSheet(display, cells, labels, &picture))) {
-    return Failed(o.output, "the contact sheet could not be made");
+    if (FAILED(draw(frames[0], &picture))) return Failed(o.output, "the frame could not be drawn");
+  } else {
+    // One cell picture for all frames: each is copied into the sheet before the next is drawn.
+    ContactSheet sheet;
+    ArgbImage cell;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (FAILED(draw(frames[i], &cell))) return Failed(o.output, "the frame could not be drawn");
+      // Sized by the first cell: the pictures are the back buffer's, whatever size it got.
+      if ((i == 0 && FAILED(sheet.Start(static_cast<int>(frames.size()), cell.width,
+                                        cell.height))) ||
+          FAILED(sheet.AddCell(cell, FrameLabel(frames[i])))) {
+        return Failed(o.output, "the contact sheet could not be made");
+      }
+    }
+    if (FAILED(sheet.Finish(&picture))) {
+      return Failed(o.output, "the contact sheet could not be made");
+    }
   }
   std::vector<std::uint8_t> png;
   if (!gfx::EncodePng(picture, /*keepAlpha=*/false, &png)) {
@@ -345,7 +350,7 @@ int RenderAsViewer(const Options& o) {
   const std::vector<float> frames =
       o.sheet == 0 ? std::vector<float>{o.frame}
                    : SheetFrames(scene.header->firstFrame, scene.header->lastFrame, o.sheet);
-  return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
+  return DrawAndSave(o, frames, [&](float frame, ArgbImage* image) {
     return DrawViewerPicture(display, state, scene, frame, drawTargets, image, o.skeleton);
   });
 }
@@ -400,7 +405,7 @@ int RenderAsTool(const Options& o) {
                                : SheetFrames(static_cast<float>(character.firstFrame),
                                              static_cast<float>(character.lastFrame), o.sheet);
   }
-  return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
+  return DrawAndSave(o, frames, [&](float frame, ArgbImage* image) {
     return DrawToolPicture(display, character, &textures, state, camera.view, o.motion, frame,
                            image, o.skeleton);
   });

@@ -42,7 +42,9 @@ struct GdiBitmap::Impl {
 };
 
 struct DeviceContext::Impl {
-  QImage own;  // a surface DC's pixels; only rows marked in `loaded` hold the surface's
+  // A surface DC's pixels (only rows marked in `loaded` hold the surface's), or the caller's
+  // pixels of a pixels DC (no source, every row its own).
+  QImage own;
   gfx::SurfaceRows* source = nullptr;
   std::vector<std::uint8_t> loaded;  // per row of own
   GdiBitmap* selected = nullptr;
@@ -329,6 +331,15 @@ std::unique_ptr<GdiBitmap> CreateCompatibleBitmap(DeviceContext* dc, int width, 
   return MakeBitmap(std::move(image), dc ? dc->bitsPerPixel() : 32);
 }
 
+std::unique_ptr<DeviceContext> CreatePixelsDC(std::uint32_t* pixels, int width, int height) {
+  if (!pixels || width < 1 || height < 1) return nullptr;
+  auto impl = std::make_unique<DeviceContext::Impl>();
+  impl->own = QImage(reinterpret_cast<uchar*>(pixels), width, height,
+                     static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
+  if (impl->own.isNull()) return nullptr;
+  return std::make_unique<DeviceContext>(std::move(impl));
+}
+
 namespace gfx {
 
 std::unique_ptr<DeviceContext> CreateSurfaceDC(int width, int height, int bitsPerPixel,
@@ -346,7 +357,7 @@ std::unique_ptr<DeviceContext> CreateSurfaceDC(int width, int height, int bitsPe
 void ForEachLoadedRow(DeviceContext& dc,
                       const std::function<void(int y, const std::uint32_t* pixels)>& row) {
   DeviceContext::Impl& impl = dc.impl();
-  if (impl.memory) return;
+  if (impl.memory || !impl.source) return;
   for (int y = 0; y < impl.own.height(); ++y) {
     if (impl.loaded[static_cast<std::size_t>(y)]) {
       row(y, reinterpret_cast<const std::uint32_t*>(impl.own.constScanLine(y)));

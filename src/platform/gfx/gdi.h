@@ -82,5 +82,9 @@ std::unique_ptr<DeviceContext> CreateCompatibleDC(DeviceContext* dc);
 // A bitmap of width × height pixels (white) at dc's depth (32 when dc is null); null for a
 // size outside 1..kMaxBitmapSide.
 std::unique_ptr<GdiBitmap> CreateCompatibleBitmap(DeviceContext* dc, int width, int height);
+// A 32-bit DC that draws straight onto width × height pixels of 0xFFRRGGBB, rows width apart
+// (not owned; they must outlive the DC). What it draws is what a surface DC over the same
+// pixels writes back. Null for a null pixels pointer or a side below 1.
+std::unique_ptr<DeviceContext> CreatePixelsDC(std::uint32_t* pixels, int width, int height);
 
 }  // namespace tervalo
