@@ -267,37 +267,62 @@ std::string FrameLabel(float frame) { return FormatC("%g", static_cast<double>(f
 
 // One picture, or the contact sheet of the frames; then the PNG.
 template <class DrawFrame>
-int DrawAndSave(const Options& o, const std::vector<float>& frames, DrawFrame draw) {
-  ArgbImage picture;
+int DrawAndSave(DisplayDevice& display, const Options& o, const std::vector<float>& frames,
+                DrawFrame draw) {
+  std::vector<std::uint8_t> png;
+  int width = 0;
+  int height = 0;
   if (o.sheet == 0) {
+    ArgbImage picture;
     if (FAILED(draw(frames[0], &picture))) return Failed(o.output, "the frame could not be drawn");
+    if (!gfx::EncodePng(picture, /*keepAlpha=*/false, &png)) {
+      return Failed(o.output, "the PNG could not be encoded");
+    }
+    width = picture.width;
+    height = picture.height;
   } else {
-    // One cell picture for all frames: each is copied into the sheet before the next is drawn.
+    // Each frame goes from the back buffer into the sheet before the next is drawn, and each
+    // finished row of cells into the PNG: neither the cells nor the sheet are held whole.
+    gfx::PngWriter writer;
+    bool encoded = true;
     ContactSheet sheet;
-    ArgbImage cell;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (FAILED(draw(frames[i], &cell))) return Failed(o.output, "the frame could not be drawn");
-      // Sized by the first cell: the pictures are the back buffer's, whatever size it got.
-      if ((i == 0 && FAILED(sheet.Start(static_cast<int>(frames.size()), cell.width,
-                                        cell.height))) ||
-          FAILED(sheet.AddCell(cell, FrameLabel(frames[i])))) {
-        return Failed(o.output, "the contact sheet could not be made");
+      if (FAILED(draw(frames[i], nullptr))) return Failed(o.output, "the frame could not be drawn");
+      IDirectDrawSurface7* back = display.BackBuffer();
+      if (back == nullptr) return Failed(o.output, "the frame could not be drawn");
+      if (i == 0) {
+        // Sized by the back buffer, whatever size the display gave it.
+        DDSURFACEDESC2 desc;
+        if (FAILED(back->GetSurfaceDesc(&desc)) ||
+            FAILED(sheet.Start(static_cast<int>(frames.size()), static_cast<int>(desc.width),
+                               static_cast<int>(desc.height),
+                               [&](const std::uint32_t* pixels, int rows) {
+                                 encoded = writer.AddRows(pixels, rows,
+                                                          static_cast<std::size_t>(sheet.width()));
+                                 return encoded;
+                               }))) {
+          return Failed(o.output, "the contact sheet could not be made");
+        }
+        if (!writer.Start(sheet.width(), sheet.height(), /*keepAlpha=*/false, &png)) {
+          return Failed(o.output, "the PNG could not be encoded");
+        }
+      }
+      if (FAILED(sheet.AddCell(*back, FrameLabel(frames[i])))) {
+        return Failed(o.output, encoded ? "the contact sheet could not be made"
+                                        : "the PNG could not be encoded");
       }
     }
-    if (FAILED(sheet.Finish(&picture))) {
-      return Failed(o.output, "the contact sheet could not be made");
-    }
-  }
-  std::vector<std::uint8_t> png;
-  if (!gfx::EncodePng(picture, /*keepAlpha=*/false, &png)) {
-    return Failed(o.output, "the PNG could not be encoded");
+    width = sheet.width();
+    height = sheet.height();
+    if (FAILED(sheet.Finish())) return Failed(o.output, "the contact sheet could not be made");
+    if (!writer.Finish()) return Failed(o.output, "the PNG could not be encoded");
   }
   std::string error;
   if (!WriteFileAtomically(o.output, png.data(), png.size(), &error)) {
     return Failed(o.output, ("not written: " + error).c_str());
   }
-  std::printf("%s: %dx%d, %zu frame%s\n", o.output.c_str(), picture.width, picture.height,
-              frames.size(), frames.size() == 1 ? "" : "s");
+  std::printf("%s: %dx%d, %zu frame%s\n", o.output.c_str(), width, height, frames.size(),
+              frames.size() == 1 ? "" : "s");
   return kExitOk;
 }
 
@@ -350,7 +375,7 @@ int RenderAsViewer(const Options& o) {
   const std::vector<float> frames =
       o.sheet == 0 ? std::vector<float>{o.frame}
                    : SheetFrames(scene.header->firstFrame, scene.header->lastFrame, o.sheet);
-  return DrawAndSave(o, frames, [&](float frame, ArgbImage* image) {
+  return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
     return DrawViewerPicture(display, state, scene, frame, drawTargets, image, o.skeleton);
   });
 }
@@ -405,7 +430,7 @@ int RenderAsTool(const Options& o) {
                                : SheetFrames(static_cast<float>(character.firstFrame),
                                              static_cast<float>(character.lastFrame), o.sheet);
   }
-  return DrawAndSave(o, frames, [&](float frame, ArgbImage* image) {
+  return DrawAndSave(display, o, frames, [&](float frame, ArgbImage* image) {
     return DrawToolPicture(display, character, &textures, state, camera.view, o.motion, frame,
                            image, o.skeleton);
   });

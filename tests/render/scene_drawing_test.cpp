@@ -547,5 +547,149 @@ TEST(ComposeContactSheet, LaysCellsOutWithLabelsAndGutters) {
   EXPECT_EQ(untouched.width, 0);
 }
 
+// Five cells make two rows of cells; each row goes to the receiver once its last cell is in,
+// with its labels written, and the rows put together are the sheet ComposeContactSheet makes.
+TEST(ContactSheet, HandsOnEachRowOfCellsWhenItIsComplete) {
+  OpenedDisplay d;
+  ASSERT_EQ(d.opened, S_OK);
+  std::vector<ArgbImage> cells;
+  std::vector<std::string> labels;
+  for (int i = 0; i < 5; ++i) {
+    ArgbImage image;
+    image.width = 30;
+    image.height = 10;
+    // Alpha 0 in the cell: the sheet's pixels are opaque all the same.
+    for (int p = 0; p < 300; ++p) image.pixels.push_back((0x102030u * (i + 1) + p) & kRgbMask);
+    cells.push_back(image);
+    labels.push_back(std::to_string(i * 4));
+  }
+  ArgbImage joined;
+  std::vector<int> bands;
+  int cellsWhenHanded = 0;
+  int cellsIn = 0;
+  ContactSheet sheet;
+  ASSERT_EQ(sheet.Start(5, 30, 10,
+                        [&](const std::uint32_t* pixels, int rows) {
+                          bands.push_back(rows);
+                          cellsWhenHanded = cellsIn;
+                          joined.pixels.insert(joined.pixels.end(), pixels,
+                                               pixels + static_cast<std::size_t>(rows) * 98);
+                          return true;
+                        }),
+            S_OK);
+  EXPECT_EQ(sheet.width(), 98);
+  EXPECT_EQ(sheet.height(), 60);
+  for (int i = 0; i < 5; ++i) {
+    cellsIn = i + 1;
+    ASSERT_EQ(sheet.AddCell(cells[static_cast<std::size_t>(i)], labels[static_cast<std::size_t>(i)]),
+              S_OK);
+    if (i == 2) {
+      EXPECT_EQ(bands.size(), 1u) << "the first row as soon as its third cell is in";
+    }
+  }
+  EXPECT_EQ(cellsWhenHanded, 5);
+  EXPECT_EQ(sheet.Finish(), S_OK);
+  // A row of cells with its label row and the gutter under it, then the last without a gutter.
+  EXPECT_EQ(bands, (std::vector<int>{32, 28}));
+  joined.width = 98;
+  joined.height = 60;
+  ArgbImage composed;
+  ASSERT_EQ(ComposeContactSheet(d.display, cells, labels, &composed), S_OK);
+  EXPECT_TRUE(joined == composed);
+  EXPECT_EQ(composed.At(34 + 5, 32 + 3), cells[4].At(5, 3) | 0xFF000000u);
+  EXPECT_EQ(composed.At(97, 59), kSheetGutterColour) << "the empty sixth place";
+}
+
+TEST(ContactSheet, RefusesCellsOutOfTurn) {
+  const auto keep = [](const std::uint32_t*, int) { return true; };
+  ContactSheet sheet;
+  EXPECT_EQ(sheet.Start(0, 30, 10, keep), E_INVALIDARG);
+  EXPECT_EQ(sheet.Start(2, 0, 10, keep), E_INVALIDARG);
+  EXPECT_EQ(sheet.Start(2, 30, 10, nullptr), E_INVALIDARG);
+  EXPECT_EQ(sheet.Start(100, 4096, 4096, keep), E_INVALIDARG) << "beyond the largest sheet";
+  ArgbImage cell;
+  cell.width = 30;
+  cell.height = 10;
+  cell.pixels.assign(300, 0xFF000000u);
+  EXPECT_EQ(sheet.AddCell(cell, "0"), E_FAIL) << "no sheet";
+  EXPECT_EQ(sheet.Finish(), E_FAIL);
+
+  ASSERT_EQ(sheet.Start(2, 30, 10, keep), S_OK);
+  ArgbImage wide = cell;
+  wide.width = 31;
+  EXPECT_EQ(sheet.AddCell(wide, "0"), E_INVALIDARG);
+  ASSERT_EQ(sheet.AddCell(cell, "0"), S_OK);
+  EXPECT_EQ(sheet.Finish(), E_FAIL) << "a cell short";
+  EXPECT_EQ(sheet.AddCell(cell, "1"), E_FAIL) << "Finish ended the sheet";
+
+  ASSERT_EQ(sheet.Start(1, 30, 10, keep), S_OK);
+  ASSERT_EQ(sheet.AddCell(cell, "0"), S_OK);
+  EXPECT_EQ(sheet.AddCell(cell, "1"), E_INVALIDARG) << "beyond the count";
+  EXPECT_EQ(sheet.Finish(), S_OK);
+
+  // A receiver that refuses its rows ends the sheet.
+  ASSERT_EQ(sheet.Start(1, 30, 10, [](const std::uint32_t*, int) { return false; }), S_OK);
+  EXPECT_EQ(sheet.AddCell(cell, "0"), E_FAIL);
+  EXPECT_EQ(sheet.Finish(), E_FAIL);
+}
+
+// A surface's cell is the picture ReadSurfacePixels reads from it, whether its rows are copied
+// straight (the desktop's 32-bit layout) or decoded (16 bits).
+TEST(ContactSheet, TakesCellsStraightFromSurfaces) {
+  OpenedDisplay d;
+  ASSERT_EQ(d.opened, S_OK);
+  const auto format = [](std::uint32_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    DDPIXELFORMAT f;
+    f.flags = DDPF_RGB;
+    f.bitCount = bits;
+    f.rBitMask = r;
+    f.gBitMask = g;
+    f.bBitMask = b;
+    return f;
+  };
+  const DDPIXELFORMAT formats[] = {format(32, 0xFF0000, 0xFF00, 0xFF),
+                                   format(16, 0xF800, 0x07E0, 0x001F)};
+  for (const DDPIXELFORMAT& f : formats) {
+    DDSURFACEDESC2 desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.width = 30;
+    desc.height = 10;
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN;
+    desc.pixelFormat = f;
+    Ref<IDirectDrawSurface7> surface;
+    ASSERT_EQ(d.display.DrawObject()->CreateSurface(&desc, &surface), S_OK) << f.bitCount;
+    DDSURFACEDESC2 locked;
+    ASSERT_EQ(surface->Lock(nullptr, &locked, 0), S_OK);
+    auto* bytes = static_cast<std::uint8_t*>(locked.surface);
+    for (int i = 0; i < locked.pitch * 10; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    ASSERT_EQ(surface->Unlock(nullptr), S_OK);
+    ArgbImage expected;
+    ASSERT_EQ(ReadSurfacePixels(surface.get(), &expected), S_OK);
+
+    ArgbImage got;
+    got.width = 30;
+    got.height = 28;
+    ContactSheet sheet;
+    ASSERT_EQ(sheet.Start(1, 30, 10,
+                          [&got](const std::uint32_t* pixels, int rows) {
+                            got.pixels.assign(pixels, pixels + static_cast<std::size_t>(rows) * 30);
+                            return true;
+                          }),
+              S_OK);
+    ASSERT_EQ(sheet.AddCell(*surface, "7"), S_OK);
+    ASSERT_EQ(sheet.Finish(), S_OK);
+    ASSERT_EQ(got.pixels.size(), 30u * 28u);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 30; ++x) {
+        ASSERT_EQ(got.At(x, y), expected.At(x, y) | 0xFF000000u) << f.bitCount << " bits " << x
+                                                                 << "," << y;
+      }
+    }
+    ContactSheet small;
+    ASSERT_EQ(small.Start(1, 20, 10, [](const std::uint32_t*, int) { return true; }), S_OK);
+    EXPECT_EQ(small.AddCell(*surface, "7"), E_INVALIDARG) << "a surface of another size";
+  }
+}
+
 }  // namespace
 }  // namespace tervalo::test

@@ -119,6 +119,51 @@ TEST(RenderVerb, WritesPicturesAndSheetsOfTheAskedSize) {
   }
 }
 
+// Each cell of a sheet is, pixel for pixel, the picture --frame draws of its frame, in its
+// place: rows of cells, a short last row, both programs.
+TEST(RenderVerb, SheetCellsAreTheFramesPictures) {
+  ScratchFolder folder;
+  const FigureFiles f = WriteFigureFiles(folder.path());
+  const std::vector<std::string> tool = {"--tool", f.toolCharacter, f.toolMotion, "--dump-dir",
+                                         folder.path()};
+  const std::vector<std::string> viewer = {f.viewerCharacter, f.viewerAnimation};
+  const auto render = [&](std::vector<std::string> inputs, std::vector<std::string> extra,
+                          ArgbImage* picture) {
+    std::vector<std::string> command = {"render"};
+    command.insert(command.end(), inputs.begin(), inputs.end());
+    command.insert(command.end(), extra.begin(), extra.end());
+    const std::string out = folder.path() + "/cell.png";
+    command.insert(command.end(), {"--size", "48x36", "-o", out});
+    const ToolRun run = RunTervalo(command);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(LoadImageFile(out, picture));
+  };
+  // Both fixtures' files hold frames 0 to 20; the motion tool plays its motion trimmed by 4
+  // frames at each end.
+  const struct {
+    std::vector<std::string> inputs;
+    std::vector<std::string> frames;
+  } modes[] = {{tool, {"4", "6", "8", "11", "13"}}, {viewer, {"0", "4", "8", "12", "16"}}};
+  for (const auto& [inputs, frames] : modes) {
+    ArgbImage sheet;
+    render(inputs, {"--sheet", "5"}, &sheet);
+    ASSERT_EQ(sheet.width, 3 * 52 - 4);
+    ASSERT_EQ(sheet.height, 2 * 58 - 4);
+    for (int i = 0; i < 5; ++i) {
+      ArgbImage cell;
+      render(inputs, {"--frame", frames[static_cast<std::size_t>(i)]}, &cell);
+      const int left = (i % 3) * 52;
+      const int top = (i / 3) * 58;
+      int differing = 0;
+      for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 48; ++x) differing += sheet.At(left + x, top + y) != cell.At(x, y);
+      }
+      EXPECT_EQ(differing, 0) << inputs[0] << " cell " << i;
+    }
+    EXPECT_EQ(sheet.At(sheet.width - 1, sheet.height - 1), 0xFF808080u) << "the empty place";
+  }
+}
+
 TEST(RenderVerb, SaveFaultsKeepTheOldPicture) {
   ScratchFolder folder;
   const FigureFiles f = WriteFigureFiles(folder.path());

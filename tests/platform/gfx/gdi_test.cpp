@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,40 @@ TEST(SurfaceDC, DrawsKoreanTextInSixteenPixelRowsWithGdiDefaults) {
   }
   EXPECT_GT(CountDark(first, 0, 0, 16, 16), 10);
   EXPECT_NE(first, second);
+}
+
+// A DC over plain pixels draws what a surface's DC over the same pixels writes back: opaque and
+// transparent text, clipped at the edges, and nothing outside the text.
+TEST(PixelsDC, DrawsWhatASurfaceDCDraws) {
+  constexpr int kWidth = 120;
+  constexpr int kHeight = 40;
+  gfxtest::TestDevice t;
+  gfxtest::MakeTestDevice(&t, kWidth, kHeight, 0);
+  ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2040A0u, 1.0f, 0), S_OK);
+  std::vector<std::uint32_t> pixels = gfxtest::ReadPixels(t.target.get()).pixels;
+  const auto draw = [](DeviceContext& dc) {
+    EXPECT_TRUE(dc.TextOutA(3, 2, "Frame 12", -1));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(255, 255, 0));
+    EXPECT_TRUE(dc.TextOutA(-4, 18, "에러 25.5", -1));
+    EXPECT_TRUE(dc.TextOutA(90, 30, "edge", -1));
+  };
+  DeviceContext* surfaceDC = nullptr;
+  ASSERT_EQ(t.target->GetDC(&surfaceDC), S_OK);
+  draw(*surfaceDC);
+  ASSERT_EQ(t.target->ReleaseDC(surfaceDC), S_OK);
+  const ArgbImage expected = gfxtest::ReadPixels(t.target.get());
+
+  const std::unique_ptr<DeviceContext> dc = CreatePixelsDC(pixels.data(), kWidth, kHeight);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->width(), kWidth);
+  EXPECT_EQ(dc->bitsPerPixel(), 32);
+  draw(*dc);
+  ASSERT_EQ(pixels, expected.pixels);
+  EXPECT_GT(CountDark(expected, 3, 2, 40, 18), 10) << "the text is there to compare";
+
+  EXPECT_EQ(CreatePixelsDC(nullptr, kWidth, kHeight), nullptr);
+  EXPECT_EQ(CreatePixelsDC(pixels.data(), 0, kHeight), nullptr);
 }
 
 }  // namespace
