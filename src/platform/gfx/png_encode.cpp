@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/gfx/run_deflate.h"
+
 namespace tervalo::gfx {
 
 namespace {
@@ -54,9 +56,8 @@ constexpr std::size_t kBandBytes = 64 * 1024;
 }  // namespace
 
 struct PngWriter::State {
-  z_stream z{};
-  bool open = false;  // z is initialised
-  bool failed = false;
+  RunDeflater deflater;
+  bool open = false;  // a file is being written
   std::vector<std::uint8_t>* out = nullptr;
   int width = 0;
   int height = 0;
@@ -64,47 +65,19 @@ struct PngWriter::State {
   bool keepAlpha = false;
   std::size_t rowBytes = 0;  // filter byte included
   std::size_t idat = 0;      // where the IDAT chunk's length goes
-  std::size_t written = 0;   // bytes of *out in use; the rest is room for the stream
   std::vector<std::uint32_t> above;  // the last row added
   std::vector<std::uint8_t> band;
-
-  void Close() {
-    if (open) deflateEnd(&z);
-    open = false;
-  }
-
-  // Deflates band[0, size) with flush, growing *out as the stream needs.
-  bool Deflate(std::size_t size, int flush) {
-    z.next_in = band.data();
-    z.avail_in = static_cast<uInt>(size);
-    for (;;) {
-      if (written == out->size()) out->resize(out->size() * 2);
-      z.next_out = out->data() + written;
-      z.avail_out = static_cast<uInt>(std::min<std::size_t>(out->size() - written, 1u << 30));
-      const uInt room = z.avail_out;
-      const int status = deflate(&z, flush);
-      written += room - z.avail_out;
-      if (status == Z_STREAM_END) return true;
-      if (status != Z_OK && status != Z_BUF_ERROR) return false;
-      if (flush == Z_NO_FLUSH && z.avail_in == 0 && z.avail_out != 0) return true;
-      if (status == Z_BUF_ERROR && z.avail_out != 0) return false;  // no progress possible
-    }
-  }
 };
 
 PngWriter::PngWriter() : state_(std::make_unique<State>()) {}
 
-PngWriter::~PngWriter() { state_->Close(); }
+PngWriter::~PngWriter() = default;
 
 bool PngWriter::Start(int width, int height, bool keepAlpha, std::vector<std::uint8_t>* out) {
   State& s = *state_;
-  s.Close();
-  s.failed = true;
+  s.open = false;
   if (!out || width <= 0 || height <= 0) return false;
-  std::memset(&s.z, 0, sizeof(s.z));
-  if (deflateInit2(&s.z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
   s.open = true;
-  s.failed = false;
   s.out = out;
   s.width = width;
   s.height = height;
@@ -116,9 +89,8 @@ bool PngWriter::Start(int width, int height, bool keepAlpha, std::vector<std::ui
   s.band.resize(std::max(kBandBytes, s.rowBytes) + 1);
 
   // Room for about what a rendered picture compresses to; grown when the stream needs more.
-  const std::size_t guess = std::max<std::size_t>(4096, s.rowBytes * height / 16);
   out->clear();
-  out->reserve(guess);
+  out->reserve(std::max<std::size_t>(4096, s.rowBytes * height / 32));
   static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   out->resize(sizeof kSignature);
   std::memcpy(out->data(), kSignature, sizeof kSignature);
@@ -144,16 +116,15 @@ bool PngWriter::Start(int width, int height, bool keepAlpha, std::vector<std::ui
   s.idat = out->size();
   PutU32(out, 0);
   out->insert(out->end(), {'I', 'D', 'A', 'T'});
-  s.written = out->size();
-  out->resize(std::max(guess, s.written + 1));
+  s.deflater.Start(out);
   return true;
 }
 
 bool PngWriter::AddRows(const std::uint32_t* pixels, int rows, std::size_t stride) {
   State& s = *state_;
-  if (!s.open || s.failed || !pixels || rows < 0 || rows > s.height - s.rowsIn ||
+  if (!s.open || !pixels || rows < 0 || rows > s.height - s.rowsIn ||
       stride < static_cast<std::size_t>(s.width)) {
-    s.failed = true;
+    s.open = false;
     return false;
   }
   const int bandRows = static_cast<int>((s.band.size() - 1) / s.rowBytes);
@@ -161,13 +132,12 @@ bool PngWriter::AddRows(const std::uint32_t* pixels, int rows, std::size_t strid
     const int n = std::min(bandRows, rows - r);
     for (int i = 0; i < n; ++i, ++r) {
       const std::uint32_t* row = pixels + static_cast<std::size_t>(r) * stride;
-      const std::uint32_t* above = r > 0 ? row - stride : (s.above.empty() ? nullptr : s.above.data());
-      FilterRowUp(row, above, s.width, s.keepAlpha, s.band.data() + static_cast<std::size_t>(i) * s.rowBytes);
+      const std::uint32_t* above =
+          r > 0 ? row - stride : (s.above.empty() ? nullptr : s.above.data());
+      FilterRowUp(row, above, s.width, s.keepAlpha,
+                  s.band.data() + static_cast<std::size_t>(i) * s.rowBytes);
     }
-    if (!s.Deflate(static_cast<std::size_t>(n) * s.rowBytes, Z_NO_FLUSH)) {
-      s.failed = true;
-      return false;
-    }
+    s.deflater.Add(s.band.data(), static_cast<std::size_t>(n) * s.rowBytes);
   }
   if (rows > 0) {
     const std::uint32_t* last = pixels + static_cast<std::size_t>(rows - 1) * stride;
@@ -179,13 +149,12 @@ bool PngWriter::AddRows(const std::uint32_t* pixels, int rows, std::size_t strid
 
 bool PngWriter::Finish() {
   State& s = *state_;
-  const bool ok = s.open && !s.failed && s.rowsIn == s.height && s.Deflate(0, Z_FINISH);
-  s.Close();
-  s.failed = true;
+  const bool ok = s.open && s.rowsIn == s.height;
+  s.open = false;
   if (!ok) return false;
+  s.deflater.Finish();
   std::vector<std::uint8_t>& out = *s.out;
-  out.resize(s.written);
-  const std::size_t dataSize = s.written - s.idat - 8;
+  const std::size_t dataSize = out.size() - s.idat - 8;
   const auto length = static_cast<std::uint32_t>(dataSize);
   for (int b = 0; b < 4; ++b) out[s.idat + b] = static_cast<std::uint8_t>(length >> (24 - 8 * b));
   const uLong crc = crc32(0L, out.data() + s.idat + 4, static_cast<uInt>(dataSize + 4));

@@ -1,6 +1,7 @@
-// A PNG encoder tuned for speed: 8-bit RGB (or RGBA) rows, each with the Up filter, deflated at
-// zlib's fastest run-length setting. Rendered pictures (flat backgrounds, smooth shading)
-// compress well that way at a fraction of the time of an adaptive filter search.
+// A PNG encoder tuned for speed: 8-bit RGB (or RGBA) rows, each with the Up filter, deflated as
+// literals and runs (RunDeflater, what zlib's run-length strategy codes). Rendered pictures
+// (flat backgrounds, smooth shading) compress well that way at a fraction of the time of an
+// adaptive filter search or a match search.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 namespace tervalo::gfx {
 
 // The whole PNG file of image (alpha kept when keepAlpha, else opaque RGB) into *out. False for
-// an empty image, a pixel count that does not match its size, or a zlib failure.
+// an empty image or a pixel count that does not match its size.
 bool EncodePng(const ArgbImage& image, bool keepAlpha, std::vector<std::uint8_t>* out);
 
 // The same file written a few rows at a time, so a picture need never be held whole: Start,
@@ -26,10 +27,10 @@ class PngWriter {
   PngWriter& operator=(const PngWriter&) = delete;
 
   // Begins the file of a width × height picture in *out (cleared; not owned, must outlive the
-  // writer's use). False for a side below 1 or a zlib failure.
+  // writer's use). False for a side below 1.
   bool Start(int width, int height, bool keepAlpha, std::vector<std::uint8_t>* out);
   // The next rows: rows × width pixels of 0xAARRGGBB, row starts stride pixels apart (stride ≥
-  // width). False before Start, past the picture's height, after a failure, or for a zlib failure.
+  // width). False before Start, past the picture's height or after a failure (which ends the file).
   bool AddRows(const std::uint32_t* pixels, int rows, std::size_t stride);
   // Ends the file; false unless every row is in and nothing failed. The writer can Start again.
   bool Finish();
