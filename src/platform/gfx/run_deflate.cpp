@@ -1,7 +1,5 @@
 #include "platform/gfx/run_deflate.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -19,6 +17,10 @@ constexpr int kMaxRun = 258;
 // Tokens a block: enough that the code tables cost little, few enough that a block's codes
 // follow the picture's changes (zlib's own default).
 constexpr std::size_t kBlockTokens = 16384;
+constexpr std::uint64_t kAdlerModulus = 65521;
+// Literals between reductions of the Adler-32 sums: 2^16 of them keep the byte sum below 2^25
+// and the sum of sums below 2^41.
+constexpr int kAdlerReduceEvery = 1 << 16;
 
 constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
                                              15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
@@ -170,7 +172,9 @@ RunDeflater::RunDeflater() { tokens_.reserve(kBlockTokens); }
 void RunDeflater::Start(std::vector<std::uint8_t>* out) {
   out_ = out;
   tokens_.clear();
-  adler_ = 1;
+  adlerA_ = 1;
+  adlerB_ = 0;
+  adlerUnreduced_ = 0;
   previous_ = -1;
   pending_ = 0;
   bitBuffer_ = 0;
@@ -191,8 +195,6 @@ void RunDeflater::Run(int length) {
 }
 
 void RunDeflater::Add(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return;
-  adler_ = static_cast<std::uint32_t>(adler32(adler_, data, static_cast<uInt>(size)));
   std::size_t i = 0;
   while (i < size) {
     const std::uint8_t byte = data[i];
@@ -201,12 +203,36 @@ void RunDeflater::Add(const std::uint8_t* data, std::size_t size) {
       const std::size_t run = RunOf(data + i, size - i, byte);
       pending_ += run;
       i += run;
+      AdlerRun(byte, run);
       continue;
     }
     EndRun();
     Literal(byte);
     previous_ = byte;
     ++i;
+    // Adler-32 sums, reduced once the sum of sums could leave 64 bits.
+    adlerA_ += byte;
+    adlerB_ += adlerA_;
+    if (++adlerUnreduced_ == kAdlerReduceEvery) ReduceAdler();
+  }
+}
+
+void RunDeflater::ReduceAdler() {
+  adlerA_ %= kAdlerModulus;
+  adlerB_ %= kAdlerModulus;
+  adlerUnreduced_ = 0;
+}
+
+void RunDeflater::AdlerRun(std::uint8_t byte, std::size_t run) {
+  // n bytes of v add n·v to the byte sum and n·A + v·n(n + 1)/2 to the sum of sums, in pieces
+  // small enough that the products stay within 64 bits.
+  ReduceAdler();
+  constexpr std::uint64_t kPiece = 1u << 20;
+  for (std::uint64_t left = run; left > 0;) {
+    const std::uint64_t n = std::min(left, kPiece);
+    adlerB_ = (adlerB_ + n * adlerA_ + byte * (n * (n + 1) / 2)) % kAdlerModulus;
+    adlerA_ = (adlerA_ + n * byte) % kAdlerModulus;
+    left -= n;
   }
 }
 
@@ -343,8 +369,10 @@ void RunDeflater::Finish() {
     bitCount_ = std::max(0, bitCount_ - 8);
   }
   bitBuffer_ = 0;
+  ReduceAdler();
+  const auto adler = static_cast<std::uint32_t>(adlerB_ << 16 | adlerA_);
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out_->push_back(static_cast<std::uint8_t>(adler_ >> shift));
+    out_->push_back(static_cast<std::uint8_t>(adler >> shift));
   }
 }
 

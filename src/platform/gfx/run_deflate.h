@@ -31,12 +31,17 @@ class RunDeflater {
   void Literal(std::uint8_t byte);
   void Run(int length);
   void EndRun();
+  void AdlerRun(std::uint8_t byte, std::size_t run);
+  void ReduceAdler();
   void WriteBlock(bool last);
   void PutBits(std::uint32_t bits, int count);
 
   std::vector<std::uint8_t>* out_ = nullptr;
   std::vector<Token> tokens_;
-  std::uint32_t adler_ = 1;
+  // The Adler-32 sums of all data added, reduced modulo 65521 now and then.
+  std::uint64_t adlerA_ = 1;
+  std::uint64_t adlerB_ = 0;
+  int adlerUnreduced_ = 0;
   int previous_ = -1;         // the last byte added; -1 before the first
   std::size_t pending_ = 0;  // bytes equal to previous_ after its last token, not yet coded
   std::uint64_t bitBuffer_ = 0;
