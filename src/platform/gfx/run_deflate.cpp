@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 
 namespace tervalo::gfx {
 
@@ -18,7 +19,7 @@ constexpr int kMaxRun = 258;
 // follow the picture's changes (zlib's own default).
 constexpr std::size_t kBlockTokens = 16384;
 constexpr std::uint64_t kAdlerModulus = 65521;
-// Literals between reductions of the Adler-32 sums: 2^16 of them keep the byte sum below 2^25
+// Bytes between reductions of the Adler-32 sums: 2^16 of them keep the byte sum below 2^25
 // and the sum of sums below 2^41.
 constexpr int kAdlerReduceEvery = 1 << 16;
 
@@ -167,11 +168,15 @@ std::size_t RunOf(const std::uint8_t* data, std::size_t size, std::uint8_t byte)
 
 }  // namespace
 
-RunDeflater::RunDeflater() { tokens_.reserve(kBlockTokens); }
+RunDeflater::RunDeflater()
+    : tokens_(kBlockTokens),
+      // A block's codes: per token at most 15 bits of length code, 5 extra and 1 of distance;
+      // the tables' description well under 8 KiB of bits; a word of room for the last write.
+      blockBytes_((kBlockTokens * 21 + 8192) / 8 + 16) {}
 
 void RunDeflater::Start(std::vector<std::uint8_t>* out) {
   out_ = out;
-  tokens_.clear();
+  tokenCount_ = 0;
   adlerA_ = 1;
   adlerB_ = 0;
   adlerUnreduced_ = 0;
@@ -184,14 +189,14 @@ void RunDeflater::Start(std::vector<std::uint8_t>* out) {
   out_->push_back(0x01);
 }
 
-void RunDeflater::Literal(std::uint8_t byte) {
-  tokens_.push_back({0, byte});
-  if (tokens_.size() == kBlockTokens) WriteBlock(false);
+inline void RunDeflater::Literal(std::uint8_t byte) {
+  tokens_[tokenCount_++] = {0, byte};
+  if (tokenCount_ == kBlockTokens) WriteBlock(false);
 }
 
 void RunDeflater::Run(int length) {
-  tokens_.push_back({static_cast<std::uint16_t>(length), 0});
-  if (tokens_.size() == kBlockTokens) WriteBlock(false);
+  tokens_[tokenCount_++] = {static_cast<std::uint16_t>(length), 0};
+  if (tokenCount_ == kBlockTokens) WriteBlock(false);
 }
 
 void RunDeflater::Add(const std::uint8_t* data, std::size_t size) {
@@ -210,7 +215,6 @@ void RunDeflater::Add(const std::uint8_t* data, std::size_t size) {
     Literal(byte);
     previous_ = byte;
     ++i;
-    // Adler-32 sums, reduced once the sum of sums could leave 64 bits.
     adlerA_ += byte;
     adlerB_ += adlerA_;
     if (++adlerUnreduced_ == kAdlerReduceEvery) ReduceAdler();
@@ -224,15 +228,15 @@ void RunDeflater::ReduceAdler() {
 }
 
 void RunDeflater::AdlerRun(std::uint8_t byte, std::size_t run) {
-  // n bytes of v add n·v to the byte sum and n·A + v·n(n + 1)/2 to the sum of sums, in pieces
-  // small enough that the products stay within 64 bits.
-  ReduceAdler();
-  constexpr std::uint64_t kPiece = 1u << 20;
-  for (std::uint64_t left = run; left > 0;) {
-    const std::uint64_t n = std::min(left, kPiece);
-    adlerB_ = (adlerB_ + n * adlerA_ + byte * (n * (n + 1) / 2)) % kAdlerModulus;
-    adlerA_ = (adlerA_ + n * byte) % kAdlerModulus;
-    left -= n;
+  // n bytes of v add n·v to the byte sum and n·A + v·n(n + 1)/2 to the sum of sums; a run
+  // counts its bytes towards the next reduction as literals do, so the same bounds hold.
+  while (run > 0) {
+    const std::uint64_t n = std::min<std::uint64_t>(run, kAdlerReduceEvery - adlerUnreduced_);
+    adlerB_ += n * adlerA_ + byte * (n * (n + 1) / 2);
+    adlerA_ += n * byte;
+    adlerUnreduced_ += static_cast<int>(n);
+    run -= static_cast<std::size_t>(n);
+    if (adlerUnreduced_ == kAdlerReduceEvery) ReduceAdler();
   }
 }
 
@@ -246,14 +250,13 @@ void RunDeflater::EndRun() {
   for (; pending_ > 0; --pending_) Literal(static_cast<std::uint8_t>(previous_));
 }
 
-void RunDeflater::PutBits(std::uint32_t bits, int count) {
+inline void RunDeflater::PutBits(std::uint32_t bits, int count) {
   bitBuffer_ |= static_cast<std::uint64_t>(bits) << bitCount_;
   bitCount_ += count;
   if (bitCount_ >= 32) {
-    const std::size_t at = out_->size();
-    out_->resize(at + 4);
     const auto word = static_cast<std::uint32_t>(bitBuffer_);
-    std::memcpy(out_->data() + at, &word, 4);
+    std::memcpy(cursor_, &word, 4);
+    cursor_ += 4;
     bitBuffer_ >>= 32;
     bitCount_ -= 32;
   }
@@ -261,8 +264,11 @@ void RunDeflater::PutBits(std::uint32_t bits, int count) {
 
 void RunDeflater::WriteBlock(bool last) {
   const auto& lengthCodes = LengthCodes();
+  const Token* const tokens = tokens_.data();
+  const Token* const tokensEnd = tokens + tokenCount_;
+  cursor_ = blockBytes_.data();
   std::uint32_t literalFreq[kLiteralCodes] = {};
-  for (const Token& t : tokens_) {
+  for (const Token& t : std::span(tokens, tokensEnd)) {
     ++literalFreq[t.length == 0 ? t.literal : 257 + lengthCodes[t.length]];
   }
   literalFreq[kEndOfBlock] = 1;
@@ -342,7 +348,7 @@ void RunDeflater::WriteBlock(bool last) {
     if (s.symbol == 18) PutBits(s.extra, 7);
   }
   // The distance code 0 is the one-bit code 0: nothing to OR in after a length.
-  for (const Token& t : tokens_) {
+  for (const Token& t : std::span(tokens, tokensEnd)) {
     if (t.length == 0) {
       PutBits(literalCodes[t.literal], literalLengths[t.literal]);
       continue;
@@ -356,7 +362,8 @@ void RunDeflater::WriteBlock(bool last) {
     PutBits(0, 1);
   }
   PutBits(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
-  tokens_.clear();
+  out_->insert(out_->end(), blockBytes_.data(), cursor_);
+  tokenCount_ = 0;
 }
 
 void RunDeflater::Finish() {

@@ -37,7 +37,10 @@ class RunDeflater {
   void PutBits(std::uint32_t bits, int count);
 
   std::vector<std::uint8_t>* out_ = nullptr;
-  std::vector<Token> tokens_;
+  std::vector<Token> tokens_;  // of the block being gathered
+  std::size_t tokenCount_ = 0;
+  std::vector<std::uint8_t> blockBytes_;  // the coded block, before it is appended to *out_
+  std::uint8_t* cursor_ = nullptr;        // where PutBits writes its next word
   // The Adler-32 sums of all data added, reduced modulo 65521 now and then.
   std::uint64_t adlerA_ = 1;
   std::uint64_t adlerB_ = 0;
