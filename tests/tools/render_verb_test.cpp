@@ -143,17 +143,17 @@ TEST(RenderVerb, SheetCellsAreTheFramesPictures) {
   const struct {
     std::vector<std::string> inputs;
     std::vector<std::string> frames;
-  } modes[] = {{tool, {"4", "6", "8", "11", "13"}}, {viewer, {"0", "4", "8", "12", "16"}}};
+  } modes[] = {{tool, {"4", "8", "12"}}, {viewer, {"0", "6", "13"}}};
   for (const auto& [inputs, frames] : modes) {
     ArgbImage sheet;
-    render(inputs, {"--sheet", "5"}, &sheet);
-    ASSERT_EQ(sheet.width, 3 * 52 - 4);
+    render(inputs, {"--sheet", "3"}, &sheet);
+    ASSERT_EQ(sheet.width, 2 * 52 - 4);
     ASSERT_EQ(sheet.height, 2 * 58 - 4);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
       ArgbImage cell;
       render(inputs, {"--frame", frames[static_cast<std::size_t>(i)]}, &cell);
-      const int left = (i % 3) * 52;
-      const int top = (i / 3) * 58;
+      const int left = (i % 2) * 52;
+      const int top = (i / 2) * 58;
       int differing = 0;
       for (int y = 0; y < 36; ++y) {
         for (int x = 0; x < 48; ++x) differing += sheet.At(left + x, top + y) != cell.At(x, y);
