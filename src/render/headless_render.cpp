@@ -149,8 +149,9 @@ HRESULT ContactSheet::AddCell(IDirectDrawSurface7& surface, std::string label) {
   DDSURFACEDESC2 desc;
   if (SUCCEEDED(surface.Lock(nullptr, &desc, 0))) {
     const DDPIXELFORMAT& f = desc.pixelFormat;
-    const bool direct = f.bitCount == 32 && f.rBitMask == 0x00FF0000u && f.gBitMask == 0x0000FF00u &&
-                        f.bBitMask == 0x000000FFu && desc.surface != nullptr;
+    const bool direct = f.bitCount == 32 && f.rBitMask == 0x00FF0000u &&
+                        f.gBitMask == 0x0000FF00u && f.bBitMask == 0x000000FFu &&
+                        desc.surface != nullptr;
     if (direct && (static_cast<int>(desc.width) != cellWidth_ ||
                    static_cast<int>(desc.height) != cellHeight_)) {
       surface.Unlock(nullptr);
@@ -227,13 +228,13 @@ HRESULT ComposeContactSheet(DisplayDevice& display, const std::vector<ArgbImage>
   }
   ArgbImage sheet;
   ContactSheet maker;
-  HRESULT hr = maker.Start(static_cast<int>(cells.size()), cells[0].width, cells[0].height,
-                           [&sheet](const std::uint32_t* pixels, int rows) {
-                             sheet.pixels.insert(sheet.pixels.end(), pixels,
-                                                 pixels + static_cast<std::size_t>(rows) *
-                                                              sheet.width);
-                             return true;
-                           });
+  HRESULT hr =
+      maker.Start(static_cast<int>(cells.size()), cells[0].width, cells[0].height,
+                  [&sheet](const std::uint32_t* pixels, int rows) {
+                    sheet.pixels.insert(sheet.pixels.end(), pixels,
+                                        pixels + static_cast<std::size_t>(rows) * sheet.width);
+                    return true;
+                  });
   if (FAILED(hr)) return hr;
   if (display.DrawObject() == nullptr) return E_FAIL;
   sheet.width = maker.width();

@@ -120,7 +120,8 @@ class ContactSheet {
   // Ends the cell just copied in: its label, and the band handed on when it is complete.
   HRESULT Placed(std::string label);
   std::uint32_t* CellOrigin() {
-    return band_.data() + static_cast<std::size_t>(cellsIn_ % columns_) * (cellWidth_ + kSheetGutter);
+    return band_.data() +
+           static_cast<std::size_t>(cellsIn_ % columns_) * (cellWidth_ + kSheetGutter);
   }
 
   SheetRows rows_;

@@ -294,13 +294,12 @@ int DrawAndSave(DisplayDevice& display, const Options& o, const std::vector<floa
         // Sized by the back buffer, whatever size the display gave it.
         DDSURFACEDESC2 desc;
         if (FAILED(back->GetSurfaceDesc(&desc)) ||
-            FAILED(sheet.Start(static_cast<int>(frames.size()), static_cast<int>(desc.width),
-                               static_cast<int>(desc.height),
-                               [&](const std::uint32_t* pixels, int rows) {
-                                 encoded = writer.AddRows(pixels, rows,
-                                                          static_cast<std::size_t>(sheet.width()));
-                                 return encoded;
-                               }))) {
+            FAILED(sheet.Start(
+                static_cast<int>(frames.size()), static_cast<int>(desc.width),
+                static_cast<int>(desc.height), [&](const std::uint32_t* pixels, int rows) {
+                  encoded = writer.AddRows(pixels, rows, static_cast<std::size_t>(sheet.width()));
+                  return encoded;
+                }))) {
           return Failed(o.output, "the contact sheet could not be made");
         }
         if (!writer.Start(sheet.width(), sheet.height(), /*keepAlpha=*/false, &png)) {

@@ -581,8 +581,9 @@ TEST(ContactSheet, HandsOnEachRowOfCellsWhenItIsComplete) {
   EXPECT_EQ(sheet.height(), 60);
   for (int i = 0; i < 5; ++i) {
     cellsIn = i + 1;
-    ASSERT_EQ(sheet.AddCell(cells[static_cast<std::size_t>(i)], labels[static_cast<std::size_t>(i)]),
-              S_OK);
+    ASSERT_EQ(
+        sheet.AddCell(cells[static_cast<std::size_t>(i)], labels[static_cast<std::size_t>(i)]),
+        S_OK);
     if (i == 2) {
       EXPECT_EQ(bands.size(), 1u) << "the first row as soon as its third cell is in";
     }
@@ -681,8 +682,8 @@ TEST(ContactSheet, TakesCellsStraightFromSurfaces) {
     ASSERT_EQ(got.pixels.size(), 30u * 28u);
     for (int y = 0; y < 10; ++y) {
       for (int x = 0; x < 30; ++x) {
-        ASSERT_EQ(got.At(x, y), expected.At(x, y) | 0xFF000000u) << f.bitCount << " bits " << x
-                                                                 << "," << y;
+        ASSERT_EQ(got.At(x, y), expected.At(x, y) | 0xFF000000u)
+            << f.bitCount << " bits " << x << "," << y;
       }
     }
     ContactSheet small;

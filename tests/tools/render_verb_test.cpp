@@ -7,8 +7,8 @@
 
 #include "../render/display_test_support.h"
 #include "../render/render_fixtures.h"
-#include "support/save_faults.h"
 #include "platform/gfx/image_file.h"
+#include "support/save_faults.h"
 #include "tervalo_run.h"
 
 namespace tervalo::test {

@@ -43,7 +43,8 @@ void FilterRowUp(const std::uint32_t* row, const std::uint32_t* above, int width
     // 0xAARRGGBB to the bytes R, G, B, A.
     const std::uint32_t rgba =
         ((d >> 16) & 0xFFu) | (d & 0xFF00u) | ((d & 0xFFu) << 16) | (d & 0xFF000000u);
-    static_assert(std::endian::native == std::endian::little, "bytes stored as a little-endian word");
+    static_assert(std::endian::native == std::endian::little,
+                  "bytes stored as a little-endian word");
     std::memcpy(out, &rgba, 4);
     out += keepAlpha ? 4 : 3;
   }
@@ -63,8 +64,8 @@ struct PngWriter::State {
   int height = 0;
   int rowsIn = 0;
   bool keepAlpha = false;
-  std::size_t rowBytes = 0;  // filter byte included
-  std::size_t idat = 0;      // where the IDAT chunk's length goes
+  std::size_t rowBytes = 0;          // filter byte included
+  std::size_t idat = 0;              // where the IDAT chunk's length goes
   std::vector<std::uint32_t> above;  // the last row added
   std::vector<std::uint8_t> band;
 };

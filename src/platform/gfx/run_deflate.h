@@ -45,7 +45,7 @@ class RunDeflater {
   std::uint64_t adlerA_ = 1;
   std::uint64_t adlerB_ = 0;
   int adlerUnreduced_ = 0;
-  int previous_ = -1;         // the last byte added; -1 before the first
+  int previous_ = -1;        // the last byte added; -1 before the first
   std::size_t pending_ = 0;  // bytes equal to previous_ after its last token, not yet coded
   std::uint64_t bitBuffer_ = 0;
   int bitCount_ = 0;

@@ -35,8 +35,8 @@ bool Inflate(const std::vector<std::uint8_t>& stream, std::size_t size,
              std::vector<std::uint8_t>* data) {
   data->assign(size + 1, 0);
   uLongf length = static_cast<uLongf>(data->size());
-  const int status = uncompress(data->data(), &length, stream.data(),
-                                static_cast<uLong>(stream.size()));
+  const int status =
+      uncompress(data->data(), &length, stream.data(), static_cast<uLong>(stream.size()));
   data->resize(length);
   return status == Z_OK;
 }
