@@ -1,8 +1,8 @@
 // A zlib stream writer for filtered picture rows, which are mostly long runs of one byte (a flat
 // background less the row above is zero). It codes what zlib's run-length strategy codes (each
 // byte a literal, or a copy of the byte before it for a run of three or more), but finds runs a
-// word at a time, so a megabyte of zeros costs a few hundred copies, not a million steps. Blocks
-// use their own Huffman codes; the stream is standard and any inflater reads it.
+// word at a time, so a megabyte of zeros costs four thousand copy codes, not a million steps.
+// Blocks use their own Huffman codes; the stream is standard and any inflater reads it.
 #pragma once
 
 #include <cstddef>
