@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #ifdef TERVALO_BENCH_ASSIMP
 #include <assimp/Importer.hpp>
@@ -168,8 +171,22 @@ std::vector<std::string>& FilesToRemove() {
   return paths;
 }
 
+// The scenes and their dumps sit in a folder of their own, as a character's files do, so that
+// each dump's save does not scan a shared temporary folder that other programs fill.
+const std::filesystem::path& BenchFolder() {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path f = std::filesystem::temp_directory_path() /
+                              FormatC("tervalo_bench_ase_%lld", static_cast<long long>(getpid()));
+    std::filesystem::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
 void RemoveBenchFiles() {
   for (const std::string& p : FilesToRemove()) std::remove(p.c_str());
+  std::error_code ignored;
+  std::filesystem::remove(BenchFolder(), ignored);
 }
 
 const SceneFile& SceneOf(std::int64_t megabytes) {
@@ -178,9 +195,8 @@ const SceneFile& SceneOf(std::int64_t megabytes) {
   if (found != scenes.end()) return found->second;
   SceneFile& scene = scenes[megabytes];
   scene.text = GenerateScene(static_cast<std::size_t>(megabytes) << 20);
-  scene.path = (std::filesystem::temp_directory_path() /
-                FormatC("tervalo_bench_ase_%lld.ase", static_cast<long long>(megabytes)))
-                   .string();
+  scene.path =
+      (BenchFolder() / FormatC("scene_%lld.ase", static_cast<long long>(megabytes))).string();
   WriteFileAtomically(scene.path, scene.text.data(), scene.text.size());
   if (FilesToRemove().empty()) std::atexit(RemoveBenchFiles);
   FilesToRemove().push_back(scene.path);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "charfile/file_io.h"
 
@@ -9,30 +11,58 @@ namespace tervalo {
 
 std::string AniDumpPath(const std::string& asePath) { return DumpPath(asePath, "ani.txt"); }
 
-void AppendFixed4(std::string& out, float value) {
+namespace {
+
+// Room for one number: printf's "%4.4f" of the largest float is 45 bytes.
+constexpr std::size_t kFixed4Room = 48;
+
+// Writes value as printf's "%4.4f" in the "C" locale to out (kFixed4Room bytes), returns the end.
+char* PutFixed4(char* out, float value) {
   // A float times 10^4 is exact in a double (24 + 14 bits of mantissa), so rounding that
   // product to an integer half to even rounds the exact value as printf does.
-  const double scaled = static_cast<double>(value) * 10000.0;
-  if (!(std::fabs(scaled) < 9.0e15)) {
-    AppendFormatC(out, "%4.4f", value);  // NaN, infinities and the very large
-    return;
+  const double magnitude = std::fabs(static_cast<double>(value) * 10000.0);
+  if (!(magnitude < 9.0e15)) {
+    // NaN, infinities and the very large.
+    const std::string text = FormatC("%4.4f", value);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
-  const std::uint64_t n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
-  char digits[24];
-  int length = 0;
+  // Adding and taking away 2^52 leaves the magnitude rounded to an integer in the default
+  // rounding mode (to nearest, ties to even), as nearbyint does, without a library call; from
+  // 2^52 on every double is an integer already.
+  constexpr double kRound = 4503599627370496.0;
+  const double rounded = magnitude < kRound ? (magnitude + kRound) - kRound : magnitude;
+  const std::uint64_t n = static_cast<std::uint64_t>(rounded);
   std::uint64_t whole = n / 10000;
-  std::uint64_t fraction = n % 10000;
-  for (int k = 0; k < 4; ++k) {
-    digits[length++] = static_cast<char>('0' + fraction % 10);
+  std::uint32_t fraction = static_cast<std::uint32_t>(n % 10000);
+  char* p = out;
+  if (std::signbit(value)) *p++ = '-';  // printf keeps the sign of -0 and of -0.00001
+  int wholeDigits = 1;
+  for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
+  // Written forwards in place: a copy of a length known only here would be a library call.
+  for (int k = wholeDigits - 1; k >= 0; --k) {
+    p[k] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  p += wholeDigits;
+  *p++ = '.';
+  for (int k = 3; k >= 0; --k) {
+    p[k] = static_cast<char>('0' + fraction % 10);
     fraction /= 10;
   }
-  digits[length++] = '.';
-  do {
-    digits[length++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (std::signbit(value)) digits[length++] = '-';  // printf keeps the sign of -0 and of -0.00001
-  while (length > 0) out.push_back(digits[--length]);
+  return p + 4;
+}
+
+char* PutText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+void AppendFixed4(std::string& out, float value) {
+  char buffer[kFixed4Room];
+  out.append(buffer, static_cast<std::size_t>(PutFixed4(buffer, value) - buffer));
 }
 
 std::string FormatAniDump(const std::vector<CharacterObject>& objects) {
@@ -43,34 +73,38 @@ std::string FormatAniDump(const std::vector<CharacterObject>& objects) {
   }
   text.reserve(64 * objects.size() + 56 * keys);
   AppendFormatC(text, "오브젝트 개수 : %d\n\n", static_cast<int>(objects.size()));
+  // Each key's line is made in a buffer of its own and appended whole.
+  char line[5 * kFixed4Room + 16];
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const CharacterObject& object = objects[i];
     AppendFormatC(text, "오브젝트 번호 : %d\n", static_cast<int>(i));
     AppendFormatC(text, "Pos Ani Key Num : %d\n", object.positionKeyCount());
     // "%4.4f: %4.4f \t%4.4f \t %4.4f\n", without printf's cost per number.
     for (const AnimKey& key : object.positionKeys) {
-      AppendFixed4(text, key.time);
-      text += ": ";
-      AppendFixed4(text, key.position.x);
-      text += " \t";
-      AppendFixed4(text, key.position.y);
-      text += " \t ";
-      AppendFixed4(text, key.position.z);
-      text += '\n';
+      char* p = PutFixed4(line, key.time);
+      p = PutText(p, ": ");
+      p = PutFixed4(p, key.position.x);
+      p = PutText(p, " \t");
+      p = PutFixed4(p, key.position.y);
+      p = PutText(p, " \t ");
+      p = PutFixed4(p, key.position.z);
+      *p++ = '\n';
+      text.append(line, static_cast<std::size_t>(p - line));
     }
     AppendFormatC(text, "Rot Ani Key Num : %d\n", object.rotationKeyCount());
     // "%4.4f: %4.4f \t%4.4f \t %4.4f \t%4.4f\n".
     for (const AnimKey& key : object.rotationKeys) {
-      AppendFixed4(text, key.time);
-      text += ": ";
-      AppendFixed4(text, key.rotation.x);
-      text += " \t";
-      AppendFixed4(text, key.rotation.y);
-      text += " \t ";
-      AppendFixed4(text, key.rotation.z);
-      text += " \t";
-      AppendFixed4(text, key.rotation.w);
-      text += '\n';
+      char* p = PutFixed4(line, key.time);
+      p = PutText(p, ": ");
+      p = PutFixed4(p, key.rotation.x);
+      p = PutText(p, " \t");
+      p = PutFixed4(p, key.rotation.y);
+      p = PutText(p, " \t ");
+      p = PutFixed4(p, key.rotation.z);
+      p = PutText(p, " \t");
+      p = PutFixed4(p, key.rotation.w);
+      *p++ = '\n';
+      text.append(line, static_cast<std::size_t>(p - line));
     }
     text += "\n\n";
   }

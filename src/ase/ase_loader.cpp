@@ -75,14 +75,13 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
 
 HRESULT LoadAse(Scene& scene, const std::string& path, const AseLoadOptions& options,
                 std::string* reason, Reasons* reasons) {
-  std::vector<std::uint8_t> bytes;
+  FileBytes bytes;
   std::string why;
   if (!ReadWholeFile(path, &bytes, &why)) {
     if (reason != nullptr) *reason = "\"" + path + "\": " + why;
     return E_FAIL;
   }
-  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return LoadAseFromMemory(scene, view, path, options, reason, reasons);
+  return LoadAseFromMemory(scene, bytes.View(), path, options, reason, reasons);
 }
 
 HRESULT LoadAse(Scene& scene, const std::string& path, Reasons* reasons) {

@@ -87,6 +87,8 @@ class SceneReader {
 
   // Reads the next word and classifies it; E_FAIL at the end of the text.
   HRESULT NextToken(AseToken* token);
+  // The line of the last word NextToken read (1 before any).
+  int KeywordLine() const { return keywordAt_ == nullptr ? 1 : stream_.LineAt(keywordAt_); }
   HRESULT Word(std::string_view* word);
   HRESULT Int(std::int32_t* value);
   HRESULT Float(float* value);
@@ -110,12 +112,12 @@ class SceneReader {
   std::int64_t budget_;
   ObjectNames names_;
   std::string_view keyword_;
-  int keywordLine_ = 1;
+  const char* keywordAt_ = nullptr;  // where keyword_ begins in the text
 };
 
 HRESULT SceneReader::Refuse(const char* format, ...) {
   reason_ =
-      FormatC("line %d, %.*s: ", keywordLine_, static_cast<int>(keyword_.size()), keyword_.data());
+      FormatC("line %d, %.*s: ", KeywordLine(), static_cast<int>(keyword_.size()), keyword_.data());
   va_list args;
   va_start(args, format);
   AppendFormatCV(reason_, format, args);
@@ -127,7 +129,7 @@ HRESULT SceneReader::NextToken(AseToken* token) {
   std::string_view word;
   if (!stream_.ReadWord(&word)) return E_FAIL;
   keyword_ = word;
-  keywordLine_ = stream_.Line();
+  keywordAt_ = word.data();
   *token = ClassifyAseToken(word, stream_);
   return S_OK;
 }
@@ -243,26 +245,28 @@ HRESULT SceneReader::Run() {
   // word by word; their braces are counted so that a text cut inside one is noticed too.
   int otherDepth = 0;
   std::string_view lastKeyword;
-  int lastKeywordLine = 0;
+  const char* lastKeywordAt = nullptr;
   std::string openKeyword;
-  int openLine = 0;
+  const char* openAt = nullptr;
   for (;;) {
     AseToken token;
     if (NextToken(&token) != S_OK) break;
     const std::string_view word = keyword_;
-    const int line = keywordLine_;
+    // Lines are counted only for a message.
+    const char* at = keywordAt_;
     HRESULT hr = S_OK;
     switch (token) {
       case AseToken::kScene:
         aseContent = true;
         hr = ReadSceneBlock();
-        if (hr == E_FAIL) return EndsInside("*SCENE", line);
+        if (hr == E_FAIL) return EndsInside("*SCENE", stream_.LineAt(at));
         break;
       case AseToken::kMaterial:
         aseContent = true;
         hr = ReadMaterial();
         if (hr == E_FAIL) {
-          return EndsInside(FormatC("*MATERIAL %d", doc_.materials.back().number), line);
+          return EndsInside(FormatC("*MATERIAL %d", doc_.materials.back().number),
+                            stream_.LineAt(at));
         }
         break;
       case AseToken::kGeomObject:
@@ -272,13 +276,13 @@ HRESULT SceneReader::Run() {
           const char* name = doc_.objects.back().name;
           return EndsInside(
               name[0] != '\0' ? FormatC("*GEOMOBJECT \"%s\"", name) : std::string("*GEOMOBJECT"),
-              line);
+              stream_.LineAt(at));
         }
         break;
       case AseToken::kOpenBrace:
         if (otherDepth++ == 0) {
           openKeyword = lastKeyword.empty() ? std::string("{") : std::string(lastKeyword);
-          openLine = lastKeyword.empty() ? line : lastKeywordLine;
+          openAt = lastKeyword.empty() ? at : lastKeywordAt;
         }
         break;
       case AseToken::kCloseBrace:
@@ -288,13 +292,13 @@ HRESULT SceneReader::Run() {
         if (word == "*3DSMAX_ASCIIEXPORT") aseContent = true;
         if (word.front() == '*') {
           lastKeyword = word;
-          lastKeywordLine = line;
+          lastKeywordAt = at;
         }
         break;
     }
     if (hr == E_INVALIDARG) return hr;
   }
-  if (otherDepth > 0) return EndsInside(openKeyword, openLine);
+  if (otherDepth > 0) return EndsInside(openKeyword, stream_.LineAt(openAt));
   if (!aseContent) {
     reason_ =
         "not an ASE file: no *3DSMAX_ASCIIEXPORT header and no *SCENE, *MATERIAL or *GEOMOBJECT "
@@ -399,7 +403,7 @@ HRESULT SceneReader::ReadMaterial() {
 HRESULT SceneReader::ReadGeomObject() {
   AseObject& object = doc_.objects.emplace_back();
   object.index = static_cast<std::int32_t>(doc_.objects.size() - 1);
-  object.line = keywordLine_;
+  object.line = KeywordLine();
   names_.Add(object.index, "");
 
   // File rows 0..3 go to stored rows 0, 2, 1, 3 (y and z exchanged on both indices).
@@ -516,7 +520,7 @@ HRESULT SceneReader::ReadGeomObject() {
         break;
       case AseToken::kMaterialRef:
         hr = Int(&object.materialIndex);
-        object.materialRefLine = keywordLine_;
+        object.materialRefLine = KeywordLine();
         break;
       case AseToken::kPhysiqueNumAssignment: {
         std::int32_t n = 0;
@@ -612,18 +616,18 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
     }
     if (token != AseToken::kMeshVertexNormal) continue;
     std::string_view words[4];
-    for (std::string_view& word : words) {
-      if (HRESULT hr = Word(&word); hr != S_OK) return hr;
+    float values[4];
+    for (int k = 0; k < 4; ++k) {
+      if (!stream_.ReadWordAsFloat(&words[k], &values[k])) return E_FAIL;
     }
     // The index is a word converted to float and truncated toward zero.
-    const double index = std::trunc(static_cast<double>(AseWordToFloat(words[0])));
+    const double index = std::trunc(static_cast<double>(values[0]));
     if (!(index >= 0.0 && index < static_cast<double>(object.normals.size()))) {
       return Refuse("vertex %.*s is beyond the %zu vertices", static_cast<int>(words[0].size()),
                     words[0].data(), object.normals.size());
     }
     const std::size_t i = static_cast<std::size_t>(index);
-    object.normals[i] = {AseWordToFloat(words[1]), AseWordToFloat(words[3]),
-                         AseWordToFloat(words[2])};
+    object.normals[i] = {values[1], values[3], values[2]};
     // Degenerate faces in old exports have NaN normals: drawn as a zero normal.
     const Vector3& n = object.normals[i];
     if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {

@@ -1,9 +1,15 @@
 #include "ase/ase_stream.h"
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tervalo {
 namespace {
@@ -12,7 +18,7 @@ namespace {
 // converted to T. Returns p when there is none. std::from_chars leaves the value alone when it
 // overflows or underflows, where strtod gives infinity or zero, so those are rebuilt here.
 template <typename T>
-const char* ParseRealPrefix(const char* p, const char* end, T* out) {
+const char* ParseRealPrefixSlow(const char* p, const char* end, T* out) {
   const char* s = p;
   bool negative = false;
   if (s < end && (*s == '+' || *s == '-')) {
@@ -37,6 +43,62 @@ const char* ParseRealPrefix(const char* p, const char* end, T* out) {
   }
   *out = negative ? -value : value;
   return ptr;
+}
+
+// Powers of ten that T holds exactly, and the largest integer below which every integer is
+// exact in T: their quotient, one correctly rounded division, is then the correctly rounded
+// value of the decimal, the same bits std::from_chars gives.
+template <typename T>
+struct ExactDecimal;
+template <>
+struct ExactDecimal<float> {
+  static constexpr int kMaxPower = 10;
+  static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 24;
+  static constexpr float kPowers[kMaxPower + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct ExactDecimal<double> {
+  static constexpr int kMaxPower = 22;
+  static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 53;
+  static constexpr double kPowers[kMaxPower + 1] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+
+// Exported numbers are short fixed-point decimals ("-0.7071"), which are read here without the
+// general converter; anything else (an exponent, many digits, inf, nan, no digits) goes to it.
+template <typename T>
+const char* ParseRealPrefix(const char* p, const char* end, T* out) {
+  const char* s = p;
+  const bool negative = s < end && *s == '-';
+  if (s < end && (*s == '+' || *s == '-')) ++s;
+  std::uint64_t mantissa = 0;
+  const char* const digitsBegin = s;
+  while (s < end && static_cast<unsigned char>(*s - '0') < 10) {
+    mantissa = mantissa * 10 + static_cast<unsigned char>(*s - '0');
+    ++s;
+  }
+  std::ptrdiff_t digits = s - digitsBegin;
+  std::ptrdiff_t fraction = 0;
+  if (s < end && *s == '.') {
+    const char* const fractionBegin = ++s;
+    while (s < end && static_cast<unsigned char>(*s - '0') < 10) {
+      mantissa = mantissa * 10 + static_cast<unsigned char>(*s - '0');
+      ++s;
+    }
+    fraction = s - fractionBegin;
+    digits += fraction;
+  }
+  // 19 digits cannot overflow the mantissa; the limits of T decide the rest.
+  if (digits == 0 || digits > 19 || fraction > ExactDecimal<T>::kMaxPower ||
+      mantissa > ExactDecimal<T>::kMaxMantissa || (s < end && (*s == 'e' || *s == 'E'))) {
+    return ParseRealPrefixSlow(p, end, out);
+  }
+  const T whole = static_cast<T>(mantissa);
+  const T value = fraction == 0 ? whole : whole / ExactDecimal<T>::kPowers[fraction];
+  *out = negative ? -value : value;
+  return s;
 }
 
 }  // namespace
@@ -79,6 +141,21 @@ AseStream::NumberStatus AseStream::ReadFloat(float* value) {
   return NumberStatus::kOk;
 }
 
+bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
+  SkipWhitespace();
+  if (p_ == end_) return false;
+  const char* start = p_;
+  // A number holds no whitespace, so its prefix never runs past the word.
+  double wide = 0.0;
+  const char* next = ParseRealPrefix(start, end_, &wide);
+  *value = next == start ? 0.0f : static_cast<float>(wide);
+  const char* p = next == start ? start + 1 : next;
+  while (p < end_ && !IsWhitespace(*p)) ++p;
+  p_ = p;
+  *word = std::string_view(start, static_cast<std::size_t>(p - start));
+  return true;
+}
+
 std::string_view AseStream::ReadLine() {
   static constexpr std::string_view kEof = "EOF";
   const std::size_t left = static_cast<std::size_t>(end_ - p_);
@@ -99,8 +176,40 @@ std::string_view AseStream::ReadLine() {
   const char* lineEnd = lf;
   if (lineEnd > start && lineEnd[-1] == '\r') --lineEnd;
   p_ = lf + 1;
-  ++line_;
   return std::string_view(start, static_cast<std::size_t>(lineEnd - start));
+}
+
+namespace {
+
+// The number of LF bytes in [p, end).
+int CountLineEnds(const char* p, const char* end) {
+  std::int64_t count = 0;
+#if defined(__SSE2__)
+  // Byte counters in a register, summed before any of them can pass 255.
+  while (end - p >= 16) {
+    __m128i counters = _mm_setzero_si128();
+    for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+  }
+#endif
+  for (; p < end; ++p) count += *p == '\n';
+  return static_cast<int>(count);
+}
+
+}  // namespace
+
+int AseStream::LineAt(const char* at) const {
+  if (at < countedTo_) {
+    countedTo_ = begin_;
+    countedLines_ = 1;
+  }
+  countedLines_ += CountLineEnds(countedTo_, at);
+  countedTo_ = at;
+  return countedLines_;
 }
 
 float AseWordToFloat(std::string_view word) {

@@ -1,11 +1,15 @@
 // The lexical reader of ASE text held in memory: whitespace-separated words, numbers read the
 // way the C library's scanners read them, and the rest of a line. Tracks the 1-based line number
-// of the current position for messages. The text is not owned and must outlive the stream.
+// of a position for messages. The text is not owned and must outlive the stream.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tervalo {
 
@@ -28,11 +32,28 @@ class AseStream {
     if (p_ == end_) return false;
     const char* start = p_;
     const char* p = p_ + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie inside the text; the word ends at the first
+    // whitespace byte of a block.
+    while (end_ - p >= 16) {
+      const unsigned mask = WhitespaceMask(p);
+      if (mask != 0) {
+        p += __builtin_ctz(mask);
+        p_ = p;
+        *word = std::string_view(start, static_cast<std::size_t>(p - start));
+        return true;
+      }
+      p += 16;
+    }
+#endif
     while (p < end_ && !IsWhitespace(*p)) ++p;
     p_ = p;
     *word = std::string_view(start, static_cast<std::size_t>(p - start));
     return true;
   }
+
+  // ReadWord, and AseWordToFloat of the word in one pass.
+  bool ReadWordAsFloat(std::string_view* word, float* value);
 
   // An optionally signed decimal integer after whitespace (the digits only; what follows stays).
   NumberStatus ReadInt(std::int32_t* value);
@@ -52,7 +73,10 @@ class AseStream {
     return p_ == end_;
   }
   // 1-based number of the line holding the current position.
-  int Line() const { return line_; }
+  int Line() const { return LineAt(p_); }
+  // 1-based number of the line holding at, a position in the text. Lines are counted only when
+  // asked for, onwards from the position asked for last, so asking in text order costs one pass.
+  int LineAt(const char* at) const;
   std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
 
   static bool IsWhitespace(char c) {
@@ -63,19 +87,39 @@ class AseStream {
  private:
   void SkipWhitespace() {
     const char* p = p_;
-    int line = line_;
-    while (p < end_ && IsWhitespace(*p)) {
-      line += *p == '\n';
-      ++p;
+#if defined(__SSE2__)
+    // Most runs are a blank or a tab, or a line end and the next line's indent: one block
+    // covers them.
+    while (end_ - p >= 16) {
+      const unsigned mask = WhitespaceMask(p);
+      if (mask != 0xFFFFu) {
+        p_ = p + __builtin_ctz(~mask);
+        return;
+      }
+      p += 16;
     }
+#endif
+    while (p < end_ && IsWhitespace(*p)) ++p;
     p_ = p;
-    line_ = line;
   }
+
+#if defined(__SSE2__)
+  // Bit i set when byte p[i] is whitespace; p[0..15] must lie inside the text.
+  static unsigned WhitespaceMask(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    // Tab to CR (9 to 13): the bytes that, less 9, are at most 4 as unsigned values.
+    const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+  }
+#endif
 
   const char* begin_;
   const char* p_;
   const char* end_;
-  int line_ = 1;
+  mutable const char* countedTo_ = begin_;  // line ends before it are counted in countedLines_
+  mutable int countedLines_ = 1;
 };
 
 // The leading numeric part of a word as a float, as the C library's atof gives it (converted in

@@ -1,6 +1,7 @@
 #include "ase/ase_token.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tervalo {
@@ -98,6 +99,22 @@ struct KeywordTable {
 };
 constexpr KeywordTable kTable;
 
+// memcmp(a, b, n) == 0 without a library call for a length known only at run time: eight bytes
+// at a time, then the rest one by one. Never reads beyond n bytes of either.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 AseToken LookUpAseKeyword(std::string_view word) {
@@ -108,7 +125,7 @@ AseToken LookUpAseKeyword(std::string_view word) {
   for (std::size_t at = HashKeyword(word.data(), n);; at = (at + 1) & (KeywordTable::kSize - 1)) {
     const Keyword* k = kTable.slots[at];
     if (k == nullptr) return AseToken::kUnknown;
-    if (k->text.size() == n && std::memcmp(k->text.data(), word.data(), n) == 0) return k->token;
+    if (k->text.size() == n && SameBytes(k->text.data(), word.data(), n)) return k->token;
   }
 }
 

@@ -14,8 +14,12 @@
 
 namespace tervalo {
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-  bytes->clear();
+namespace {
+
+// Reads the whole file into the buffer that allocate(size) gives (room for size bytes); false
+// with the reason in *error when it cannot.
+template <typename Allocate>
+bool ReadWholeFileInto(const std::string& path, std::string* error, Allocate allocate) {
   // Checked before opening: opening a FIFO or a device for reading can block.
   struct stat info {};
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
@@ -40,16 +44,43 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
     *error = "the file is larger than 1 GiB";
     return false;
   }
-  bytes->resize(static_cast<std::size_t>(size));
-  const std::size_t got = size == 0 ? 0 : std::fread(bytes->data(), 1, bytes->size(), file);
+  const std::size_t wanted = static_cast<std::size_t>(size);
+  void* data = allocate(wanted);
+  const std::size_t got = wanted == 0 ? 0 : std::fread(data, 1, wanted, file);
   const int readError = std::ferror(file) ? errno : 0;
   std::fclose(file);
-  if (got != bytes->size()) {
-    bytes->clear();
+  if (got != wanted) {
     *error = readError != 0 ? std::string("cannot read the file (") + std::strerror(readError) + ")"
                             : std::string("cannot read the file (it shrank while being read)");
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
+  bytes->clear();
+  const bool ok = ReadWholeFileInto(path, error, [bytes](std::size_t size) {
+    bytes->resize(size);
+    return bytes->data();
+  });
+  if (!ok) bytes->clear();
+  return ok;
+}
+
+bool ReadWholeFile(const std::string& path, FileBytes* bytes, std::string* error) {
+  *bytes = FileBytes();
+  FileBytes read;
+  if (!ReadWholeFileInto(path, error, [&read](std::size_t size) {
+        // Default-initialised: the read writes every byte, so nothing is cleared first.
+        read.data.reset(new char[size]);
+        read.size = size;
+        return read.data.get();
+      })) {
+    return false;
+  }
+  *bytes = std::move(read);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@ inline constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
 // Reads the whole file. On failure returns false with a reason ("cannot open", "too large", ...)
 // in *error, and bytes empty.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
+
+// A whole file's bytes in a buffer that is not cleared before they are read into it.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view View() const { return std::string_view(data.get(), size); }
+};
+// The same as above into a FileBytes (empty on failure, with the same reasons).
+bool ReadWholeFile(const std::string& path, FileBytes* bytes, std::string* error);
 
 // Why path cannot be read ("" when it can): the system's reason when it cannot be opened, "not a
 // regular file" for folders, FIFOs and devices (checked without opening them, so nothing blocks).
