@@ -13,6 +13,18 @@ std::string AniDumpPath(const std::string& asePath) { return DumpPath(asePath, "
 
 namespace {
 
+// "00" to "99", two characters each.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
 // Room for one number: printf's "%4.4f" of the largest float is 45 bytes.
 constexpr std::size_t kFixed4Room = 48;
 
@@ -34,22 +46,27 @@ char* PutFixed4(char* out, float value) {
   const double rounded = magnitude < kRound ? (magnitude + kRound) - kRound : magnitude;
   const std::uint64_t n = static_cast<std::uint64_t>(rounded);
   std::uint64_t whole = n / 10000;
-  std::uint32_t fraction = static_cast<std::uint32_t>(n % 10000);
+  const std::uint32_t fraction = static_cast<std::uint32_t>(n % 10000);
   char* p = out;
   if (std::signbit(value)) *p++ = '-';  // printf keeps the sign of -0 and of -0.00001
-  int wholeDigits = 1;
-  for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
   // Written forwards in place: a copy of a length known only here would be a library call.
-  for (int k = wholeDigits - 1; k >= 0; --k) {
-    p[k] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    std::memcpy(p, kDigitPairs.text + 2 * whole, 2);
+    p += 2;
+  } else {
+    int wholeDigits = 1;
+    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
+    for (int k = wholeDigits - 1; k >= 0; --k) {
+      p[k] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+    p += wholeDigits;
   }
-  p += wholeDigits;
   *p++ = '.';
-  for (int k = 3; k >= 0; --k) {
-    p[k] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
+  std::memcpy(p, kDigitPairs.text + 2 * (fraction / 100), 2);
+  std::memcpy(p + 2, kDigitPairs.text + 2 * (fraction % 100), 2);
   return p + 4;
 }
 

@@ -130,7 +130,12 @@ HRESULT SceneReader::NextToken(AseToken* token) {
   if (!stream_.ReadWord(&word)) return E_FAIL;
   keyword_ = word;
   keywordAt_ = word.data();
-  *token = ClassifyAseToken(word, stream_);
+  // Most words are numbers and labels: only a star, a brace or a slash can begin a keyword or
+  // a comment mark, and the rest need no call.
+  const char first = word.front();
+  *token = first == '*' || first == '{' || first == '}' || first == '/'
+               ? ClassifyAseToken(word, stream_)
+               : AseToken::kUnknown;
   return S_OK;
 }
 

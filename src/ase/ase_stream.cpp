@@ -45,101 +45,18 @@ const char* ParseRealPrefixSlow(const char* p, const char* end, T* out) {
   return ptr;
 }
 
-// Powers of ten that T holds exactly, and the largest integer below which every integer is
-// exact in T: their quotient, one correctly rounded division, is then the correctly rounded
-// value of the decimal, the same bits std::from_chars gives.
-template <typename T>
-struct ExactDecimal;
-template <>
-struct ExactDecimal<float> {
-  static constexpr int kMaxPower = 10;
-  static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 24;
-  static constexpr float kPowers[kMaxPower + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-};
-template <>
-struct ExactDecimal<double> {
-  static constexpr int kMaxPower = 22;
-  static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 53;
-  static constexpr double kPowers[kMaxPower + 1] = {
-      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-};
-
-// Exported numbers are short fixed-point decimals ("-0.7071"), which are read here without the
-// general converter; anything else (an exponent, many digits, inf, nan, no digits) goes to it.
-template <typename T>
-const char* ParseRealPrefix(const char* p, const char* end, T* out) {
-  const char* s = p;
-  const bool negative = s < end && *s == '-';
-  if (s < end && (*s == '+' || *s == '-')) ++s;
-  std::uint64_t mantissa = 0;
-  const char* const digitsBegin = s;
-  while (s < end && static_cast<unsigned char>(*s - '0') < 10) {
-    mantissa = mantissa * 10 + static_cast<unsigned char>(*s - '0');
-    ++s;
-  }
-  std::ptrdiff_t digits = s - digitsBegin;
-  std::ptrdiff_t fraction = 0;
-  if (s < end && *s == '.') {
-    const char* const fractionBegin = ++s;
-    while (s < end && static_cast<unsigned char>(*s - '0') < 10) {
-      mantissa = mantissa * 10 + static_cast<unsigned char>(*s - '0');
-      ++s;
-    }
-    fraction = s - fractionBegin;
-    digits += fraction;
-  }
-  // 19 digits cannot overflow the mantissa; the limits of T decide the rest.
-  if (digits == 0 || digits > 19 || fraction > ExactDecimal<T>::kMaxPower ||
-      mantissa > ExactDecimal<T>::kMaxMantissa || (s < end && (*s == 'e' || *s == 'E'))) {
-    return ParseRealPrefixSlow(p, end, out);
-  }
-  const T whole = static_cast<T>(mantissa);
-  const T value = fraction == 0 ? whole : whole / ExactDecimal<T>::kPowers[fraction];
-  *out = negative ? -value : value;
-  return s;
-}
-
 }  // namespace
 
-AseStream::NumberStatus AseStream::ReadInt(std::int32_t* value) {
-  SkipWhitespace();
-  if (p_ == end_) return NumberStatus::kEnd;
-  const char* s = p_;
-  bool negative = false;
-  if (*s == '+' || *s == '-') {
-    negative = *s == '-';
-    ++s;
-  }
-  if (s == end_ || *s < '0' || *s > '9') return NumberStatus::kNotANumber;
-  std::int64_t magnitude = 0;
-  bool overflow = false;
-  for (; s < end_ && *s >= '0' && *s <= '9'; ++s) {
-    if (magnitude <= (std::int64_t{1} << 32)) {
-      magnitude = magnitude * 10 + (*s - '0');
-    } else {
-      overflow = true;
-    }
-  }
-  p_ = s;
-  const std::int64_t signedValue = negative ? -magnitude : magnitude;
-  if (overflow || signedValue < std::numeric_limits<std::int32_t>::min() ||
-      signedValue > std::numeric_limits<std::int32_t>::max()) {
-    return NumberStatus::kOutOfRange;
-  }
-  *value = static_cast<std::int32_t>(signedValue);
-  return NumberStatus::kOk;
+namespace ase_numbers {
+
+const char* ParseGeneralPrefix(const char* p, const char* end, float* out) {
+  return ParseRealPrefixSlow(p, end, out);
+}
+const char* ParseGeneralPrefix(const char* p, const char* end, double* out) {
+  return ParseRealPrefixSlow(p, end, out);
 }
 
-AseStream::NumberStatus AseStream::ReadFloat(float* value) {
-  SkipWhitespace();
-  if (p_ == end_) return NumberStatus::kEnd;
-  const char* next = ParseRealPrefix(p_, end_, value);
-  if (next == p_) return NumberStatus::kNotANumber;
-  p_ = next;
-  return NumberStatus::kOk;
-}
+}  // namespace ase_numbers
 
 bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
   SkipWhitespace();
@@ -147,7 +64,7 @@ bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
   const char* start = p_;
   // A number holds no whitespace, so its prefix never runs past the word.
   double wide = 0.0;
-  const char* next = ParseRealPrefix(start, end_, &wide);
+  const char* next = ase_numbers::ParseDecimalPrefix(start, end_, &wide);
   *value = next == start ? 0.0f : static_cast<float>(wide);
   const char* p = next == start ? start + 1 : next;
   while (p < end_ && !IsWhitespace(*p)) ++p;
@@ -215,7 +132,7 @@ int AseStream::LineAt(const char* at) const {
 float AseWordToFloat(std::string_view word) {
   double value = 0.0;
   const char* begin = word.data();
-  if (ParseRealPrefix(begin, begin + word.size(), &value) == begin) return 0.0f;
+  if (ase_numbers::ParseDecimalPrefix(begin, begin + word.size(), &value) == begin) return 0.0f;
   return static_cast<float>(value);
 }
 

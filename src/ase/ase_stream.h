@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+
+#include "ase/ase_numbers.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -121,6 +124,44 @@ class AseStream {
   mutable const char* countedTo_ = begin_;  // line ends before it are counted in countedLines_
   mutable int countedLines_ = 1;
 };
+
+inline AseStream::NumberStatus AseStream::ReadInt(std::int32_t* value) {
+  SkipWhitespace();
+  if (p_ == end_) return NumberStatus::kEnd;
+  const char* s = p_;
+  bool negative = false;
+  if (*s == '+' || *s == '-') {
+    negative = *s == '-';
+    ++s;
+  }
+  if (s == end_ || *s < '0' || *s > '9') return NumberStatus::kNotANumber;
+  std::int64_t magnitude = 0;
+  bool overflow = false;
+  for (; s < end_ && *s >= '0' && *s <= '9'; ++s) {
+    if (magnitude <= (std::int64_t{1} << 32)) {
+      magnitude = magnitude * 10 + (*s - '0');
+    } else {
+      overflow = true;
+    }
+  }
+  p_ = s;
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (overflow || signedValue < std::numeric_limits<std::int32_t>::min() ||
+      signedValue > std::numeric_limits<std::int32_t>::max()) {
+    return NumberStatus::kOutOfRange;
+  }
+  *value = static_cast<std::int32_t>(signedValue);
+  return NumberStatus::kOk;
+}
+
+inline AseStream::NumberStatus AseStream::ReadFloat(float* value) {
+  SkipWhitespace();
+  if (p_ == end_) return NumberStatus::kEnd;
+  const char* next = ase_numbers::ParseDecimalPrefix(p_, end_, value);
+  if (next == p_) return NumberStatus::kNotANumber;
+  p_ = next;
+  return NumberStatus::kOk;
+}
 
 // The leading numeric part of a word as a float, as the C library's atof gives it (converted in
 // double precision, then to float); 0.0 when the word does not begin with a number.

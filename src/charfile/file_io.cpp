@@ -5,12 +5,16 @@
 #include <limits.h>
 #include <locale.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace tervalo {
 
@@ -46,6 +50,10 @@ bool ReadWholeFileInto(const std::string& path, std::string* error, Allocate all
   }
   const std::size_t wanted = static_cast<std::size_t>(size);
   void* data = allocate(wanted);
+  if (data == nullptr) {
+    std::fclose(file);
+    return false;
+  }
   const std::size_t got = wanted == 0 ? 0 : std::fread(data, 1, wanted, file);
   const int readError = std::ferror(file) ? errno : 0;
   std::fclose(file);
@@ -69,19 +77,75 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
   return ok;
 }
 
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mappingLength_ = std::exchange(other.mappingLength_, 0);
+  }
+  return *this;
+}
+
+void FileBytes::Release() {
+  if (mapping_ != nullptr) {
+    munmap(mapping_, mappingLength_);
+  } else {
+    delete[] data_;
+  }
+  data_ = nullptr;
+  size_ = 0;
+  mapping_ = nullptr;
+  mappingLength_ = 0;
+}
+
+char* FileBytes::Allocate(std::size_t n) {
+  Release();
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  // Below a few huge pages the mapping costs more than the faults it saves.
+  if (n >= 2 * kHugePage) {
+    // One huge page more than needed, so that the buffer can start on a huge-page boundary.
+    const std::size_t length = (n + 2 * kHugePage - 1) & ~(kHugePage - 1);
+    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping != MAP_FAILED) {
+      const std::uintptr_t start =
+          (reinterpret_cast<std::uintptr_t>(mapping) + kHugePage - 1) & ~(kHugePage - 1);
+      char* data = reinterpret_cast<char*>(start);
+#ifdef MADV_HUGEPAGE
+      // Only advice: where huge pages are off, the buffer works on small pages.
+      madvise(data, length - (start - reinterpret_cast<std::uintptr_t>(mapping)), MADV_HUGEPAGE);
+#endif
+      mapping_ = mapping;
+      mappingLength_ = length;
+      data_ = data;
+      size_ = n;
+      return data_;
+    }
+  }
+  // Default-initialised: the read writes every byte, so nothing is cleared first.
+  data_ = new (std::nothrow) char[n == 0 ? 1 : n];
+  size_ = data_ != nullptr ? n : 0;
+  return data_;
+}
+
 bool ReadWholeFile(const std::string& path, FileBytes* bytes, std::string* error) {
-  *bytes = FileBytes();
-  FileBytes read;
-  if (!ReadWholeFileInto(path, error, [&read](std::size_t size) {
-        // Default-initialised: the read writes every byte, so nothing is cleared first.
-        read.data.reset(new char[size]);
-        read.size = size;
-        return read.data.get();
-      })) {
+  bytes->Release();
+  bool noMemory = false;
+  std::size_t wanted = 0;
+  const bool ok = ReadWholeFileInto(path, error, [&](std::size_t size) -> void* {
+    wanted = size;
+    char* data = bytes->Allocate(size);
+    noMemory = data == nullptr;
+    return data;
+  });
+  if (noMemory) {
+    bytes->Release();
+    *error = "cannot read the file (no memory for " + std::to_string(wanted) + " bytes)";
     return false;
   }
-  *bytes = std::move(read);
-  return true;
+  if (!ok) bytes->Release();
+  return ok;
 }
 
 std::string UnreadableReason(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tervalo {
@@ -18,13 +19,32 @@ inline constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
 // in *error, and bytes empty.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
 
-// A whole file's bytes in a buffer that is not cleared before they are read into it.
-struct FileBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view View() const { return std::string_view(data.get(), size); }
+// A whole file's bytes, owned, in a buffer that is not cleared before they are read into it.
+// Large files go to a private anonymous mapping that the system is asked to back with huge
+// pages, since fresh small pages cost a fault each and slow the copy of a large read.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes() { Release(); }
+  FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  std::string_view View() const { return std::string_view(data_, size_); }
+  std::size_t size() const { return size_; }
+  // Room for n bytes, uninitialised; the bytes held before are released. Null when no memory.
+  char* Allocate(std::size_t n);
+  void Release();
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* mapping_ = nullptr;  // the mapping data_ lies in, or null for memory from new[]
+  std::size_t mappingLength_ = 0;
 };
-// The same as above into a FileBytes (empty on failure, with the same reasons).
+// The same as above into a FileBytes (empty on failure, with the same reasons, and "cannot read
+// the file (no memory for N bytes)" when no buffer can be had).
 bool ReadWholeFile(const std::string& path, FileBytes* bytes, std::string* error);
 
 // Why path cannot be read ("" when it can): the system's reason when it cannot be opened, "not a

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tervalo {
@@ -158,6 +164,158 @@ TEST(AseStreamLines, LineNumbersCountEveryLf) {
   EXPECT_EQ(s.Line(), 5);
   s.ReadLine();
   EXPECT_EQ(s.Line(), 6);
+}
+
+// Words and line numbers against a plain byte-by-byte split, on texts long enough for the
+// reader's sixteen-byte steps, with every whitespace kind and the bytes next to them that are
+// not whitespace (0x08, 0x0E, 0x1F, 0x21, 0x7F, 0x80, 0xFF).
+TEST(AseStreamWords, LongTextsSplitAsByteByByte) {
+  const char kBytes[] = {' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0E', '\x1F',
+                         '!', '\x7F', '\x80', '\xFF', 'a', '7', '*'};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 300)(rng);
+    // Runs of one kind of byte, so that words and gaps of every length up to 40 occur.
+    while (static_cast<int>(text.size()) < length) {
+      const char c = kBytes[std::uniform_int_distribution<int>(0, 15)(rng)];
+      text.append(static_cast<std::size_t>(std::uniform_int_distribution<int>(1, 40)(rng)), c);
+    }
+    std::vector<std::pair<std::string, int>> expected;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+      if (AseStream::IsWhitespace(text[i])) {
+        line += text[i++] == '\n';
+        continue;
+      }
+      const std::size_t start = i;
+      while (i < text.size() && !AseStream::IsWhitespace(text[i])) ++i;
+      expected.emplace_back(text.substr(start, i - start), line);
+    }
+    AseStream s(text);
+    std::vector<std::pair<std::string, int>> read;
+    std::string_view w;
+    while (s.ReadWord(&w)) read.emplace_back(std::string(w), s.Line());
+    ASSERT_EQ(read, expected) << "round " << round;
+    EXPECT_EQ(s.Line(), line) << "round " << round;
+    // Asked out of order, a line number is still the count of the line ends before it.
+    if (!text.empty()) {
+      const std::size_t at = text.size() / 2;
+      EXPECT_EQ(s.LineAt(text.data() + at),
+                1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')));
+    }
+  }
+}
+
+// What the reader gave for numbers before short decimals had a path of their own: the longest
+// strtod-like prefix (no hex forms) through std::from_chars, with infinity or zero where it
+// overflows or underflows. Every number read must keep these bits.
+template <typename T>
+const char* GeneralPrefix(const char* p, const char* end, T* out) {
+  const char* s = p;
+  bool negative = false;
+  if (s < end && (*s == '+' || *s == '-')) {
+    negative = *s == '-';
+    ++s;
+  }
+  if (s == end || *s == '+' || *s == '-') return p;
+  T value{};
+  const auto [ptr, ec] = std::from_chars(s, end, value, std::chars_format::general);
+  if (ptr == s) return p;
+  if (ec == std::errc::result_out_of_range) {
+    double wide = 0.0;
+    const auto [widePtr, wideEc] = std::from_chars(s, ptr, wide, std::chars_format::general);
+    if (wideEc == std::errc() && widePtr == ptr) {
+      value = static_cast<T>(wide);
+    } else {
+      const char* e = s;
+      while (e < ptr && *e != 'e' && *e != 'E') ++e;
+      value = e + 1 < ptr && e[1] == '-' ? T(0) : std::numeric_limits<T>::infinity();
+    }
+  }
+  *out = negative ? -value : value;
+  return ptr;
+}
+
+template <typename T>
+auto Bits(T v) {
+  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t> bits;
+  std::memcpy(&bits, &v, sizeof v);
+  return bits;
+}
+
+// ReadFloat, AseWordToFloat and ReadWordAsFloat of text, each against GeneralPrefix.
+void ExpectSameNumber(const std::string& text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  float general = 0.0f;
+  const char* next = GeneralPrefix(begin, end, &general);
+  AseStream s(text);
+  float value = 0.0f;
+  const Status status = s.ReadFloat(&value);
+  if (text.empty()) {
+    EXPECT_EQ(status, Status::kEnd);
+    return;
+  }
+  if (next == begin) {
+    EXPECT_EQ(status, Status::kNotANumber) << '"' << text << '"';
+  } else {
+    ASSERT_EQ(status, Status::kOk) << '"' << text << '"';
+    EXPECT_EQ(Bits(value), Bits(general)) << '"' << text << '"';
+    EXPECT_EQ(s.Offset(), static_cast<std::size_t>(next - begin)) << '"' << text << '"';
+  }
+  double wide = 0.0;
+  const float atof =
+      GeneralPrefix(begin, end, &wide) == begin ? 0.0f : static_cast<float>(wide);
+  EXPECT_EQ(Bits(AseWordToFloat(text)), Bits(atof)) << '"' << text << '"';
+  AseStream words(text);
+  std::string_view word;
+  float fromWord = 0.0f;
+  ASSERT_TRUE(words.ReadWordAsFloat(&word, &fromWord));
+  EXPECT_EQ(word, std::string_view(text).substr(0, text.find_first_of(" \t\n\v\f\r")));
+  EXPECT_EQ(Bits(fromWord), Bits(atof)) << '"' << text << '"';
+}
+
+TEST(AseStreamNumbers, EveryNumberKeepsTheBitsOfTheGeneralConversion) {
+  const char* const written[] = {
+      "-0", "+0", "0", "-0.0000", "0.", "-.5", "+.5", ".", "-.", "+", "-", "+-1", "5.", ".5e",
+      "1.#QNAN", "-1.#INF", "1.#IND00", "1e5", "1E-5", "1e", "1e+", "1e-x", "2.5E+3", "inf",
+      "-Infinity", "nan", "NaN(12ab)", "-nan", "0x1p3", "x1", "#", "00000000000000000000001.5",
+      "1234567890123456789", "12345678901234567890", "123456789012345678901234", "16777216",
+      "16777217", "16777217.0", "33554433", "0.1", "0.2", "0.3", "3.4028235e38", "3.4028236e38",
+      "1e39", "1e-45", "1.4e-45", "7e-46", "1e-40", "1.17549435e-38", "0.0000000001",
+      "0.00000000001", "0.12345678901234567890", "9999999999.5", "1.0000000001", "0.5000",
+      "-1.0000", "0.00005", "123.4567", "1.5x", "2.5\t3", "12:", "-7 x", "9007199254740993",
+      "4503599627370497.5", "0.1000000000000000055511151231257827",
+      // Digit runs ended by the bytes on either side of the digits, and by high bytes, at
+      // every place within eight bytes.
+      "1/", "12:", "1234567/", "12345678:", "123456789/", "0.1234567:9", "7\xFF", "1.5\xBA",
+      "123456789\x80", "12345678901.5\xC0", "0.00\xFF" "12", "65535.12345678\x7F"};
+  for (const char* text : written) ExpectSameNumber(text);
+
+  std::mt19937 rng(7);
+  char buffer[64];
+  for (int i = 0; i < 30000; ++i) {
+    // Values as exporters print them, over the whole float range and near ties.
+    const float mantissa = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
+    const float v = std::ldexp(mantissa, std::uniform_int_distribution<int>(-150, 128)(rng));
+    const int digits = std::uniform_int_distribution<int>(0, 12)(rng);
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, static_cast<double>(v));
+    ExpectSameNumber(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits, static_cast<double>(v));
+    ExpectSameNumber(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    ExpectSameNumber(buffer);
+    // Decimal strings of random digits: long mantissas and halfway cases.
+    std::string text;
+    if (rng() % 3 == 0) text += rng() % 2 ? '-' : '+';
+    const int whole = std::uniform_int_distribution<int>(0, 12)(rng);
+    const int fraction = std::uniform_int_distribution<int>(0, 14)(rng);
+    for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + rng() % 10);
+    if (rng() % 4 != 0) text += '.';
+    for (int k = 0; k < fraction; ++k) text += static_cast<char>('0' + rng() % 10);
+    ExpectSameNumber(text);
+  }
 }
 
 }  // namespace

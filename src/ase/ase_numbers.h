@@ -1,0 +1,116 @@
+// Reading decimal numbers from ASE text, inline for the reader's inner loops: the short
+// fixed-point decimals of exports directly, anything else through the general conversion.
+// Results are those of strtod's syntax (a leading '+', no hex forms) through std::from_chars,
+// bit for bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tervalo::ase_numbers {
+
+// The longest prefix of [p, end) that strtod would take, converted to the nearest value of the
+// type (infinity or zero where it overflows or underflows); p when there is none.
+const char* ParseGeneralPrefix(const char* p, const char* end, float* out);
+const char* ParseGeneralPrefix(const char* p, const char* end, double* out);
+
+// Powers of ten that T holds exactly, and the largest integer below which every integer is
+// exact in T: their quotient, one correctly rounded division, is then the correctly rounded
+// value of the decimal, the same bits std::from_chars gives.
+template <typename T>
+struct ExactDecimal;
+template <>
+struct ExactDecimal<float> {
+  static constexpr int kMaxPower = 10;
+  static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 24;
+  static constexpr float kPowers[kMaxPower + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct ExactDecimal<double> {
+  static constexpr int kMaxPower = 22;
+  static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 53;
+  static constexpr double kPowers[kMaxPower + 1] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+
+inline constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+
+// The value of eight decimal digits held one a byte (0 to 9, the first in the lowest byte):
+// pairs, then quadruples, then the whole, each step one multiplication.
+inline std::uint64_t EightDigitsValue(std::uint64_t v) {
+  v = v * 10 + (v >> 8);
+  return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+          (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+         32;
+}
+
+// Appends the run of decimal digits at s to *mantissa (wrapping where it overflows: callers
+// count the digits) and returns the end of the run.
+inline const char* AppendDigits(const char* s, const char* end, std::uint64_t* mantissa) {
+  std::uint64_t m = *mantissa;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight bytes at a time without a branch per digit. A byte is a digit when neither adding
+  // 0x46 nor taking 0x30 from it sets its top bit; the carries and borrows of a byte that is no
+  // digit only reach the bytes after it, which are not looked at.
+  while (end - s >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, s, 8);
+    const std::uint64_t values = chunk - 0x3030303030303030ull;
+    const std::uint64_t other =
+        ((chunk + 0x4646464646464646ull) | values) & 0x8080808080808080ull;
+    if (other == 0) {
+      m = m * kPowersOfTen[8] + EightDigitsValue(values);
+      s += 8;
+      continue;
+    }
+    const int n = __builtin_ctzll(other) / 8;
+    if (n != 0) {
+      // The n digits moved to the top bytes; the zero bytes below them are leading zeros.
+      m = m * kPowersOfTen[n] + EightDigitsValue(values << (8 * (8 - n)));
+    }
+    *mantissa = m;
+    return s + n;
+  }
+#endif
+  while (s < end && static_cast<unsigned char>(*s - '0') < 10) {
+    m = m * 10 + static_cast<unsigned char>(*s - '0');
+    ++s;
+  }
+  *mantissa = m;
+  return s;
+}
+
+// Exported numbers are short fixed-point decimals ("-0.7071"), which are read here without the
+// general converter; anything else (an exponent, many digits, inf, nan, no digits) goes to it.
+template <typename T>
+inline const char* ParseDecimalPrefix(const char* p, const char* end, T* out) {
+  const char* s = p;
+  const bool negative = s < end && *s == '-';
+  if (s < end && (*s == '+' || *s == '-')) ++s;
+  std::uint64_t mantissa = 0;
+  const char* const digitsBegin = s;
+  s = AppendDigits(s, end, &mantissa);
+  std::ptrdiff_t digits = s - digitsBegin;
+  std::ptrdiff_t fraction = 0;
+  if (s < end && *s == '.') {
+    const char* const fractionBegin = ++s;
+    s = AppendDigits(s, end, &mantissa);
+    fraction = s - fractionBegin;
+    digits += fraction;
+  }
+  // 19 digits cannot overflow the mantissa; the limits of T decide the rest.
+  if (digits == 0 || digits > 19 || fraction > ExactDecimal<T>::kMaxPower ||
+      mantissa > ExactDecimal<T>::kMaxMantissa || (s < end && (*s == 'e' || *s == 'E'))) {
+    return ParseGeneralPrefix(p, end, out);
+  }
+  const T whole = static_cast<T>(mantissa);
+  const T value = fraction == 0 ? whole : whole / ExactDecimal<T>::kPowers[fraction];
+  *out = negative ? -value : value;
+  return s;
+}
+
+}  // namespace tervalo::ase_numbers
