@@ -90,6 +90,11 @@ class AseStream {
  private:
   void SkipWhitespace() {
     const char* p = p_;
+    // Between the numbers of a line there is one blank or tab: looked at without the block.
+    if (end_ - p >= 2 && IsWhitespace(p[0]) && !IsWhitespace(p[1])) {
+      p_ = p + 1;
+      return;
+    }
 #if defined(__SSE2__)
     // Most runs are a blank or a tab, or a line end and the next line's indent: one block
     // covers them.

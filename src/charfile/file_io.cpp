@@ -50,7 +50,7 @@ bool ReadWholeFileInto(const std::string& path, std::string* error, Allocate all
   }
   const std::size_t wanted = static_cast<std::size_t>(size);
   void* data = allocate(wanted);
-  if (data == nullptr) {
+  if (data == nullptr && wanted != 0) {
     std::fclose(file);
     return false;
   }
@@ -136,7 +136,7 @@ bool ReadWholeFile(const std::string& path, FileBytes* bytes, std::string* error
   const bool ok = ReadWholeFileInto(path, error, [&](std::size_t size) -> void* {
     wanted = size;
     char* data = bytes->Allocate(size);
-    noMemory = data == nullptr;
+    noMemory = data == nullptr && size != 0;
     return data;
   });
   if (noMemory) {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/save_faults.h"
@@ -88,6 +90,49 @@ TEST(ReadWholeFile, RefusalsNameTheCause) {
   EXPECT_EQ(error, "not a regular file");
   EXPECT_FALSE(ReadWholeFile("/dev/null", &bytes, &error));
   EXPECT_EQ(error, "not a regular file");
+}
+
+// Both forms give the same bytes at every size: small files in memory from new[], files from
+// 4 MiB on in a mapping of their own, so sizes around that edge are read too.
+TEST(ReadWholeFile, BothFormsHoldTheSameBytesAtEverySize) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, 4 * kMiB - 1, 4 * kMiB,
+                                 5 * kMiB + 3}) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+    ASSERT_TRUE(WriteFileAtomically("sized.bin", text.data(), text.size()));
+    std::vector<std::uint8_t> vector;
+    FileBytes bytes;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile("sized.bin", &vector, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile("sized.bin", &bytes, &error)) << error;
+    ASSERT_EQ(bytes.size(), size);
+    EXPECT_TRUE(bytes.View() == text) << size;
+    EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(vector.data()), vector.size()) ==
+                text)
+        << size;
+    // Moved, the buffer keeps its bytes and the source is left empty.
+    FileBytes moved = std::move(bytes);
+    EXPECT_EQ(bytes.size(), 0u);
+    EXPECT_TRUE(moved.View() == text) << size;
+  }
+}
+
+TEST(ReadWholeFile, BothFormsRefuseWithTheSameReasons) {
+  ::mkdir("folder2.tce", 0755);
+  std::remove("pipe2.tce");
+  ASSERT_EQ(mkfifo("pipe2.tce", 0644), 0);
+  for (const char* path : {"missing2.bin", "folder2.tce", "pipe2.tce", "/dev/null"}) {
+    std::vector<std::uint8_t> vector;
+    std::string vectorError;
+    EXPECT_FALSE(ReadWholeFile(path, &vector, &vectorError));
+    FileBytes bytes;
+    ASSERT_TRUE(bytes.Allocate(16) != nullptr);  // bytes held before a failed read go
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(path, &bytes, &error));
+    EXPECT_EQ(error, vectorError) << path;
+    EXPECT_EQ(bytes.size(), 0u) << path;
+  }
 }
 
 TEST(DumpPath, CutsOnlyAnExtensionAndStaysInTheFolder) {
