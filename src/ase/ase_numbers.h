@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tervalo::ase_numbers {
 
 // The longest prefix of [p, end) that strtod would take, converted to the nearest value of the
@@ -84,10 +88,61 @@ inline const char* AppendDigits(const char* s, const char* end, std::uint64_t* m
   return s;
 }
 
+// The value of the first n digits (1 to 8) of the eight bytes at p, which must all be readable.
+inline std::uint64_t LeadingDigitsValue(const char* p, unsigned n) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, 8);
+  // The n digits moved to the top bytes; the zero bytes below them are leading zeros.
+  return EightDigitsValue((chunk - 0x3030303030303030ull) << (8 * (8 - n)));
+}
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The common number, [sign] up to eight digits [. up to eight digits], read from one block of
+// sixteen bytes without a branch per byte; p must have 24 readable bytes. False, with nothing
+// written, for any other form or one that does not end inside the block.
+template <typename T>
+inline bool ParseShortDecimal(const char* p, T* out, const char** next) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const unsigned digits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+  const unsigned sign = (p[0] == '-' || p[0] == '+') ? 1u : 0u;
+  const unsigned whole = static_cast<unsigned>(__builtin_ctz(~(digits >> sign)));
+  unsigned at = sign + whole;  // at most 16
+  unsigned fraction = 0;
+  if (at < 16 && p[at] == '.') {
+    fraction = static_cast<unsigned>(__builtin_ctz(~(digits >> (at + 1))));
+    at += 1 + fraction;
+  }
+  // The byte that ends the number must lie in the block and must not begin an exponent.
+  if (at >= 16 || whole + fraction == 0 || whole > 8 || fraction > 8 ||
+      (p[at] | 0x20) == 'e') {
+    return false;
+  }
+  std::uint64_t mantissa = whole == 0 ? 0 : LeadingDigitsValue(p + sign, whole);
+  if (fraction != 0) {
+    mantissa = mantissa * kPowersOfTen[fraction] +
+               LeadingDigitsValue(p + sign + whole + 1, fraction);
+  }
+  if (mantissa > ExactDecimal<T>::kMaxMantissa) return false;
+  const T magnitude = static_cast<T>(mantissa);
+  const T value = fraction == 0 ? magnitude : magnitude / ExactDecimal<T>::kPowers[fraction];
+  *out = p[0] == '-' ? -value : value;
+  *next = p + at;
+  return true;
+}
+#endif
+
 // Exported numbers are short fixed-point decimals ("-0.7071"), which are read here without the
 // general converter; anything else (an exponent, many digits, inf, nan, no digits) goes to it.
 template <typename T>
 inline const char* ParseDecimalPrefix(const char* p, const char* end, T* out) {
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (end - p >= 24) {
+    const char* next = nullptr;
+    if (ParseShortDecimal(p, out, &next)) return next;
+  }
+#endif
   const char* s = p;
   const bool negative = s < end && *s == '-';
   if (s < end && (*s == '+' || *s == '-')) ++s;

@@ -73,7 +73,8 @@ class SceneReader {
     int depth = 0;
     do {
       AseToken token;
-      if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
+      // The first token decides whether there is a block at all, so it is never passed over.
+      if (HRESULT hr = NextToken(&token, depth != 0); hr != S_OK) return hr;
       if (token == AseToken::kOpenBrace) {
         ++depth;
       } else if (token == AseToken::kCloseBrace) {
@@ -85,8 +86,10 @@ class SceneReader {
     return S_OK;
   }
 
-  // Reads the next word and classifies it; E_FAIL at the end of the text.
-  HRESULT NextToken(AseToken* token);
+  // Reads the next word and classifies it; E_FAIL at the end of the text. With onlyMarked, words
+  // that cannot be keywords, braces or comment marks are passed over: for readers to which
+  // such a word (kUnknown) means nothing.
+  HRESULT NextToken(AseToken* token, bool onlyMarked = true);
   // The line of the last word NextToken read (1 before any).
   int KeywordLine() const { return keywordAt_ == nullptr ? 1 : stream_.LineAt(keywordAt_); }
   HRESULT Word(std::string_view* word);
@@ -125,9 +128,9 @@ HRESULT SceneReader::Refuse(const char* format, ...) {
   return E_INVALIDARG;
 }
 
-HRESULT SceneReader::NextToken(AseToken* token) {
+HRESULT SceneReader::NextToken(AseToken* token, bool onlyMarked) {
   std::string_view word;
-  if (!stream_.ReadWord(&word)) return E_FAIL;
+  if (!(onlyMarked ? stream_.ReadMarkedWord(&word) : stream_.ReadWord(&word))) return E_FAIL;
   keyword_ = word;
   keywordAt_ = word.data();
   // Most words are numbers and labels: only a star, a brace or a slash can begin a keyword or

@@ -55,6 +55,18 @@ class AseStream {
     return true;
   }
 
+  // The next word that begins with '*', '{', '}' or '/' (the words a reader can act on), the
+  // words before it dropped; false, at the end of the text, when there is none. The same as
+  // calling ReadWord until such a word comes, without looking at the others one by one.
+  bool ReadMarkedWord(std::string_view* word) {
+    for (;;) {
+      SkipWhitespace();
+      if (p_ == end_) return false;
+      if (IsMarked(*p_)) return ReadWord(word);
+      SkipToMarkedWordStart();
+    }
+  }
+
   // ReadWord, and AseWordToFloat of the word in one pass.
   bool ReadWordAsFloat(std::string_view* word, float* value);
 
@@ -108,6 +120,36 @@ class AseStream {
     }
 #endif
     while (p < end_ && IsWhitespace(*p)) ++p;
+    p_ = p;
+  }
+
+  static bool IsMarked(char c) { return c == '*' || c == '{' || c == '}' || c == '/'; }
+
+  // From inside a word whose first byte is not marked: on to the next marked byte that begins a
+  // word (or the end of the text). Every word passed over begins with an unmarked byte.
+  void SkipToMarkedWordStart() {
+    const char* p = p_ + 1;  // p_ begins a word, so p[-1] is never read before the text
+#if defined(__SSE2__)
+    while (end_ - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))))));
+      for (; candidates != 0; candidates &= candidates - 1) {
+        const char* q = p + __builtin_ctz(candidates);
+        if (IsWhitespace(q[-1])) {
+          p_ = q;
+          return;
+        }
+      }
+      p += 16;
+    }
+#endif
+    for (; p < end_; ++p) {
+      if (IsMarked(*p) && IsWhitespace(p[-1])) break;
+    }
     p_ = p;
   }
 

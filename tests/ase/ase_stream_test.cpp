@@ -170,15 +170,15 @@ TEST(AseStreamLines, LineNumbersCountEveryLf) {
 // reader's sixteen-byte steps, with every whitespace kind and the bytes next to them that are
 // not whitespace (0x08, 0x0E, 0x1F, 0x21, 0x7F, 0x80, 0xFF).
 TEST(AseStreamWords, LongTextsSplitAsByteByByte) {
-  const char kBytes[] = {' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0E', '\x1F',
-                         '!', '\x7F', '\x80', '\xFF', 'a', '7', '*'};
+  const char kBytes[] = {' ',    '\t', '\n',   '\v', '\f', '\r', '\x08', '\x0E', '\x1F', '!',
+                         '\x7F', '\x80', '\xFF', 'a',  '7',  '*',  '{',    '}',    '/'};
   std::mt19937 rng(11);
   for (int round = 0; round < 200; ++round) {
     std::string text;
     const int length = std::uniform_int_distribution<int>(0, 300)(rng);
     // Runs of one kind of byte, so that words and gaps of every length up to 40 occur.
     while (static_cast<int>(text.size()) < length) {
-      const char c = kBytes[std::uniform_int_distribution<int>(0, 15)(rng)];
+      const char c = kBytes[std::uniform_int_distribution<int>(0, sizeof kBytes - 1)(rng)];
       text.append(static_cast<std::size_t>(std::uniform_int_distribution<int>(1, 40)(rng)), c);
     }
     std::vector<std::pair<std::string, int>> expected;
@@ -198,6 +198,16 @@ TEST(AseStreamWords, LongTextsSplitAsByteByByte) {
     while (s.ReadWord(&w)) read.emplace_back(std::string(w), s.Line());
     ASSERT_EQ(read, expected) << "round " << round;
     EXPECT_EQ(s.Line(), line) << "round " << round;
+    // Only the words a reader acts on, the others passed over.
+    std::vector<std::pair<std::string, int>> marked, readMarked;
+    for (const auto& e : expected) {
+      const char c = e.first[0];
+      if (c == '*' || c == '{' || c == '}' || c == '/') marked.push_back(e);
+    }
+    AseStream m(text);
+    while (m.ReadMarkedWord(&w)) readMarked.emplace_back(std::string(w), m.Line());
+    ASSERT_EQ(readMarked, marked) << "round " << round;
+    EXPECT_TRUE(m.AtEnd());
     // Asked out of order, a line number is still the count of the line ends before it.
     if (!text.empty()) {
       const std::size_t at = text.size() / 2;
@@ -245,35 +255,50 @@ auto Bits(T v) {
 }
 
 // ReadFloat, AseWordToFloat and ReadWordAsFloat of text, each against GeneralPrefix.
-void ExpectSameNumber(const std::string& text) {
+void ExpectSameNumberIn(const std::string& text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  float general = 0.0f;
-  const char* next = GeneralPrefix(begin, end, &general);
+  // The reader skips whitespace first; the reference starts where it does.
+  const char* start = begin;
+  while (start < end && AseStream::IsWhitespace(*start)) ++start;
   AseStream s(text);
+  AseStream words(text);
   float value = 0.0f;
   const Status status = s.ReadFloat(&value);
-  if (text.empty()) {
+  std::string_view word;
+  float fromWord = 0.0f;
+  const bool gotWord = words.ReadWordAsFloat(&word, &fromWord);
+  if (start == end) {
     EXPECT_EQ(status, Status::kEnd);
+    EXPECT_FALSE(gotWord);
     return;
   }
-  if (next == begin) {
+  float general = 0.0f;
+  const char* next = GeneralPrefix(start, end, &general);
+  if (next == start) {
     EXPECT_EQ(status, Status::kNotANumber) << '"' << text << '"';
   } else {
     ASSERT_EQ(status, Status::kOk) << '"' << text << '"';
     EXPECT_EQ(Bits(value), Bits(general)) << '"' << text << '"';
     EXPECT_EQ(s.Offset(), static_cast<std::size_t>(next - begin)) << '"' << text << '"';
   }
+  const char* wordEnd = start;
+  while (wordEnd < end && !AseStream::IsWhitespace(*wordEnd)) ++wordEnd;
+  const std::string_view expectedWord(start, static_cast<std::size_t>(wordEnd - start));
   double wide = 0.0;
-  const float atof =
-      GeneralPrefix(begin, end, &wide) == begin ? 0.0f : static_cast<float>(wide);
-  EXPECT_EQ(Bits(AseWordToFloat(text)), Bits(atof)) << '"' << text << '"';
-  AseStream words(text);
-  std::string_view word;
-  float fromWord = 0.0f;
-  ASSERT_TRUE(words.ReadWordAsFloat(&word, &fromWord));
-  EXPECT_EQ(word, std::string_view(text).substr(0, text.find_first_of(" \t\n\v\f\r")));
+  const float atof = GeneralPrefix(start, wordEnd, &wide) == start ? 0.0f : static_cast<float>(wide);
+  EXPECT_EQ(Bits(AseWordToFloat(expectedWord)), Bits(atof)) << '"' << text << '"';
+  ASSERT_TRUE(gotWord);
+  EXPECT_EQ(word, expectedWord);
   EXPECT_EQ(Bits(fromWord), Bits(atof)) << '"' << text << '"';
+}
+
+// The number alone, where the reader has only its bytes, and followed by more of a line, where
+// it reads whole blocks.
+void ExpectSameNumber(const std::string& text) {
+  ExpectSameNumberIn(text);
+  ExpectSameNumberIn(text + std::string(24, ' '));
+  ExpectSameNumberIn(text + "\t0.5000\t-1.0000\r\n\t\t*MESH_VERTEX 12\t0.25");
 }
 
 TEST(AseStreamNumbers, EveryNumberKeepsTheBitsOfTheGeneralConversion) {
