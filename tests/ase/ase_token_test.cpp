@@ -110,6 +110,28 @@ TEST(ClassifyAseToken, MatchingIsExactAndCaseSensitive) {
   }
 }
 
+// A keyword with any one byte changed is the keyword so spelt, if there is one, and otherwise
+// unknown: the comparison looks at every byte, wherever it falls in the words' chunks.
+TEST(ClassifyAseToken, EveryByteOfAKeywordCounts) {
+  const auto codeOf = [](const std::string& word) {
+    for (const KeywordCase& c : kTable) {
+      if (word == c.word) return c.code;
+    }
+    return 0;
+  };
+  for (const KeywordCase& c : kTable) {
+    const std::string keyword = c.word;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+      for (const char change : {'\x01', '\x20', '\x40'}) {
+        std::string word = keyword;
+        word[i] = static_cast<char>(word[i] ^ change);
+        AseStream s("");
+        EXPECT_EQ(static_cast<int>(ClassifyAseToken(word, s)), codeOf(word)) << word;
+      }
+    }
+  }
+}
+
 struct CommentCase {
   const char* name;
   const char* text;
