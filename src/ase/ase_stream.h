@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -182,6 +183,24 @@ inline AseStream::NumberStatus AseStream::ReadInt(std::int32_t* value) {
     ++s;
   }
   if (s == end_ || *s < '0' || *s > '9') return NumberStatus::kNotANumber;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Indices and counts are short: up to seven digits in one load, which cannot overflow.
+  if (end_ - s >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, s, 8);
+    const std::uint64_t other =
+        ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
+        0x8080808080808080ull;
+    if (other != 0) {
+      const unsigned n = static_cast<unsigned>(__builtin_ctzll(other)) / 8;  // 1 to 7
+      const std::int64_t magnitude =
+          static_cast<std::int64_t>(ase_numbers::LeadingDigitsValue(s, n));
+      p_ = s + n;
+      *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+      return NumberStatus::kOk;
+    }
+  }
+#endif
   std::int64_t magnitude = 0;
   bool overflow = false;
   for (; s < end_ && *s >= '0' && *s <= '9'; ++s) {

@@ -80,6 +80,42 @@ TEST(AseStreamNumbers, IntegersReadTheDigitsOnly) {
   ExpectNumberReads(cases, &AseStream::ReadInt);
 }
 
+// Integers of every length with what may follow them in a file, read where the reader has only
+// their bytes and where more of the line follows: the same status, value and position as a
+// digit-by-digit reading gives.
+TEST(AseStreamNumbers, IntegersOfEveryLengthReadTheSameWithMoreTextAfter) {
+  std::mt19937 rng(5);
+  const char* const after[] = {"", " ", ":", "x", ".5", "\xFF", "/", "\t0.5000 *MESH_MTLID 0\n"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string number;
+    if (rng() % 3 == 0) number += rng() % 2 ? '-' : '+';
+    const int digits = std::uniform_int_distribution<int>(1, 12)(rng);
+    for (int k = 0; k < digits; ++k) number += static_cast<char>('0' + rng() % 10);
+    // The digit-by-digit reading.
+    const bool negative = number[0] == '-';
+    const std::size_t first = number[0] == '-' || number[0] == '+' ? 1 : 0;
+    std::int64_t magnitude = 0;
+    for (std::size_t k = first; k < number.size(); ++k) {
+      magnitude = std::min<std::int64_t>(magnitude * 10 + (number[k] - '0'), std::int64_t{1} << 40);
+    }
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    const bool inRange = signedValue >= std::numeric_limits<std::int32_t>::min() &&
+                         signedValue <= std::numeric_limits<std::int32_t>::max();
+    for (const char* tail : after) {
+      for (const std::string& text : {number + tail, number + tail + std::string(16, ' ')}) {
+        AseStream s(text);
+        std::int32_t value = 0;
+        const Status status = s.ReadInt(&value);
+        ASSERT_EQ(status, inRange ? Status::kOk : Status::kOutOfRange) << text;
+        if (inRange) {
+          EXPECT_EQ(value, signedValue) << text;
+        }
+        EXPECT_EQ(s.Offset(), number.size()) << text;
+      }
+    }
+  }
+}
+
 TEST(AseStreamNumbers, FloatsTakeTheLongestNumericPrefix) {
   const float inf = std::numeric_limits<float>::infinity();
   const NumberCase<float> cases[] = {
