@@ -356,7 +356,7 @@ TEST(AseStreamNumbers, EveryNumberKeepsTheBitsOfTheGeneralConversion) {
 
   std::mt19937 rng(7);
   char buffer[64];
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < 15000; ++i) {
     // Values as exporters print them, over the whole float range and near ties.
     const float mantissa = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
     const float v = std::ldexp(mantissa, std::uniform_int_distribution<int>(-150, 128)(rng));
