@@ -126,7 +126,10 @@ inline bool ParseShortDecimal(const char* p, T* out, const char** next) {
   }
   if (mantissa > ExactDecimal<T>::kMaxMantissa) return false;
   const T magnitude = static_cast<T>(mantissa);
-  const T value = fraction == 0 ? magnitude : magnitude / ExactDecimal<T>::kPowers[fraction];
+  // Zero ("0.0000") is the most common value of all and needs no division.
+  const T value = fraction == 0 || mantissa == 0
+                      ? magnitude
+                      : magnitude / ExactDecimal<T>::kPowers[fraction];
   *out = p[0] == '-' ? -value : value;
   *next = p + at;
   return true;
@@ -163,7 +166,8 @@ inline const char* ParseDecimalPrefix(const char* p, const char* end, T* out) {
     return ParseGeneralPrefix(p, end, out);
   }
   const T whole = static_cast<T>(mantissa);
-  const T value = fraction == 0 ? whole : whole / ExactDecimal<T>::kPowers[fraction];
+  const T value =
+      fraction == 0 || mantissa == 0 ? whole : whole / ExactDecimal<T>::kPowers[fraction];
   *out = negative ? -value : value;
   return s;
 }

@@ -103,11 +103,22 @@ int CountLineEnds(const char* p, const char* end) {
   std::int64_t count = 0;
 #if defined(__SSE2__)
   // Byte counters in a register, summed before any of them can pass 255.
+  const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     __m128i counters = _mm_setzero_si128();
-    for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+    int block = 0;
+    // Four blocks a step while they last, then single ones.
+    for (; block + 4 <= 252 && end - p >= 64; block += 4, p += 64) {
+      const __m128i* q = reinterpret_cast<const __m128i*>(p);
+      const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(q), lf);
+      const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), lf);
+      const __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128(q + 2), lf);
+      const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), lf);
+      counters = _mm_sub_epi8(counters, _mm_add_epi8(_mm_add_epi8(a, b), _mm_add_epi8(c, d)));
+    }
+    for (; block < 252 && end - p >= 16; ++block, p += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, lf));
     }
     const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
     count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));

@@ -253,6 +253,31 @@ TEST(AseStreamWords, LongTextsSplitAsByteByByte) {
   }
 }
 
+// Line numbers far into a text, where the counting runs over many blocks at a time: asked in
+// order and out of order, each is one more than the line ends before the position.
+TEST(AseStreamLines, LineNumbersFarIntoALongText) {
+  std::mt19937 rng(13);
+  std::string text;
+  while (text.size() < 200000) {
+    text.append(std::uniform_int_distribution<std::size_t>(0, 90)(rng), 'x');
+    text += rng() % 5 == 0 ? "\r\n" : "\n";
+    if (rng() % 7 == 0) text.append(300, '\n');  // runs of empty lines
+  }
+  AseStream s(text);
+  std::vector<std::size_t> positions;
+  for (std::size_t at = 0; at < text.size(); at += std::uniform_int_distribution<std::size_t>(1, 9000)(rng)) {
+    positions.push_back(at);
+  }
+  positions.push_back(text.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::size_t at : positions) {
+      const int expected = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+      ASSERT_EQ(s.LineAt(text.data() + at), expected) << at;
+    }
+    std::reverse(positions.begin(), positions.end());
+  }
+}
+
 // What the reader gave for numbers before short decimals had a path of their own: the longest
 // strtod-like prefix (no hex forms) through std::from_chars, with infinity or zero where it
 // overflows or underflows. Every number read must keep these bits.
