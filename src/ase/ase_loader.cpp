@@ -65,7 +65,7 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
   if (options.writeDump && !WriteAniDump(path, scene.header->objects)) {
     // The scene is loaded; only its text dump is missing, and the notice says just that.
     const std::string notice = "\"" + BareFileName(path) + "\": loaded, but its dump \"" +
-                             BareFileName(AniDumpPath(path)) + "\" could not be written";
+                               BareFileName(AniDumpPath(path)) + "\" could not be written";
     AddNotice(reasons, notice);
     if (reason != nullptr) *reason = notice;
     return E_FAIL;

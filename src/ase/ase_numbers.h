@@ -29,19 +29,19 @@ struct ExactDecimal<float> {
   static constexpr int kMaxPower = 10;
   static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 24;
   static constexpr float kPowers[kMaxPower + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 };
 template <>
 struct ExactDecimal<double> {
   static constexpr int kMaxPower = 22;
   static constexpr std::uint64_t kMaxMantissa = std::uint64_t{1} << 53;
-  static constexpr double kPowers[kMaxPower + 1] = {
-      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kPowers[kMaxPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 };
 
 inline constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
-                                           100000, 1000000, 10000000, 100000000};
+                                                  100000, 1000000, 10000000, 100000000};
 
 // The value of eight decimal digits held one a byte (0 to 9, the first in the lowest byte):
 // pairs, then quadruples, then the whole, each step one multiplication.
@@ -64,8 +64,7 @@ inline const char* AppendDigits(const char* s, const char* end, std::uint64_t* m
     std::uint64_t chunk;
     std::memcpy(&chunk, s, 8);
     const std::uint64_t values = chunk - 0x3030303030303030ull;
-    const std::uint64_t other =
-        ((chunk + 0x4646464646464646ull) | values) & 0x8080808080808080ull;
+    const std::uint64_t other = ((chunk + 0x4646464646464646ull) | values) & 0x8080808080808080ull;
     if (other == 0) {
       m = m * kPowersOfTen[8] + EightDigitsValue(values);
       s += 8;
@@ -115,21 +114,19 @@ inline bool ParseShortDecimal(const char* p, T* out, const char** next) {
     at += 1 + fraction;
   }
   // The byte that ends the number must lie in the block and must not begin an exponent.
-  if (at >= 16 || whole + fraction == 0 || whole > 8 || fraction > 8 ||
-      (p[at] | 0x20) == 'e') {
+  if (at >= 16 || whole + fraction == 0 || whole > 8 || fraction > 8 || (p[at] | 0x20) == 'e') {
     return false;
   }
   std::uint64_t mantissa = whole == 0 ? 0 : LeadingDigitsValue(p + sign, whole);
   if (fraction != 0) {
-    mantissa = mantissa * kPowersOfTen[fraction] +
-               LeadingDigitsValue(p + sign + whole + 1, fraction);
+    mantissa =
+        mantissa * kPowersOfTen[fraction] + LeadingDigitsValue(p + sign + whole + 1, fraction);
   }
   if (mantissa > ExactDecimal<T>::kMaxMantissa) return false;
   const T magnitude = static_cast<T>(mantissa);
   // Zero ("0.0000") is the most common value of all and needs no division.
-  const T value = fraction == 0 || mantissa == 0
-                      ? magnitude
-                      : magnitude / ExactDecimal<T>::kPowers[fraction];
+  const T value =
+      fraction == 0 || mantissa == 0 ? magnitude : magnitude / ExactDecimal<T>::kPowers[fraction];
   *out = p[0] == '-' ? -value : value;
   *next = p + at;
   return true;

@@ -133,11 +133,11 @@ class AseStream {
 #if defined(__SSE2__)
     while (end_ - p >= 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')),
-                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
-                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))))));
+      unsigned candidates = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))))));
       for (; candidates != 0; candidates &= candidates - 1) {
         const char* q = p + __builtin_ctz(candidates);
         if (IsWhitespace(q[-1])) {
@@ -189,8 +189,7 @@ inline AseStream::NumberStatus AseStream::ReadInt(std::int32_t* value) {
     std::uint64_t chunk;
     std::memcpy(&chunk, s, 8);
     const std::uint64_t other =
-        ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
-        0x8080808080808080ull;
+        ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) & 0x8080808080808080ull;
     if (other != 0) {
       const unsigned n = static_cast<unsigned>(__builtin_ctzll(other)) / 8;  // 1 to 7
       const std::int64_t magnitude =

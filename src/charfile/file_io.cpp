@@ -107,7 +107,8 @@ char* FileBytes::Allocate(std::size_t n) {
   if (n >= 2 * kHugePage) {
     // One huge page more than needed, so that the buffer can start on a huge-page boundary.
     const std::size_t length = (n + 2 * kHugePage - 1) & ~(kHugePage - 1);
-    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapping =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping != MAP_FAILED) {
       const std::uintptr_t start =
           (reinterpret_cast<std::uintptr_t>(mapping) + kHugePage - 1) & ~(kHugePage - 1);

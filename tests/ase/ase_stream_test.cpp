@@ -206,7 +206,7 @@ TEST(AseStreamLines, LineNumbersCountEveryLf) {
 // reader's sixteen-byte steps, with every whitespace kind and the bytes next to them that are
 // not whitespace (0x08, 0x0E, 0x1F, 0x21, 0x7F, 0x80, 0xFF).
 TEST(AseStreamWords, LongTextsSplitAsByteByByte) {
-  const char kBytes[] = {' ',    '\t', '\n',   '\v', '\f', '\r', '\x08', '\x0E', '\x1F', '!',
+  const char kBytes[] = {' ',    '\t',   '\n',   '\v', '\f', '\r', '\x08', '\x0E', '\x1F', '!',
                          '\x7F', '\x80', '\xFF', 'a',  '7',  '*',  '{',    '}',    '/'};
   std::mt19937 rng(11);
   for (int round = 0; round < 200; ++round) {
@@ -265,7 +265,8 @@ TEST(AseStreamLines, LineNumbersFarIntoALongText) {
   }
   AseStream s(text);
   std::vector<std::size_t> positions;
-  for (std::size_t at = 0; at < text.size(); at += std::uniform_int_distribution<std::size_t>(1, 9000)(rng)) {
+  for (std::size_t at = 0; at < text.size();
+       at += std::uniform_int_distribution<std::size_t>(1, 9000)(rng)) {
     positions.push_back(at);
   }
   positions.push_back(text.size());
@@ -347,7 +348,8 @@ void ExpectSameNumberIn(const std::string& text) {
   while (wordEnd < end && !AseStream::IsWhitespace(*wordEnd)) ++wordEnd;
   const std::string_view expectedWord(start, static_cast<std::size_t>(wordEnd - start));
   double wide = 0.0;
-  const float atof = GeneralPrefix(start, wordEnd, &wide) == start ? 0.0f : static_cast<float>(wide);
+  const float atof =
+      GeneralPrefix(start, wordEnd, &wide) == start ? 0.0f : static_cast<float>(wide);
   EXPECT_EQ(Bits(AseWordToFloat(expectedWord)), Bits(atof)) << '"' << text << '"';
   ASSERT_TRUE(gotWord);
   EXPECT_EQ(word, expectedWord);
@@ -376,7 +378,10 @@ TEST(AseStreamNumbers, EveryNumberKeepsTheBitsOfTheGeneralConversion) {
       // Digit runs ended by the bytes on either side of the digits, and by high bytes, at
       // every place within eight bytes.
       "1/", "12:", "1234567/", "12345678:", "123456789/", "0.1234567:9", "7\xFF", "1.5\xBA",
-      "123456789\x80", "12345678901.5\xC0", "0.00\xFF" "12", "65535.12345678\x7F"};
+      "123456789\x80", "12345678901.5\xC0",
+      "0.00\xFF"
+      "12",
+      "65535.12345678\x7F"};
   for (const char* text : written) ExpectSameNumber(text);
 
   std::mt19937 rng(7);

@@ -96,8 +96,8 @@ TEST(ReadWholeFile, RefusalsNameTheCause) {
 // 4 MiB on in a mapping of their own, so sizes around that edge are read too.
 TEST(ReadWholeFile, BothFormsHoldTheSameBytesAtEverySize) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, 4 * kMiB - 1, 4 * kMiB,
-                                 5 * kMiB + 3}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, 4 * kMiB - 1, 4 * kMiB, 5 * kMiB + 3}) {
     std::string text(size, '\0');
     for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
     ASSERT_TRUE(WriteFileAtomically("sized.bin", text.data(), text.size()));
