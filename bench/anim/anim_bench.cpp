@@ -2,6 +2,7 @@
 // link, a key scan from key 0), measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,20 @@ void BM_SkinCharacter(benchmark::State& state) {
   state.counters["threads"] = threads;
 }
 
+// The floor under any skinning of this vertex layout: the vertices copied into
+// deformedVertices as they are, no arithmetic, on the calling thread.
+void BM_CopyVertices(benchmark::State& state) {
+  std::vector<CharacterObject> objects = SkinnedCharacter(1, Vertices(state));
+  CharacterObject& body = objects[kBones];
+  body.deformedVertices.resize(body.vertices.size());
+  for (auto _ : state) {
+    std::copy(body.vertices.begin(), body.vertices.end(), body.deformedVertices.begin());
+    benchmark::DoNotOptimize(body.deformedVertices.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * Vertices(state));
+}
+
 // The object-by-object form with the matrix cache and the per-vertex weight lists.
 void BM_SkinCached(benchmark::State& state) {
   std::vector<CharacterObject> objects = SkinnedCharacter(Links(state), Vertices(state));
@@ -224,6 +239,8 @@ void ThreadedSkinSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SkinCharacter)->Apply(OneThreadSkinSizes);
 BENCHMARK(BM_SkinCharacter)->Name("BM_SkinCharacterThreads")->Apply(ThreadedSkinSizes);
+BENCHMARK(BM_CopyVertices)->ArgNames({"links", "vertices"})->Args({1, 10000})->Args({1, 1000000})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinCached)->Apply(SkinSizes);
 #ifdef TERVALO_BENCH_CAL3D
 BENCHMARK(BM_Cal3dPhysique)->Apply(SkinSizes);

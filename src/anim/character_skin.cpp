@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint8_t kUsedNow = 1;     // some mesh takes the bone's matrix of this pass
 constexpr std::uint8_t kUsedBefore = 2;  // a mesh earlier in the array takes the previous one
-constexpr std::size_t kStreamBytes = 16u << 20;
+constexpr std::size_t kPrefetchBytes = 16u << 20;
 
 template <class Object>
 void SkinMatrix(Matrix4& out, const Object& object) {
@@ -123,8 +123,8 @@ struct SkinPass {
       }
     }
     std::vector<skin::RunJob> jobs;
-    // Output far beyond the last-level cache goes around it.
-    const bool stream = skin.vertexCount_ * sizeof(MeshVertex) > kStreamBytes;
+    // Vertices far beyond the last-level cache come from memory on every pass.
+    const bool prefetch = skin.vertexCount_ * sizeof(MeshVertex) > kPrefetchBytes;
     for (CharacterSkin::Mesh& mesh : skin.meshes_) {
       const std::size_t self = static_cast<std::size_t>(mesh.object);
       for (std::size_t k = 0; k < mesh.palette.size(); ++k) {
@@ -157,7 +157,7 @@ struct SkinPass {
         job.rigid = &mesh.rigid;
         job.spread = mesh.spread.data();
         job.spreadRigid = mesh.spread.empty() ? nullptr : &mesh.spread.back();
-        job.stream = stream;
+        job.prefetch = prefetch;
         job.exactFirstProduct = run.exactWeights && mesh.exactMatrices;
         jobs.push_back(job);
       }

@@ -48,7 +48,9 @@ class CharacterSkin {
     std::vector<std::uint16_t> bones;  // index into palette
     std::vector<float> weights;
     std::vector<std::uint16_t> palette;  // object index of each bone the mesh names
-    std::vector<Matrix4> matrices;       // the palette's skinning matrices of the pass
+    // The palette's skinning matrices of the pass, each on a cache line of its own so that
+    // the loops read a matrix half without crossing lines.
+    std::vector<Matrix4, skin::LineAligned<Matrix4>> matrices;
     Matrix4 rigid;                       // the object's own skinning matrix of the pass
     std::vector<skin::SpreadMatrix> spread;  // matrices and rigid (last) spread for AVX2
     bool exactMatrices = false;              // every spread palette matrix SpreadIsExact

@@ -89,13 +89,20 @@ TERVALO_AVX2 inline __m256 Apply(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m
   return _mm256_blend_ps(sum, vertex, 0xC0);  // tu, tv as they were
 }
 
-// Two 16-byte halves written around the caches: vertex arrays are 16-byte aligned, not 32.
-TERVALO_AVX2 inline void Store(float* out, __m256 value, bool stream) {
-  if (stream) {
-    _mm_stream_ps(out, _mm256_castps256_ps128(value));
-    _mm_stream_ps(out + 4, _mm256_extractf128_ps(value, 1));
-  } else {
-    _mm256_storeu_ps(out, value);
+TERVALO_AVX2 inline void Store(float* out, __m256 value) { _mm256_storeu_ps(out, value); }
+
+// Vertices a prefetching loop looks ahead: far enough (4 KiB of input) to cover the memory's
+// latency at the loops' pace, near enough that the lines are still cached when reached.
+constexpr std::size_t kAheadVertices = 128;
+
+// The lines of vertex v + kAheadVertices, the output's for writing (a store reads its line in
+// first either way; asking early overlaps that read with the arithmetic). Non-temporal stores
+// around the caches, tried instead, made the large runs slower than this (bench_anim).
+template <bool kPrefetch>
+TERVALO_AVX2 inline void Ahead(const float* in, float* out, std::size_t v, std::size_t count) {
+  if (kPrefetch && v + kAheadVertices < count) {
+    _mm_prefetch(reinterpret_cast<const char*>(in + 8 * (v + kAheadVertices)), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(out + 8 * (v + kAheadVertices)), _MM_HINT_ET0);
   }
 }
 
@@ -154,7 +161,7 @@ TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std:
                       _mm256_permutevar8x32_ps(lower, second), vertex);
 }
 
-template <int kLinks, bool kStream, bool kExact>
+template <int kLinks, bool kPrefetch, bool kExact>
 TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
   const std::uint16_t* bones = job.bones;
@@ -164,16 +171,15 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
   for (std::size_t v = 0; v < count; ++v) {
-    Store(out + 8 * v,
-          SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
-                                            _mm256_loadu_ps(in + 8 * v)),
-          kStream);
+    if (v % 2 == 0) Ahead<kPrefetch>(in, out, v, count);  // two vertices a line
+    Store(out + 8 * v, SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
+                                                         _mm256_loadu_ps(in + 8 * v)));
     bones += links;
     weights += links;
   }
 }
 
-template <int kLinks, bool kStream, bool kExact>
+template <int kLinks, bool kPrefetch, bool kExact>
 TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   // Locals, so that the stores (which could alias the job as far as the compiler knows) do not
   // make every field be read again per vertex.
@@ -186,51 +192,53 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   const std::size_t count = job.count;
   std::size_t v = 0;
   for (; v + 2 <= count; v += 2) {
+    Ahead<kPrefetch>(in, out, v, count);
     const __m256 a = SkinVertex<kLinks, kExact>(spread, bones, weights, links,
                                                 _mm256_loadu_ps(in + 8 * v));
     const __m256 b = SkinVertex<kLinks, kExact>(spread, bones + links, weights + links, links,
                                                 _mm256_loadu_ps(in + 8 * v + 8));
-    Store(out + 8 * v, a, kStream);
-    Store(out + 8 * v + 8, b, kStream);
+    Store(out + 8 * v, a);
+    Store(out + 8 * v + 8, b);
     bones += 2 * links;
     weights += 2 * links;
   }
   if (v < count) {
     Store(out + 8 * v,
-          SkinVertex<kLinks, kExact>(spread, bones, weights, links, _mm256_loadu_ps(in + 8 * v)),
-          kStream);
+          SkinVertex<kLinks, kExact>(spread, bones, weights, links, _mm256_loadu_ps(in + 8 * v)));
   }
 }
 
-template <bool kStream>
+template <bool kPrefetch>
 TERVALO_AVX2 void Avx2Rigid(const RunJob& job) {
   const SpreadMatrix& m = *job.spreadRigid;
   const __m256 r1 = _mm256_load_ps(m.rows[0]), r2 = _mm256_load_ps(m.rows[1]);
   const __m256 r3 = _mm256_load_ps(m.rows[2]), r4 = _mm256_load_ps(m.rows[3]);
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
-  for (std::size_t v = 0; v < job.count; ++v) {
-    Store(out + 8 * v, Apply<true>(r1, r2, r3, r4, _mm256_loadu_ps(in + 8 * v)), kStream);
+  const std::size_t count = job.count;
+  for (std::size_t v = 0; v < count; ++v) {
+    if (v % 2 == 0) Ahead<kPrefetch>(in, out, v, count);
+    Store(out + 8 * v, Apply<true>(r1, r2, r3, r4, _mm256_loadu_ps(in + 8 * v)));
   }
 }
 
-template <bool kStream, bool kExact>
+template <bool kPrefetch, bool kExact>
 TERVALO_AVX2 void Avx2Weighted(const RunJob& job) {
   switch (job.links) {
-    case 1: return Avx2Loop<1, kStream, kExact>(job);
-    case 2: return Avx2Loop<2, kStream, kExact>(job);
-    case 3: return Avx2CompactLoop<3, kStream, kExact>(job);
-    case 4: return Avx2CompactLoop<4, kStream, kExact>(job);
-    default: return Avx2CompactLoop<-1, kStream, kExact>(job);
+    case 1: return Avx2Loop<1, kPrefetch, kExact>(job);
+    case 2: return Avx2Loop<2, kPrefetch, kExact>(job);
+    case 3: return Avx2CompactLoop<3, kPrefetch, kExact>(job);
+    case 4: return Avx2CompactLoop<4, kPrefetch, kExact>(job);
+    default: return Avx2CompactLoop<-1, kPrefetch, kExact>(job);
   }
 }
 
-template <bool kStream>
+template <bool kPrefetch>
 TERVALO_AVX2 void Avx2Run(const RunJob& job) {
-  if (job.links == kRigid) return Avx2Rigid<kStream>(job);
-  if (job.links == 0) return Avx2Loop<0, kStream, false>(job);
-  if (job.exactFirstProduct) return Avx2Weighted<kStream, true>(job);
-  Avx2Weighted<kStream, false>(job);
+  if (job.links == kRigid) return Avx2Rigid<kPrefetch>(job);
+  if (job.links == 0) return Avx2Loop<0, kPrefetch, false>(job);
+  if (job.exactFirstProduct) return Avx2Weighted<kPrefetch, true>(job);
+  Avx2Weighted<kPrefetch, false>(job);
 }
 
 #endif
@@ -289,9 +297,8 @@ void DeformRunPortable(const RunJob& job) {
 void DeformRunAvx2(const RunJob& job) {
 #if TERVALO_SKIN_X86
   if (job.count == 0) return;
-  if (job.stream) {
+  if (job.prefetch) {
     Avx2Run<true>(job);
-    _mm_sfence();  // the streamed stores are seen before whoever reads the output next
   } else {
     Avx2Run<false>(job);
   }

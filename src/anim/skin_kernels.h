@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "charfile/records.h"
 #include "math/matrix4.h"
@@ -33,6 +34,20 @@ bool SpreadIsExact(const SpreadMatrix& m);
 // w is a finite float from 2^-20 up.
 inline bool WeightIsExact(float w) { return w >= 0x1p-20f && w <= 0x1p100f; }
 
+// An allocator that starts arrays on a 64-byte cache line.
+template <class T>
+struct LineAligned {
+  using value_type = T;
+  LineAligned() = default;
+  template <class U>
+  LineAligned(const LineAligned<U>&) {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  friend bool operator==(const LineAligned&, const LineAligned&) { return true; }
+};
+
 struct RunJob {
   const MeshVertex* in = nullptr;
   MeshVertex* out = nullptr;
@@ -45,9 +60,9 @@ struct RunJob {
   // The same matrices spread (Spread), for the AVX2 loops.
   const SpreadMatrix* spread = nullptr;
   const SpreadMatrix* spreadRigid = nullptr;
-  // Write around the caches: for outputs far larger than the caches, which would only push
-  // everything else out on their way to memory.
-  bool stream = false;
+  // Fetch the input and the output's lines ahead of the loop: for runs far larger than the
+  // caches, where every line comes from memory and the loop would otherwise wait for each.
+  bool prefetch = false;
   // Every weight of the run passes WeightIsExact and every matrix SpreadIsExact: the loops
   // start the sum from the first product instead of adding it to zero (the same bits).
   bool exactFirstProduct = false;

@@ -108,7 +108,9 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
   for (Matrix4& m : matrices) {
     for (int e = 0; e < 16; ++e) m.Data()[e] = value(3.0f);
   }
-  const std::size_t count = 64;
+  // Odd, so that the two-vertex loops end on one vertex alone, and long enough for the
+  // prefetching loops to look ahead inside the run.
+  const std::size_t count = 301;
   std::vector<MeshVertex> in(count);
   for (MeshVertex& v : in) {
     v.position = {value(50.0f), value(50.0f), value(50.0f)};
@@ -162,12 +164,12 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
       for (std::size_t k = 0; k < matrices.size(); ++k) skin::Spread(spread[k], matrices[k]);
       job.spread = spread.data();
       job.spreadRigid = &spread[2];
-      for (bool stream : {false, true}) {
+      for (bool prefetch : {false, true}) {
         std::vector<MeshVertex> wide(count);
         job.out = wide.data();
-        job.stream = stream;
+        job.prefetch = prefetch;
         skin::DeformRunAvx2(job);
-        EXPECT_TRUE(SameBits(wide, expected)) << "AVX2, links " << links << " stream " << stream;
+        EXPECT_TRUE(SameBits(wide, expected)) << "AVX2, links " << links << " prefetch " << prefetch;
       }
       // The shortcut that starts from the first product must round as the zero start does
       // wherever its conditions hold: positive weights, matrices without -0 (zeros are +0).
@@ -192,7 +194,7 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
       exactJob.rigid = &noMinusZero[2];
       exactJob.spread = exactSpread.data();
       exactJob.spreadRigid = &exactSpread[2];
-      exactJob.stream = false;
+      exactJob.prefetch = false;
       std::vector<MeshVertex> slowWay(count), quickWay(count);
       exactJob.out = slowWay.data();
       skin::DeformRunAvx2(exactJob);
