@@ -239,7 +239,7 @@ void ThreadedSkinSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SkinCharacter)->Apply(OneThreadSkinSizes);
 BENCHMARK(BM_SkinCharacter)->Name("BM_SkinCharacterThreads")->Apply(ThreadedSkinSizes);
-BENCHMARK(BM_CopyVertices)->ArgNames({"links", "vertices"})->Args({1, 10000})->Args({1, 1000000})
+BENCHMARK(BM_CopyVertices)->ArgNames({"links", "vertices"})->Args({1, 1000000})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinCached)->Apply(SkinSizes);
 #ifdef TERVALO_BENCH_CAL3D
