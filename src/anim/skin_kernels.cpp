@@ -170,12 +170,22 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
-  for (std::size_t v = 0; v < count; ++v) {
-    if (v % 2 == 0) Ahead<kPrefetch>(in, out, v, count);  // two vertices a line
+  // Two vertices a step, their sums overlapping as in Avx2Loop (four measured no faster).
+  std::size_t v = 0;
+  for (; v + 2 <= count; v += 2) {
+    Ahead<kPrefetch>(in, out, v, count);
+    const __m256 a = SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
+                                                       _mm256_loadu_ps(in + 8 * v));
+    const __m256 b = SkinVertexCompact<kLinks, kExact>(matrices, bones + links, weights + links,
+                                                       links, _mm256_loadu_ps(in + 8 * v + 8));
+    Store(out + 8 * v, a);
+    Store(out + 8 * v + 8, b);
+    bones += 2 * links;
+    weights += 2 * links;
+  }
+  if (v < count) {
     Store(out + 8 * v, SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
                                                          _mm256_loadu_ps(in + 8 * v)));
-    bones += links;
-    weights += links;
   }
 }
 
@@ -190,21 +200,27 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
+  // Four vertices a step: their sums are independent and overlap in the pipelines.
   std::size_t v = 0;
-  for (; v + 2 <= count; v += 2) {
+  for (; v + 4 <= count; v += 4) {
     Ahead<kPrefetch>(in, out, v, count);
-    const __m256 a = SkinVertex<kLinks, kExact>(spread, bones, weights, links,
-                                                _mm256_loadu_ps(in + 8 * v));
-    const __m256 b = SkinVertex<kLinks, kExact>(spread, bones + links, weights + links, links,
-                                                _mm256_loadu_ps(in + 8 * v + 8));
-    Store(out + 8 * v, a);
-    Store(out + 8 * v + 8, b);
-    bones += 2 * links;
-    weights += 2 * links;
+    Ahead<kPrefetch>(in, out, v + 2, count);
+    __m256 skinned[4];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) {
+      skinned[i] = SkinVertex<kLinks, kExact>(spread, bones + i * links, weights + i * links,
+                                              links, _mm256_loadu_ps(in + 8 * (v + i)));
+    }
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
+    bones += 4 * links;
+    weights += 4 * links;
   }
-  if (v < count) {
+  for (; v < count; ++v) {
     Store(out + 8 * v,
           SkinVertex<kLinks, kExact>(spread, bones, weights, links, _mm256_loadu_ps(in + 8 * v)));
+    bones += links;
+    weights += links;
   }
 }
 
