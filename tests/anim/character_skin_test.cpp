@@ -169,7 +169,8 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
         job.out = wide.data();
         job.prefetch = prefetch;
         skin::DeformRunAvx2(job);
-        EXPECT_TRUE(SameBits(wide, expected)) << "AVX2, links " << links << " prefetch " << prefetch;
+        EXPECT_TRUE(SameBits(wide, expected))
+            << "AVX2, links " << links << " prefetch " << prefetch;
       }
       // The shortcut that starts from the first product must round as the zero start does
       // wherever its conditions hold: positive weights, matrices without -0 (zeros are +0).
