@@ -95,14 +95,14 @@ TERVALO_AVX2 inline void Store(float* out, __m256 value) { _mm256_storeu_ps(out,
 // latency at the loops' pace, near enough that the lines are still cached when reached.
 constexpr std::size_t kAheadVertices = 128;
 
-// The lines of vertex v + kAheadVertices, the output's for writing (a store reads its line in
-// first either way; asking early overlaps that read with the arithmetic). Non-temporal stores
-// around the caches, tried instead, made the large runs slower than this (bench_anim).
+// The lines of vertex v + kAheadVertices, the output's too (a store reads its line in first
+// either way; asking early overlaps that read with the arithmetic). Non-temporal stores around
+// the caches, tried instead, made the large runs slower than this (bench_anim).
 template <bool kPrefetch>
 TERVALO_AVX2 inline void Ahead(const float* in, float* out, std::size_t v, std::size_t count) {
   if (kPrefetch && v + kAheadVertices < count) {
     _mm_prefetch(reinterpret_cast<const char*>(in + 8 * (v + kAheadVertices)), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(out + 8 * (v + kAheadVertices)), _MM_HINT_ET0);
+    _mm_prefetch(reinterpret_cast<const char*>(out + 8 * (v + kAheadVertices)), _MM_HINT_T0);
   }
 }
 
