@@ -34,25 +34,7 @@ class AseStream {
   bool ReadWord(std::string_view* word) {
     SkipWhitespace();
     if (p_ == end_) return false;
-    const char* start = p_;
-    const char* p = p_ + 1;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while they lie inside the text; the word ends at the first
-    // whitespace byte of a block.
-    while (end_ - p >= 16) {
-      const unsigned mask = WhitespaceMask(p);
-      if (mask != 0) {
-        p += __builtin_ctz(mask);
-        p_ = p;
-        *word = std::string_view(start, static_cast<std::size_t>(p - start));
-        return true;
-      }
-      p += 16;
-    }
-#endif
-    while (p < end_ && !IsWhitespace(*p)) ++p;
-    p_ = p;
-    *word = std::string_view(start, static_cast<std::size_t>(p - start));
+    ReadWordHere(word);
     return true;
   }
 
@@ -63,7 +45,10 @@ class AseStream {
     for (;;) {
       SkipWhitespace();
       if (p_ == end_) return false;
-      if (IsMarked(*p_)) return ReadWord(word);
+      if (IsMarked(*p_)) {
+        ReadWordHere(word);
+        return true;
+      }
       SkipToMarkedWordStart();
     }
   }
@@ -101,6 +86,30 @@ class AseStream {
   }
 
  private:
+  // The word that begins at the current position, which must be inside the text and not
+  // whitespace.
+  void ReadWordHere(std::string_view* word) {
+    const char* start = p_;
+    const char* p = p_ + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie inside the text; the word ends at the first
+    // whitespace byte of a block.
+    while (end_ - p >= 16) {
+      const unsigned mask = WhitespaceMask(p);
+      if (mask != 0) {
+        p += __builtin_ctz(mask);
+        p_ = p;
+        *word = std::string_view(start, static_cast<std::size_t>(p - start));
+        return;
+      }
+      p += 16;
+    }
+#endif
+    while (p < end_ && !IsWhitespace(*p)) ++p;
+    p_ = p;
+    *word = std::string_view(start, static_cast<std::size_t>(p - start));
+  }
+
   void SkipWhitespace() {
     const char* p = p_;
     // Between the numbers of a line there is one blank or tab: looked at without the block.
