@@ -1,9 +1,18 @@
 #include "anim/pose.h"
 
+#include "anim/posture.h"
+
 namespace tervalo {
 namespace {
 
-template <class Object>
+template <PostureObject Object>
+Matrix4 PoseObjectOf(Object& object, TrackChoice tracks, float frame,
+                     const SampleVariant& variant) {
+  const auto [positions, rotations] = tracks.Of(object);
+  return PoseLocal(positions, rotations, object.bindLocal, frame, variant);
+}
+
+template <PostureObject Object>
 void ComposeWorldOf(std::span<Object> objects, std::int32_t index, const Matrix4& local) {
   Object& object = objects[index];
   const std::int32_t parent = object.parentId;
@@ -39,16 +48,12 @@ Matrix4 PoseLocal(std::span<const AnimKey> positionKeys, std::span<AnimKey> rota
 }
 
 Matrix4 PoseObject(CharacterObject& object, float frame, const SampleVariant& variant) {
-  return PoseLocal(object.positionKeys, object.rotationKeys, object.bindLocal, frame, variant);
+  return PoseObjectOf(object, TrackChoice{}, frame, variant);
 }
 
 Matrix4 PoseObject(ToolObject& object, std::int32_t motion, float frame,
                    const SampleVariant& variant) {
-  if (motion < 0 || motion >= kMotionCapacity) {
-    return PoseLocal({}, {}, object.bindLocal, frame, variant);
-  }
-  return PoseLocal(object.positionKeys[motion], object.rotationKeys[motion], object.bindLocal,
-                   frame, variant);
+  return PoseObjectOf(object, TrackChoice{motion}, frame, variant);
 }
 
 void ComposeWorld(std::span<CharacterObject> objects, std::int32_t index, const Matrix4& local) {

@@ -206,37 +206,14 @@ PoseSampler::Track TrackOf(std::span<const AnimKey> keys) {
   return track;
 }
 
-struct ViewerTracks {
-  std::span<const AnimKey> Positions(const CharacterObject& o) const { return o.positionKeys; }
-  std::span<const AnimKey> Rotations(const CharacterObject& o) const { return o.rotationKeys; }
-  AnimKey* MutableRotations(CharacterObject& o) const { return o.rotationKeys.data(); }
-};
-
-struct ToolTracks {
-  std::int32_t motion;
-  bool Valid() const { return motion >= 0 && motion < kMotionCapacity; }
-  std::span<const AnimKey> Positions(const ToolObject& o) const {
-    if (!Valid()) return {};
-    return o.positionKeys[static_cast<std::size_t>(motion)];
-  }
-  std::span<const AnimKey> Rotations(const ToolObject& o) const {
-    if (!Valid()) return {};
-    return o.rotationKeys[static_cast<std::size_t>(motion)];
-  }
-  AnimKey* MutableRotations(ToolObject& o) const {
-    return o.rotationKeys[static_cast<std::size_t>(motion)].data();
-  }
-};
-
 }  // namespace
 
-template <class Object, class Tracks>
-void PoseSampler::BuildOf(std::span<const Object> objects, const Tracks& tracks) {
+template <PostureObject Object>
+void PoseSampler::BuildOf(std::span<const Object> objects, TrackChoice tracks) {
   entries_.assign(objects.size(), Entry{});
   for (std::size_t i = 0; i < objects.size(); ++i) {
     Entry& e = entries_[i];
-    const std::span<const AnimKey> positions = tracks.Positions(objects[i]);
-    const std::span<const AnimKey> rotations = tracks.Rotations(objects[i]);
+    const auto [positions, rotations] = tracks.Of(objects[i]);
     e.position = TrackOf(positions);
     e.rotation = TrackOf(rotations);
     e.sharedTimes = e.position.ordered && e.rotation.ordered &&
@@ -264,13 +241,12 @@ void PoseSampler::BuildOf(std::span<const Object> objects, const Tracks& tracks)
   }
 }
 
-template <class Object, class Tracks>
-bool PoseSampler::FitsOf(std::span<const Object> objects, const Tracks& tracks) const {
+template <PostureObject Object>
+bool PoseSampler::FitsOf(std::span<const Object> objects, TrackChoice tracks) const {
   if (objects.size() != entries_.size()) return false;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const Entry& e = entries_[i];
-    const std::span<const AnimKey> positions = tracks.Positions(objects[i]);
-    const std::span<const AnimKey> rotations = tracks.Rotations(objects[i]);
+    const auto [positions, rotations] = tracks.Of(objects[i]);
     if (e.position.keys != positions.data() || e.position.count != positions.size() ||
         e.rotation.keys != rotations.data() || e.rotation.count != rotations.size()) {
       return false;
@@ -279,8 +255,8 @@ bool PoseSampler::FitsOf(std::span<const Object> objects, const Tracks& tracks) 
   return true;
 }
 
-template <class Object, class Tracks>
-void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, float frame,
+template <PostureObject Object>
+void PoseSampler::SampleOf(std::span<Object> objects, TrackChoice tracks, float frame,
                            const SampleVariant& variant, std::span<Matrix4> locals) {
   if (!FitsOf(std::span<const Object>(objects.data(), objects.size()), tracks)) {
     BuildOf(std::span<const Object>(objects.data(), objects.size()), tracks);
@@ -324,7 +300,7 @@ void PoseSampler::SampleOf(std::span<Object> objects, const Tracks& tracks, floa
         // What MatrixFromQuaternion writes besides the rotation.
         m.m14 = m.m24 = m.m34 = 0.0f;
         m.m44 = 1.0f;
-        AnimKey* keys = tracks.MutableRotations(objects[i]);
+        AnimKey* keys = tracks.Of(objects[i]).rotations.data();
         const Choice& c = rotationChoice;
         const Quaternion& a = keys[c.key].rotation;
         aw[i] = a.w;
@@ -466,24 +442,24 @@ void PoseSampler::FinishRotations(Batch& batch) {
 }
 
 void PoseSampler::Build(std::span<const CharacterObject> objects) {
-  BuildOf(objects, ViewerTracks{});
+  BuildOf(objects, TrackChoice{});
 }
 void PoseSampler::Build(std::span<const ToolObject> objects, std::int32_t motion) {
-  BuildOf(objects, ToolTracks{motion});
+  BuildOf(objects, TrackChoice{motion});
 }
 bool PoseSampler::Fits(std::span<const CharacterObject> objects) const {
-  return FitsOf(objects, ViewerTracks{});
+  return FitsOf(objects, TrackChoice{});
 }
 bool PoseSampler::Fits(std::span<const ToolObject> objects, std::int32_t motion) const {
-  return FitsOf(objects, ToolTracks{motion});
+  return FitsOf(objects, TrackChoice{motion});
 }
 void PoseSampler::Sample(std::span<CharacterObject> objects, float frame,
                          const SampleVariant& variant, std::span<Matrix4> locals) {
-  SampleOf(objects, ViewerTracks{}, frame, variant, locals);
+  SampleOf(objects, TrackChoice{}, frame, variant, locals);
 }
 void PoseSampler::Sample(std::span<ToolObject> objects, std::int32_t motion, float frame,
                          const SampleVariant& variant, std::span<Matrix4> locals) {
-  SampleOf(objects, ToolTracks{motion}, frame, variant, locals);
+  SampleOf(objects, TrackChoice{motion}, frame, variant, locals);
 }
 
 }  // namespace tervalo

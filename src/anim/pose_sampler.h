@@ -7,9 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "anim/posture.h"
 #include "anim/track_sampling.h"
-#include "charfile/scene.h"
-#include "charfile/tool_character.h"
 
 namespace tervalo {
 
@@ -52,12 +51,12 @@ class PoseSampler {
   };
 
  private:
-  template <class Object, class Tracks>
-  void BuildOf(std::span<const Object> objects, const Tracks& tracks);
-  template <class Object, class Tracks>
-  bool FitsOf(std::span<const Object> objects, const Tracks& tracks) const;
-  template <class Object, class Tracks>
-  void SampleOf(std::span<Object> objects, const Tracks& tracks, float frame,
+  template <PostureObject Object>
+  void BuildOf(std::span<const Object> objects, TrackChoice tracks);
+  template <PostureObject Object>
+  bool FitsOf(std::span<const Object> objects, TrackChoice tracks) const;
+  template <PostureObject Object>
+  void SampleOf(std::span<Object> objects, TrackChoice tracks, float frame,
                 const SampleVariant& variant, std::span<Matrix4> locals);
 
 

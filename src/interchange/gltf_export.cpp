@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "anim/pose.h"
+#include "anim/posture.h"
 #include "charfile/file_io.h"
 
 namespace tervalo {
@@ -915,7 +916,7 @@ bool ExportSource(const SourceCharacter& source, const std::string& path,
 
 // The glTF parent of an object: its parent when that comes earlier; a parent that is the object
 // itself (or names no earlier object) makes it a root, as a single pose pass composes it.
-template <class Object>
+template <PostureObject Object>
 std::int32_t TreeParent(const std::vector<Object>& objects, std::int32_t i, const Notices& n) {
   const std::int32_t p = objects[static_cast<std::size_t>(i)].parentId;
   if (p == -1) return -1;

@@ -1,5 +1,6 @@
 #include "render/skeleton_overlay.h"
 
+#include "anim/posture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/vertex_formats.h"
@@ -15,7 +16,7 @@ MeshVertex LineVertex(const Vector3& p) {
   return v;
 }
 
-template <class Object>
+template <PostureObject Object>
 std::vector<MeshVertex> Lines(std::span<const Object> objects, bool posed, float markerSize) {
   std::vector<MeshVertex> lines;
   const auto origin = [posed](const Object& o) {
@@ -42,7 +43,7 @@ std::vector<MeshVertex> Lines(std::span<const Object> objects, bool posed, float
   return lines;
 }
 
-template <class Object>
+template <PostureObject Object>
 bool NoMeshes(std::span<const Object> objects) {
   for (const Object& o : objects) {
     if (o.vertexCount() != 0) return false;

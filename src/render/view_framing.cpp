@@ -1,5 +1,7 @@
 #include "render/view_framing.h"
 
+#include "anim/posture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace {
 
 Vector3 Origin(const Matrix4& m) { return {m.m41, m.m42, m.m43}; }
 
-template <class Object, class Place>
+template <PostureObject Object, class Place>
 Bounds3 Collect(std::span<const Object> objects, bool posed, Place place) {
   Bounds3 box;
   for (const Object& o : objects) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/character_pose.h"
+#include "anim/posture.h"
 #include "anim/motion_playback.h"
 #include "charfile/file_io.h"
 #include "charfile/scene.h"
@@ -87,7 +88,7 @@ struct PosedObject {
   const std::vector<MeshVertex>* vertices;
 };
 
-template <class Object>
+template <PostureObject Object>
 std::vector<PosedObject> Posed(const std::vector<Object>& objects) {
   std::vector<PosedObject> out;
   for (const Object& o : objects) {
