@@ -14,14 +14,14 @@ constexpr std::uint8_t kUsedNow = 1;     // some mesh takes the bone's matrix of
 constexpr std::uint8_t kUsedBefore = 2;  // a mesh earlier in the array takes the previous one
 constexpr std::size_t kPrefetchBytes = 16u << 20;
 
-template <class Object>
+template <PostureObject Object>
 void SkinMatrix(Matrix4& out, const Object& object) {
   MatrixMultiply(out, object.inverseBind, object.currentWorld);
 }
 
 }  // namespace
 
-template <class Object>
+template <PostureObject Object>
 void CharacterSkin::BuildOf(std::span<const Object> objects) {
   meshes_.clear();
   objectCount_ = objects.size();
@@ -81,7 +81,7 @@ void CharacterSkin::BuildOf(std::span<const Object> objects) {
   }
 }
 
-template <class Object>
+template <PostureObject Object>
 bool CharacterSkin::FitsOf(std::span<const Object> objects) const {
   if (objects.size() != objectCount_) return false;
   std::size_t m = 0;
@@ -103,7 +103,7 @@ void CharacterSkin::Build(std::span<const ToolObject> objects) { BuildOf(objects
 bool CharacterSkin::Fits(std::span<const CharacterObject> objects) const { return FitsOf(objects); }
 bool CharacterSkin::Fits(std::span<const ToolObject> objects) const { return FitsOf(objects); }
 
-template <class Object>
+template <PostureObject Object>
 struct SkinPass {
   // The previous pass's matrices of the bones that meshes before them take; called before any
   // object of the pass is posed.

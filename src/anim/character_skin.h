@@ -7,10 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "anim/posture.h"
 #include "anim/skin_kernels.h"
 #include "anim/track_sampling.h"
-#include "charfile/scene.h"
-#include "charfile/tool_character.h"
 
 namespace tervalo {
 
@@ -57,11 +56,11 @@ class CharacterSkin {
   };
 
  private:
-  template <class Object>
+  template <PostureObject Object>
   friend struct SkinPass;
-  template <class Object>
+  template <PostureObject Object>
   void BuildOf(std::span<const Object> objects);
-  template <class Object>
+  template <PostureObject Object>
   bool FitsOf(std::span<const Object> objects) const;
 
   std::vector<Mesh> meshes_;

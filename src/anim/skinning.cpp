@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "anim/posture.h"
+
 namespace tervalo {
 namespace {
 
@@ -32,7 +34,7 @@ inline void Deform(const MeshVertex& in, const Rows& s, MeshVertex& out) {
   out.tv = in.tv;
 }
 
-template <class Object>
+template <PostureObject Object>
 void SkinObjectOf(std::span<Object> objects, std::int32_t index, SkinMatrixCache& cache) {
   Object& object = objects[index];
   const std::size_t vertexCount = object.vertices.size();
@@ -63,7 +65,7 @@ void SkinObjectOf(std::span<Object> objects, std::int32_t index, SkinMatrixCache
   }
 }
 
-template <class Object>
+template <PostureObject Object>
 void SkinAlone(std::span<Object> objects, std::int32_t index) {
   SkinMatrixCache cache;
   cache.Reset(objects.size());

@@ -1,9 +1,9 @@
 #include "render/view_framing.h"
 
-#include "anim/posture.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "anim/posture.h"
 
 namespace tervalo {
 namespace {
