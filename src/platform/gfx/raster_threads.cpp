@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -32,16 +33,44 @@ int DefaultThreadCount() {
 
 std::atomic<int> g_override{0};
 
-// Workers sleep on a condition variable between jobs; a job is a task and a shared counter
-// from which every participant takes indices until none are left. The caller takes indices too,
-// and it waits only for workers that joined while the job was open: a worker the scheduler
-// wakes late (cores shared with other processes) finds the job closed and never holds it up.
+// Waits with the processor's pause hint: a spinning thread leaves the core's other hardware
+// thread (and the memory system) its share.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// How long a thread spins for the next event before it sleeps. A frame hands work to the
+// workers several times (clear, vertices, set-up, tiles) with gaps of microseconds between,
+// and waking a sleeping thread costs tens of microseconds; a spin of this length catches the
+// hand-offs of one frame and of back-to-back frames, and an idle pool still sleeps.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+
+// Spins until done() or kSpinTime has passed; true when done() became true.
+template <class Done>
+bool SpinUntil(Done&& done) {
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
+}
+
+// Workers wait for jobs (spinning briefly, then on a condition variable); a job is a task and a
+// shared counter from which every participant takes indices until none are left. The caller
+// takes indices too, and it waits only for workers that joined while the job was open: a worker
+// the scheduler wakes late (cores shared with other processes) finds the job closed and never
+// holds it up.
 class WorkerPool {
  public:
   ~WorkerPool() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
+      stop_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
     for (std::thread& t : workers_) t.join();
@@ -50,6 +79,7 @@ class WorkerPool {
   void Run(int count, int threads, const std::function<void(int)>& task) {
     std::lock_guard<std::mutex> turn(runMutex_);
     const int helpers = std::min(threads, count) - 1;
+    bool sleepers = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       while (static_cast<int>(workers_.size()) < helpers) {
@@ -61,13 +91,21 @@ class WorkerPool {
       next_.store(0, std::memory_order_relaxed);
       helpers_ = helpers;
       open_ = true;
-      ++generation_;
+      generation_.store(generation_.load(std::memory_order_relaxed) + 1,
+                        std::memory_order_release);
+      sleepers = sleepers_ > 0;
     }
-    if (helpers > 0) wake_.notify_all();
+    if (helpers > 0 && sleepers) wake_.notify_all();
     Take(task, count);
-    std::unique_lock<std::mutex> lock(mutex_);
-    open_ = false;
-    done_.wait(lock, [this] { return active_ == 0; });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = false;
+    }
+    // Workers still inside finish their last index; that is short, so spin first.
+    if (!SpinUntil([this] { return active_.load(std::memory_order_acquire) == 0; })) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return active_.load(std::memory_order_acquire) == 0; });
+    }
     task_ = nullptr;
   }
 
@@ -81,19 +119,31 @@ class WorkerPool {
 
   void Work(int index) {
     std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
+      SpinUntil([&] {
+        return generation_.load(std::memory_order_acquire) != seen ||
+               stop_.load(std::memory_order_relaxed);
+      });
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++sleepers_;
+      wake_.wait(lock, [&] {
+        return stop_.load(std::memory_order_relaxed) ||
+               generation_.load(std::memory_order_relaxed) != seen;
+      });
+      --sleepers_;
+      if (stop_.load(std::memory_order_relaxed)) return;
+      seen = generation_.load(std::memory_order_relaxed);
       if (index >= helpers_ || !open_) continue;
-      ++active_;
+      active_.fetch_add(1, std::memory_order_relaxed);
       const std::function<void(int)>* task = task_;
       const int count = count_;
       lock.unlock();
       Take(*task, count);
-      lock.lock();
-      if (--active_ == 0) done_.notify_one();
+      // The caller may be asleep on done_ by now; notifying under the mutex cannot miss it.
+      if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        lock.lock();
+        done_.notify_one();
+      }
     }
   }
 
@@ -105,10 +155,11 @@ class WorkerPool {
   int count_ = 0;
   std::atomic<int> next_{0};
   int helpers_ = 0;
-  int active_ = 0;     // workers inside the open job
-  bool open_ = false;  // workers may still join the job
-  std::uint64_t generation_ = 0;
-  bool stop_ = false;
+  int sleepers_ = 0;              // workers inside wake_.wait (or about to be)
+  std::atomic<int> active_{0};    // workers inside the open job
+  bool open_ = false;             // workers may still join the job
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace

@@ -545,6 +545,18 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     stepY[k] = ex * 256;
     e[k] = ex * (minY * 256 - Y[i]) - ey * (minX * 256 - X[i]) - (topLeft ? 0 : 1);
   }
+  // Dense meshes far away are mostly triangles smaller than a pixel whose box holds a pixel
+  // centre or two they do not cover: those few centres are tested before the planes are made.
+  if ((maxX - minX + 1) * (maxY - minY + 1) <= 4) {
+    bool any = false;
+    for (std::int64_t py = 0; py <= maxY - minY && !any; ++py) {
+      for (std::int64_t px = 0; px <= maxX - minX && !any; ++px) {
+        any = e[0] + stepX[0] * px + stepY[0] * py >= 0 && e[1] + stepX[1] * px + stepY[1] * py >= 0 &&
+              e[2] + stepX[2] * px + stepY[2] * py >= 0;
+      }
+    }
+    if (!any) return false;
+  }
 
   const bool textured = st.texture.texels != nullptr;
   // A triangle without specular at its corners draws none: the span can skip it.
@@ -684,6 +696,19 @@ void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, i
       }
     }
     if (l <= r) {
+      // The next rows' pixels and depths are fetched while this one is drawn: a row's
+      // cache lines are rarely in cache after a clear, and short rows defeat the hardware's
+      // own prefetcher.
+      if (y + 2 <= y1) {
+        const int px0 = static_cast<int>(t.minX + l), px1 = static_cast<int>(t.minX + r);
+        const PixelState& st = job_.state;
+        const std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y + 2) * st.colorPitch;
+        for (int px = px0 & ~15; px <= px1; px += 16) __builtin_prefetch(crow + px * 4, 1);
+        if (st.depth) {
+          const std::uint8_t* zrow = st.depth + static_cast<std::ptrdiff_t>(y + 2) * st.depthPitch;
+          for (int px = px0 & ~15; px <= px1; px += 16) __builtin_prefetch(zrow + px * 4, 1);
+        }
+      }
       row.y = y;
       row.x0 = static_cast<int>(t.minX + l);
       row.from = std::max(row.x0, drawLeft);

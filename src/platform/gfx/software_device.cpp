@@ -152,13 +152,16 @@ constexpr int kMaxPlanes = 7;
 constexpr int kMaxPolygon = 3 + kMaxPlanes;
 
 // Drawing over several threads: a draw call of at least kMinThreadedTriangles solid triangles
-// is set up in chunks of triangles, binned into square tiles of kTileSize pixels, and each tile
+// is set up in chunks of triangles, binned into square tiles of kTileSize pixels (kSmallTileSize
+// where that would give fewer than kMinTilesPerThread tiles a thread), and each tile
 // is drawn by one thread with its triangles in submission order, so every pixel sees the same
 // sequence of writes as on one thread. Vertices go in chunks of kVertexChunk.
 constexpr std::uint32_t kMinThreadedTriangles = 32;
 constexpr std::uint32_t kTrianglesPerChunk = 512;
 constexpr std::uint32_t kVertexChunk = 1024;
 constexpr int kTileSize = 64;
+constexpr int kSmallTileSize = 32;
+constexpr int kMinTilesPerThread = 16;
 // Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
 constexpr std::int64_t kMinThreadedClear = 128 * 1024;
 constexpr int kClearBand = 32;
@@ -221,6 +224,8 @@ class SoftwareDevice final : public StateDevice {
   std::vector<std::uint32_t> codes_;
   std::vector<PreparedChunk> chunks_;
   std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × tile count + tile]
+  std::vector<std::uint32_t> tileLoad_;   // triangles binned into each tile
+  std::vector<std::uint32_t> tileOrder_;  // tiles by falling load
 };
 
 HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
@@ -613,8 +618,14 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   const PixelState& st = raster_.state();
   const int left = st.clipLeft, top = st.clipTop;
   if (left >= st.clipRight || top >= st.clipBottom) return;
-  const int tilesX = (st.clipRight - left + kTileSize - 1) / kTileSize;
-  const int tilesY = (st.clipBottom - top + kTileSize - 1) / kTileSize;
+  const auto tilesAlong = [](int pixels, int size) { return (pixels + size - 1) / size; };
+  const int tileSize = tilesAlong(st.clipRight - left, kTileSize) *
+                                   tilesAlong(st.clipBottom - top, kTileSize) <
+                               kMinTilesPerThread * threads
+                           ? kSmallTileSize
+                           : kTileSize;
+  const int tilesX = tilesAlong(st.clipRight - left, tileSize);
+  const int tilesY = tilesAlong(st.clipBottom - top, tileSize);
   const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
   const std::uint32_t chunkCount = std::clamp<std::uint32_t>(
       triangleCount / kTrianglesPerChunk, 1, static_cast<std::uint32_t>(4 * threads));
@@ -632,8 +643,8 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
       PreparedTriangle& p = out.triangles[out.count];
       if (!raster_.Prepare(a, b, c, flat, &p)) return;
       const auto index = static_cast<std::uint32_t>(out.count++);
-      const int tx0 = (p.minX - left) / kTileSize, tx1 = (p.maxX - left) / kTileSize;
-      const int ty0 = (p.minY - top) / kTileSize, ty1 = (p.maxY - top) / kTileSize;
+      const int tx0 = (p.minX - left) / tileSize, tx1 = (p.maxX - left) / tileSize;
+      const int ty0 = (p.minY - top) / tileSize, ty1 = (p.maxY - top) / tileSize;
       for (int ty = ty0; ty <= ty1; ++ty) {
         for (int tx = tx0; tx <= tx1; ++tx) {
           bins[static_cast<std::size_t>(ty) * tilesX + tx].push_back(index);
@@ -650,13 +661,33 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
     }
   });
 
-  RunParallel(static_cast<int>(tileCount), threads, [&](int tile) {
-    const int x = left + (tile % tilesX) * kTileSize, y = top + (tile / tilesX) * kTileSize;
-    const int right = std::min(x + kTileSize, st.clipRight);
-    const int bottom = std::min(y + kTileSize, st.clipBottom);
+  // The busiest tiles first (by triangle count), so that no thread starts a long tile when
+  // the others are nearly done.
+  tileOrder_.resize(tileCount);
+  tileLoad_.assign(tileCount, 0);
+  for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
+    for (std::size_t tile = 0; tile < tileCount; ++tile) {
+      tileLoad_[tile] += static_cast<std::uint32_t>(bins_[chunk * tileCount + tile].size());
+    }
+  }
+  for (std::size_t tile = 0; tile < tileCount; ++tile) {
+    tileOrder_[tile] = static_cast<std::uint32_t>(tile);
+  }
+  std::stable_sort(tileOrder_.begin(), tileOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return tileLoad_[a] > tileLoad_[b];
+  });
+  std::size_t busyTiles = 0;
+  while (busyTiles < tileCount && tileLoad_[tileOrder_[busyTiles]] > 0) ++busyTiles;
+
+  RunParallel(static_cast<int>(busyTiles), threads, [&](int order) {
+    const std::uint32_t tile = tileOrder_[static_cast<std::size_t>(order)];
+    const int x = left + static_cast<int>(tile % static_cast<std::uint32_t>(tilesX)) * tileSize;
+    const int y = top + static_cast<int>(tile / static_cast<std::uint32_t>(tilesX)) * tileSize;
+    const int right = std::min(x + tileSize, st.clipRight);
+    const int bottom = std::min(y + tileSize, st.clipBottom);
     for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
       const PreparedChunk& in = chunks_[chunk];
-      for (const std::uint32_t index : bins_[chunk * tileCount + static_cast<std::size_t>(tile)]) {
+      for (const std::uint32_t index : bins_[chunk * tileCount + tile]) {
         raster_.Draw(in.triangles[index], x, y, right, bottom);
       }
     }

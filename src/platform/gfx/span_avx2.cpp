@@ -281,7 +281,8 @@ void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& ro
     const __m256i rgb =
         _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
     __m256i* cv = reinterpret_cast<__m256i*>(cp);
-    _mm256_storeu_si256(cv, Select(pass, rgb, _mm256_loadu_si256(cv)));
+    // A group where every lane passes needs no read of the target (a miss after a clear).
+    _mm256_storeu_si256(cv, passMask == 0xFF ? rgb : Select(pass, rgb, _mm256_loadu_si256(cv)));
     if (!direct) {
       for (int k = 0; k < 8; ++k) {
         if (i + k < first || i + k >= n) continue;
