@@ -6,6 +6,10 @@
 #include <functional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gfx/raster_threads.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/fvf_layout.h"
@@ -87,6 +91,13 @@ struct CameraLight {
   float cosHalfTheta = 0, cosHalfPhi = 0;
 };
 
+// The render states lighting reads, fixed for a draw call.
+struct LightingStates {
+  Color3 ambient;  // D3DRENDERSTATE_AMBIENT, 0..1
+  bool specularEnable = false;
+  bool localViewer = true;
+};
+
 // A vertex in clip space with its shaded attributes; clipping interpolates all of it.
 struct ClipVertex {
   float p[4];         // x, y, z, w
@@ -136,8 +147,32 @@ struct ScreenMapping {
 
 constexpr float kMinW = 1e-6f;
 
-// Pixels x0..x1-1 of a row of `bytes`-sized pixels set to raw.
-void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw) {
+// Pixels x0..x1-1 of a row of `bytes`-sized pixels set to raw; streaming: past the caches
+// (a clear larger than they are would only push out what the frame needs, and skipping them
+// saves reading every line before it is written).
+void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw, bool streaming) {
+#if defined(__SSE2__)
+  if (streaming && (bytes == 4 || bytes == 2)) {
+    std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x0) * bytes;
+    std::uint8_t* end = row + static_cast<std::ptrdiff_t>(x1) * bytes;
+    const std::uint32_t pattern = bytes == 4 ? raw : (raw & 0xFFFFu) * 0x10001u;
+    // Head and tail by plain stores; whole 16-byte pieces in between.
+    std::uint8_t* alignedBegin = reinterpret_cast<std::uint8_t*>(
+        (reinterpret_cast<std::uintptr_t>(p) + 15) & ~static_cast<std::uintptr_t>(15));
+    std::uint8_t* alignedEnd = reinterpret_cast<std::uint8_t*>(
+        reinterpret_cast<std::uintptr_t>(end) & ~static_cast<std::uintptr_t>(15));
+    if (alignedBegin < alignedEnd &&
+        (alignedBegin - p) % bytes == 0) {  // pixels sit on their own size, as rows do
+      FillRow(row, bytes, x0, x0 + static_cast<int>((alignedBegin - p) / bytes), raw, false);
+      const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
+      for (std::uint8_t* q = alignedBegin; q < alignedEnd; q += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(q), v);
+      }
+      FillRow(row, bytes, x1 - static_cast<int>((end - alignedEnd) / bytes), x1, raw, false);
+      return;
+    }
+  }
+#endif
   if (bytes == 4) {
     std::fill(reinterpret_cast<std::uint32_t*>(row) + x0,
               reinterpret_cast<std::uint32_t*>(row) + x1, raw);
@@ -165,6 +200,8 @@ constexpr int kMinTilesPerThread = 16;
 // Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
 constexpr std::int64_t kMinThreadedClear = 128 * 1024;
 constexpr int kClearBand = 32;
+// Clears of at least this many bytes bypass the caches.
+constexpr std::int64_t kMinStreamingClearBytes = 8 << 20;
 
 // The triangles one set-up chunk produced, and per tile the indices of those touching it.
 struct PreparedChunk {
@@ -201,7 +238,8 @@ class SoftwareDevice final : public StateDevice {
   template <class Emit>
   void AssembleTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, Emit&& emit) const;
   void PrepareLights(std::vector<CameraLight>* out) const;
-  void LightVertex(const std::vector<CameraLight>& lights, Vec3 position, Vec3 normal,
+  void LightVertex(const std::vector<CameraLight>& lights, const LightingStates& states,
+                   Vec3 position, Vec3 normal,
                    const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca, const D3DCOLORVALUE& cs,
                    const D3DCOLORVALUE& ce, ClipVertex* out) const;
   std::uint32_t ClipCode(const ClipVertex& v) const;
@@ -255,11 +293,20 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
     const int x1 = std::min({r.x2, whole.x2, target->width()});
     const int y1 = std::min({r.y2, whole.y2, target->height()});
     if (x0 >= x1 || y0 >= y1) continue;
+    const std::int64_t clearBytes =
+        static_cast<std::int64_t>(x1 - x0) * (y1 - y0) *
+        (((flags & D3DCLEAR_TARGET) ? cb : 0) + ((flags & D3DCLEAR_ZBUFFER) && depth ? zb : 0));
+    const bool streaming = clearBytes >= kMinStreamingClearBytes;
     const auto rows = [&](int from, int to) {
       for (int y = from; y < to; ++y) {
-        if (flags & D3DCLEAR_TARGET) FillRow(target->Row(y), cb, x0, x1, rawColor);
-        if ((flags & D3DCLEAR_ZBUFFER) && depth) FillRow(depth->Row(y), zb, x0, x1, rawDepth);
+        if (flags & D3DCLEAR_TARGET) FillRow(target->Row(y), cb, x0, x1, rawColor, streaming);
+        if ((flags & D3DCLEAR_ZBUFFER) && depth) {
+          FillRow(depth->Row(y), zb, x0, x1, rawDepth, streaming);
+        }
       }
+#if defined(__SSE2__)
+      if (streaming) _mm_sfence();
+#endif
     };
     // Large clears go in bands of rows over the drawing threads.
     const int threads = RasterThreadCount();
@@ -357,17 +404,17 @@ void SoftwareDevice::PrepareLights(std::vector<CameraLight>* out) const {
   }
 }
 
-void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights, Vec3 position, Vec3 normal,
+void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights,
+                                 const LightingStates& states, Vec3 position, Vec3 normal,
                                  const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca,
                                  const D3DCOLORVALUE& cs, const D3DCOLORVALUE& ce,
                                  ClipVertex* out) const {
-  const D3DCOLORVALUE ga = FromArgb(Rs(D3DRENDERSTATE_AMBIENT));
-  Color3 ambient{ga.r, ga.g, ga.b};
+  Color3 ambient = states.ambient;
   Color3 diffuse, specular;
   // Without a specular material colour the specular term is zero whatever the lights do.
   const bool wantSpecular =
-      Rs(D3DRENDERSTATE_SPECULARENABLE) != 0 && (cs.r != 0.0f || cs.g != 0.0f || cs.b != 0.0f);
-  const bool localViewer = Rs(D3DRENDERSTATE_LOCALVIEWER) != 0;
+      states.specularEnable && (cs.r != 0.0f || cs.g != 0.0f || cs.b != 0.0f);
+  const bool localViewer = states.localViewer;
   for (const CameraLight& l : lights) {
     Vec3 toLight = l.toLight;
     float atten = 1.0f;
@@ -453,6 +500,13 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
   const bool colorVertex = Rs(D3DRENDERSTATE_COLORVERTEX) != 0;
   std::vector<CameraLight> lights;
   if (lighting) PrepareLights(&lights);
+  LightingStates states;
+  {
+    const D3DCOLORVALUE ga = FromArgb(Rs(D3DRENDERSTATE_AMBIENT));
+    states.ambient = {ga.r, ga.g, ga.b};
+    states.specularEnable = Rs(D3DRENDERSTATE_SPECULARENABLE) != 0;
+    states.localViewer = Rs(D3DRENDERSTATE_LOCALVIEWER) != 0;
+  }
   // Which colour each material channel takes: the material, or the vertex's first or second
   // colour when the vertex has it.
   auto source = [&](std::uint32_t state, const D3DCOLORVALUE& fromMaterial,
@@ -481,7 +535,7 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
                           ReadFloat(v + layout.normal + 8)});
           if (normalize) normal = Normalized(normal);
         }
-        LightVertex(lights, TransformPoint(worldView, {x, y, z}), normal,
+        LightVertex(lights, states, TransformPoint(worldView, {x, y, z}), normal,
                     source(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, material().diffuse, v),
                     source(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, material().ambient, v),
                     source(D3DRENDERSTATE_SPECULARMATERIALSOURCE, material().specular, v),
