@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gfx_test_support.h"
@@ -199,25 +200,91 @@ TEST(WideSpans, EightPixelRoutinesDrawTheFourPixelPictures) {
   }
 }
 
-TEST(ThreadedDrawing, LargeClearsFillEveryRowOfTheirRectangles) {
-  gfx::SetRasterThreadCount(4);
-  gfxtest::TestDevice t;
-  gfxtest::MakeTestDevice(&t, 700, 301, 16);
-  IDirect3DDevice7* d = t.device.get();
-  ASSERT_NE(d, nullptr);
-  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456u, 1.0f, 0), S_OK);
-  const D3DRECT inner{10, 5, 690, 299};
-  ASSERT_EQ(d->Clear(1, &inner, D3DCLEAR_TARGET, 0xFF654321u, 1.0f, 0), S_OK);
-  gfx::SetRasterThreadCount(0);
-  const ArgbImage img = gfxtest::ReadPixels(t.target.get());
-  std::size_t wrong = 0;
-  for (int y = 0; y < img.height; ++y) {
-    for (int x = 0; x < img.width; ++x) {
-      const bool in = x >= 10 && x < 690 && y >= 5 && y < 299;
-      wrong += (img.At(x, y) & 0xFFFFFF) != (in ? 0x654321u : 0x123456u);
+// Raw depth values of a locked depth surface, rows top first.
+std::vector<std::uint32_t> ReadDepth(IDirectDrawSurface7* depth, int width, int height, int bytes) {
+  std::vector<std::uint32_t> out;
+  DDSURFACEDESC2 desc;
+  if (FAILED(depth->Lock(nullptr, &desc, DDLOCK_WAIT))) return out;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(desc.surface) +
+                      static_cast<std::ptrdiff_t>(y) * desc.pitch;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * bytes, static_cast<std::size_t>(bytes));
+      out.push_back(v);
     }
   }
-  EXPECT_EQ(wrong, 0u);
+  depth->Unlock(nullptr);
+  return out;
+}
+
+// Clears go over the threads in bands of rows, and the largest ones past the caches with
+// aligned pieces between plain heads and tails: every pixel of the rectangle, and none outside,
+// gets the colour and depth a small clear gives.
+TEST(ThreadedDrawing, LargeClearsFillExactlyTheirRectangles) {
+  struct ClearCase {
+    const char* name;
+    int width, height;
+    bool target565;
+    std::uint32_t depthBits;
+    int threads;
+  };
+  const ClearCase cases[] = {
+      {"700 x 301, 16-bit depth, 4 threads", 700, 301, false, 16, 4},
+      {"1500 x 1000 xrgb, 32-bit depth, 1 thread", 1500, 1000, false, 32, 1},
+      {"1500 x 1000 xrgb, 32-bit depth, 4 threads", 1500, 1000, false, 32, 4},
+      {"2100 x 1100 565, 16-bit depth, 3 threads", 2100, 1100, true, 16, 3},
+  };
+  const DDPIXELFORMAT rgb565 = gfxtest::Rgb565();
+  for (const ClearCase& c : cases) {
+    const DDPIXELFORMAT* format = c.target565 ? &rgb565 : nullptr;
+    const int depthBytes = static_cast<int>(c.depthBits / 8);
+    // What a clear too small to be split or streamed writes.
+    std::uint32_t outerColor = 0, innerColor = 0, outerDepth = 0, innerDepth = 0;
+    {
+      gfx::SetRasterThreadCount(1);
+      gfxtest::TestDevice small;
+      gfxtest::MakeTestDevice(&small, 2, 1, c.depthBits, format);
+      ASSERT_NE(small.device.get(), nullptr) << c.name;
+      const D3DRECT right{1, 0, 2, 1};
+      small.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456u, 1.0f, 0);
+      small.device->Clear(1, &right, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF65A3C1u, 0.375f, 0);
+      const ArgbImage img = gfxtest::ReadPixels(small.target.get());
+      const std::vector<std::uint32_t> z = ReadDepth(small.depth.get(), 2, 1, depthBytes);
+      ASSERT_EQ(z.size(), 2u) << c.name;
+      outerColor = img.At(0, 0);
+      innerColor = img.At(1, 0);
+      outerDepth = z[0];
+      innerDepth = z[1];
+      ASSERT_NE(outerColor, innerColor) << c.name;
+      ASSERT_NE(outerDepth, innerDepth) << c.name;
+    }
+    gfx::SetRasterThreadCount(c.threads);
+    gfxtest::TestDevice t;
+    gfxtest::MakeTestDevice(&t, c.width, c.height, c.depthBits, format);
+    IDirect3DDevice7* d = t.device.get();
+    ASSERT_NE(d, nullptr) << c.name;
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456u, 1.0f, 0), S_OK);
+    // Odd edges, so no row of the rectangle starts or ends on a 16-byte boundary.
+    const D3DRECT inner{7, 5, c.width - 9, c.height - 2};
+    ASSERT_EQ(d->Clear(1, &inner, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF65A3C1u, 0.375f, 0),
+              S_OK);
+    gfx::SetRasterThreadCount(0);
+    const ArgbImage img = gfxtest::ReadPixels(t.target.get());
+    const std::vector<std::uint32_t> z =
+        ReadDepth(t.depth.get(), c.width, c.height, depthBytes);
+    ASSERT_EQ(z.size(), img.pixels.size()) << c.name;
+    std::size_t wrongColor = 0, wrongDepth = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        const bool in = x >= inner.x1 && x < inner.x2 && y >= inner.y1 && y < inner.y2;
+        wrongColor += img.At(x, y) != (in ? innerColor : outerColor);
+        wrongDepth += z[static_cast<std::size_t>(y) * img.width + x] != (in ? innerDepth : outerDepth);
+      }
+    }
+    EXPECT_EQ(wrongColor, 0u) << c.name;
+    EXPECT_EQ(wrongDepth, 0u) << c.name;
+  }
 }
 
 TEST(ThreadedDrawing, ThreadCountComesFromTheOverride) {
