@@ -18,8 +18,12 @@
 namespace tervalo {
 namespace {
 
-constexpr int kW = 333;  // not a multiple of the tile size, so the last column is narrow
+// Not multiples of the tile sizes, so the last column and row are narrow. Small targets get
+// small tiles; the large size has enough of the large ones.
+constexpr int kW = 333;
 constexpr int kH = 250;
+constexpr int kLargeW = 1100;
+constexpr int kLargeH = 707;
 constexpr float kPi = 3.14159265f;
 
 struct Mesh {
@@ -74,13 +78,15 @@ struct Case {
   bool flat;
 };
 
-ArgbImage DrawDenseScene(const Case& c) {
+ArgbImage DrawDenseScene(const Case& c, int width = kW, int height = kH) {
   gfxtest::TestDevice t;
   const DDPIXELFORMAT rgb565 = gfxtest::Rgb565();
-  gfxtest::MakeTestDevice(&t, kW, kH, c.depthBits, c.target565 ? &rgb565 : nullptr);
+  gfxtest::MakeTestDevice(&t, width, height, c.depthBits, c.target565 ? &rgb565 : nullptr);
   IDirect3DDevice7* d = t.device.get();
   if (!d) return {};
-  const D3DMATRIX proj = gfxtest::Perspective(kPi / 3, static_cast<float>(kH) / kW, 0.5f, 50.0f);
+  const D3DMATRIX proj =
+      gfxtest::Perspective(kPi / 3, static_cast<float>(height) / static_cast<float>(width), 0.5f,
+                           50.0f);
   d->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
   D3DMATERIAL7 m;
   m.diffuse = {1, 0.9f, 0.8f, 0.5f};
@@ -171,6 +177,22 @@ TEST(ThreadedDrawing, DenseScenesMatchTheOneThreadPictureBitForBit) {
     std::size_t background = 0;
     for (std::uint32_t p : one.pixels) background += (p & 0xFFFFFF) == 0x204060;
     EXPECT_LT(background, one.pixels.size() / 2) << c.name;
+  }
+}
+
+TEST(ThreadedDrawing, LargeTargetsMatchTheOneThreadPictureBitForBit) {
+  const Case cases[] = {
+      {"xrgb, 32-bit depth, bilinear", false, 32, 2, false, false},
+      {"565, blended", true, 16, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    gfx::SetRasterThreadCount(1);
+    const ArgbImage one = DrawDenseScene(c, kLargeW, kLargeH);
+    gfx::SetRasterThreadCount(4);
+    const ArgbImage four = DrawDenseScene(c, kLargeW, kLargeH);
+    gfx::SetRasterThreadCount(0);
+    ASSERT_EQ(one.pixels.size(), static_cast<std::size_t>(kLargeW) * kLargeH) << c.name;
+    EXPECT_EQ(Differences(one, four), 0u) << c.name;
   }
 }
 
