@@ -558,6 +558,16 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     if (!any) return false;
   }
 
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t sx = stepX[k];
+    out->kind[k] = sx > 0 ? 1 : (sx < 0 ? -1 : 0);
+    if (sx == 0) continue;
+    out->divisor[k] = sx > 0 ? sx : -sx;
+    out->inverse[k] = 1.0 / static_cast<double>(out->divisor[k]);
+    FloorDivide(stepY[k], out->divisor[k], out->inverse[k], &out->rowQuotient[k],
+                &out->rowRemainder[k]);
+  }
+
   const bool textured = st.texture.texels != nullptr;
   // A triangle without specular at its corners draws none: the span can skip it.
   const bool specular =
@@ -657,56 +667,102 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
   return true;
 }
 
+namespace {
+
+// floor(a / b) for b > 0.
+inline std::int64_t FloorDivideOnce(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// One sloped edge's walk down the rows: the bound it puts on the row, as floor(e / |stepX|),
+// with the remainder kept exactly.
+struct EdgeWalk {
+  std::int64_t quotient, remainder, rowQuotient, rowRemainder, divisor;
+  void Step() {
+    quotient += rowQuotient;
+    remainder += rowRemainder;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      ++quotient;
+    }
+  }
+};
+
+}  // namespace
+
 void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, int bottom) const {
-  const int y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom - 1);
+  int y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom - 1);
   const int drawLeft = std::max(t.minX, left), drawRight = std::min(t.maxX, right - 1);
   if (y0 > y1 || drawLeft > drawRight) return;
   // Each row's span comes from the three edges: an edge rising with x bounds it on the left, a
-  // falling one on the right. Per edge the walk keeps floor(e / |stepX|) and its remainder and
-  // steps both by whole rows, exact in integers, so the fill rule holds bit for bit.
-  std::int64_t e[3], quotient[3], remainder[3], rowQuotient[3], rowRemainder[3], divisor[3];
-  int kind[3];  // +1: bounds the left, -1: the right, 0: horizontal
+  // falling one on the right, and a horizontal one decides which rows there are at all. Per
+  // sloped edge the walk keeps floor(e / |stepX|) and its remainder and steps both by whole
+  // rows, exact in integers, so the fill rule holds bit for bit. A triangle has at most two
+  // edges of each side; a missing one is a bound that never binds.
   for (int k = 0; k < 3; ++k) {
-    e[k] = t.e[k] + t.stepY[k] * (y0 - t.minY);
-    const std::int64_t sx = t.stepX[k];
-    kind[k] = sx > 0 ? 1 : (sx < 0 ? -1 : 0);
-    if (kind[k] == 0) continue;
-    divisor[k] = sx > 0 ? sx : -sx;
-    const double inverse = 1.0 / static_cast<double>(divisor[k]);
-    FloorDivide(e[k], divisor[k], inverse, &quotient[k], &remainder[k]);
-    FloorDivide(t.stepY[k], divisor[k], inverse, &rowQuotient[k], &rowRemainder[k]);
+    if (t.kind[k] != 0) continue;
+    // e + stepY · n >= 0 holds for rows n from ceil(-e / stepY) on (stepY > 0) or up to
+    // floor(e / -stepY) (stepY < 0).
+    const std::int64_t e = t.e[k] + t.stepY[k] * (y0 - t.minY);
+    const std::int64_t sy = t.stepY[k];
+    if (sy > 0) {
+      const std::int64_t first = -FloorDivideOnce(e, sy);
+      if (first > 0) y0 = static_cast<int>(std::min<std::int64_t>(y0 + first, y1 + 1));
+    } else {
+      const std::int64_t last = FloorDivideOnce(e, -sy);
+      if (last < y1 - y0) y1 = static_cast<int>(y0 + last);
+    }
+  }
+  if (y0 > y1) return;
+  // Bounds that never bind stand in for the edges a side lacks.
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  EdgeWalk leftEdges[2] = {{kFar, 0, 0, 0, 1}, {kFar, 0, 0, 0, 1}};
+  EdgeWalk rightEdges[2] = {{kFar, 0, 0, 0, 1}, {kFar, 0, 0, 0, 1}};
+  int lefts = 0, rights = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int kind = t.kind[k];
+    if (kind == 0) continue;
+    EdgeWalk* walk = kind > 0 ? (lefts < 2 ? &leftEdges[lefts++] : nullptr)
+                              : (rights < 2 ? &rightEdges[rights++] : nullptr);
+    if (!walk) continue;
+    walk->divisor = t.divisor[k];
+    walk->rowQuotient = t.rowQuotient[k];
+    walk->rowRemainder = t.rowRemainder[k];
+    FloorDivide(t.e[k] + t.stepY[k] * (y0 - t.minY), t.divisor[k], t.inverse[k], &walk->quotient,
+                &walk->remainder);
   }
   const std::int64_t width = t.maxX - t.minX;
-  const int ownLeft = std::max(left, job_.state.clipLeft);
-  const int ownRight = std::min(right, job_.state.clipRight);
+  const PixelState& st = job_.state;
+  const int ownLeft = std::max(left, st.clipLeft);
+  const int ownRight = std::min(right, st.clipRight);
+  const int colorBytes = BytesPerPixel(st.colorKind);
+  const int depthBytes = st.depth ? BytesPerPixel(st.depthKind) : 0;
   SpanRow row;
   row.ownLeft = ownLeft;
   row.ownRight = ownRight;
   for (int y = y0; y <= y1; ++y) {
-    std::int64_t l = 0, r = width;
-    for (int k = 0; k < 3; ++k) {
-      if (kind[k] > 0) {
-        // The first n with e + stepX · n >= 0 is ceil(-e / stepX) = -floor(e / stepX).
-        l = std::max(l, -quotient[k]);
-      } else if (kind[k] < 0) {
-        // The last n with e - |stepX| · n >= 0 is floor(e / |stepX|).
-        r = std::min(r, quotient[k]);
-      } else if (e[k] < 0) {
-        r = -1;
-      }
-    }
+    // The first n with e + stepX · n >= 0 on a left edge is ceil(-e / stepX) =
+    // -floor(e / stepX); the last n with e - |stepX| · n >= 0 on a right edge is
+    // floor(e / |stepX|).
+    const std::int64_t l =
+        std::max({std::int64_t{0}, -leftEdges[0].quotient, -leftEdges[1].quotient});
+    const std::int64_t r = std::min({width, rightEdges[0].quotient, rightEdges[1].quotient});
     if (l <= r) {
       // The next rows' pixels and depths are fetched while this one is drawn: a row's
       // cache lines are rarely in cache after a clear, and short rows defeat the hardware's
       // own prefetcher.
       if (y + 2 <= y1) {
-        const int px0 = static_cast<int>(t.minX + l), px1 = static_cast<int>(t.minX + r);
-        const PixelState& st = job_.state;
+        const std::ptrdiff_t px0 = t.minX + l, px1 = t.minX + r;
         const std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y + 2) * st.colorPitch;
-        for (int px = px0 & ~15; px <= px1; px += 16) __builtin_prefetch(crow + px * 4, 1);
-        if (st.depth) {
+        for (std::ptrdiff_t b = px0 * colorBytes & ~63; b <= px1 * colorBytes; b += 64) {
+          __builtin_prefetch(crow + b, 1);
+        }
+        if (depthBytes) {
           const std::uint8_t* zrow = st.depth + static_cast<std::ptrdiff_t>(y + 2) * st.depthPitch;
-          for (int px = px0 & ~15; px <= px1; px += 16) __builtin_prefetch(zrow + px * 4, 1);
+          for (std::ptrdiff_t b = px0 * depthBytes & ~63; b <= px1 * depthBytes; b += 64) {
+            __builtin_prefetch(zrow + b, 1);
+          }
         }
       }
       row.y = y;
@@ -715,16 +771,10 @@ void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, i
       row.to = static_cast<int>(std::min<std::int64_t>(t.minX + r, drawRight)) + 1;
       if (row.from < row.to) t.span(job_, t.setup, row);
     }
-    for (int k = 0; k < 3; ++k) {
-      e[k] += t.stepY[k];
-      if (kind[k] == 0) continue;
-      quotient[k] += rowQuotient[k];
-      remainder[k] += rowRemainder[k];
-      if (remainder[k] >= divisor[k]) {
-        remainder[k] -= divisor[k];
-        ++quotient[k];
-      }
-    }
+    leftEdges[0].Step();
+    leftEdges[1].Step();
+    rightEdges[0].Step();
+    rightEdges[1].Step();
   }
 }
 

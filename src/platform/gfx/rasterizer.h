@@ -105,6 +105,12 @@ struct RasterJob {
 struct PreparedTriangle {
   TriangleSetup setup;
   std::int64_t e[3], stepX[3], stepY[3];
+  // Per edge for the row walk: kind +1 where the edge bounds rows on the left (stepX > 0), -1
+  // on the right, 0 where it is horizontal (the rest unset); divisor = |stepX|, inverse its
+  // reciprocal, and stepY = rowQuotient · divisor + rowRemainder (0 <= rowRemainder < divisor).
+  int kind[3];
+  std::int64_t divisor[3], rowQuotient[3], rowRemainder[3];
+  double inverse[3];
   int minX, minY, maxX, maxY;
   SpanFunction span;
 };

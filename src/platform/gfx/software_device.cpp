@@ -192,13 +192,13 @@ constexpr int kMaxPolygon = 3 + kMaxPlanes;
 // is drawn by one thread with its triangles in submission order, so every pixel sees the same
 // sequence of writes as on one thread. Vertices go in chunks of kVertexChunk.
 constexpr std::uint32_t kMinThreadedTriangles = 32;
-constexpr std::uint32_t kTrianglesPerChunk = 512;
-constexpr std::uint32_t kVertexChunk = 1024;
+constexpr std::uint32_t kTrianglesPerChunk = 128;
+constexpr std::uint32_t kVertexChunk = 256;
 constexpr int kTileSize = 64;
 constexpr int kSmallTileSize = 32;
 constexpr int kMinTilesPerThread = 16;
 // Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
-constexpr std::int64_t kMinThreadedClear = 128 * 1024;
+constexpr std::int64_t kMinThreadedClear = 48 * 1024;
 constexpr int kClearBand = 32;
 // Clears of at least this many bytes bypass the caches.
 constexpr std::int64_t kMinStreamingClearBytes = 8 << 20;
