@@ -547,7 +547,9 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
   }
   // Dense meshes far away are mostly triangles smaller than a pixel whose box holds a pixel
   // centre or two they do not cover: those few centres are tested before the planes are made.
-  if ((maxX - minX + 1) * (maxY - minY + 1) <= 4) {
+  if (minX == maxX && minY == maxY) {
+    if (e[0] < 0 || e[1] < 0 || e[2] < 0) return false;
+  } else if ((maxX - minX + 1) * (maxY - minY + 1) <= 4) {
     bool any = false;
     for (std::int64_t py = 0; py <= maxY - minY && !any; ++py) {
       for (std::int64_t px = 0; px <= maxX - minX && !any; ++px) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gfx_test_support.h"
@@ -343,6 +344,92 @@ TEST(ThreadedDrawing, LargeClearsFillExactlyTheirRectangles) {
     }
     EXPECT_EQ(wrongColor, 0u) << c.name;
     EXPECT_EQ(wrongDepth, 0u) << c.name;
+  }
+}
+
+// Whether the triangle covers pixel centre (px, py) by the fill rule, decided pixel by pixel:
+// corners rounded to 1/256 pixel, inside where every edge function is positive or zero on a top
+// or left edge.
+bool CoversCentre(const PretransformedVertex* v, int px, int py) {
+  std::int64_t x[3], y[3];
+  for (int i = 0; i < 3; ++i) {
+    x[i] = static_cast<std::int64_t>(std::floor(static_cast<double>(v[i].x) * 256.0 + 0.5));
+    y[i] = static_cast<std::int64_t>(std::floor(static_cast<double>(v[i].y) * 256.0 + 0.5));
+  }
+  const std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+  if (area == 0) return false;
+  if (area < 0) {
+    std::swap(x[1], x[2]);
+    std::swap(y[1], y[2]);
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const std::int64_t ex = x[j] - x[i], ey = y[j] - y[i];
+    const std::int64_t e = ex * (py * 256 - y[i]) - ey * (px * 256 - x[i]);
+    const bool topLeft = (ey == 0 && ex > 0) || ey < 0;
+    if (e < 0 || (e == 0 && !topLeft)) return false;
+  }
+  return true;
+}
+
+// A dense mesh far away is mostly triangles of a pixel or less; set-up drops those that cover
+// no pixel centre before it makes their planes, so they are checked against the rule itself:
+// one small triangle in each 4 × 4 cell, corners on eighths of a pixel so that many edges run
+// through centres.
+TEST(ThreadedDrawing, SubPixelTrianglesCoverTheCentresOfTheFillRule) {
+  constexpr int kSide = 64, kCell = 4;
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 16) % 21) - 10;  // -10..10 eighths
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::vector<PretransformedVertex> v;
+    for (int cy = 0; cy < kSide / kCell; ++cy) {
+      for (int cx = 0; cx < kSide / kCell; ++cx) {
+        for (int corner = 0; corner < 3; ++corner) {
+          PretransformedVertex p;
+          p.x = static_cast<float>(cx * kCell + 2) + static_cast<float>(next()) / 8.0f;
+          p.y = static_cast<float>(cy * kCell + 2) + static_cast<float>(next()) / 8.0f;
+          p.z = 0.5f;
+          v.push_back(p);
+        }
+      }
+    }
+    std::vector<bool> expected(static_cast<std::size_t>(kSide) * kSide, false);
+    for (std::size_t t = 0; t < v.size(); t += 3) {
+      for (int py = 0; py < kSide; ++py) {
+        for (int px = 0; px < kSide; ++px) {
+          if (CoversCentre(&v[t], px, py)) expected[static_cast<std::size_t>(py) * kSide + px] = true;
+        }
+      }
+    }
+    for (const int threads : {1, 4}) {
+      gfx::SetRasterThreadCount(threads);
+      gfxtest::TestDevice t;
+      gfxtest::MakeTestDevice(&t, kSide, kSide, 0);
+      IDirect3DDevice7* d = t.device.get();
+      ASSERT_NE(d, nullptr);
+      d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+      d->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+      d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+      d->BeginScene();
+      ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfPretransformedVertex, v.data(),
+                                 static_cast<std::uint32_t>(v.size()), 0),
+                S_OK);
+      d->EndScene();
+      gfx::SetRasterThreadCount(0);
+      const ArgbImage img = gfxtest::ReadPixels(t.target.get());
+      ASSERT_EQ(img.pixels.size(), expected.size());
+      std::size_t wrong = 0, covered = 0;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        const bool drawn = (img.pixels[i] & 0xFFFFFF) != 0;
+        wrong += drawn != expected[i];
+        covered += expected[i];
+      }
+      EXPECT_EQ(wrong, 0u) << "round " << round << ", " << threads << " threads";
+      EXPECT_GT(covered, 100u) << "round " << round;
+    }
   }
 }
 
