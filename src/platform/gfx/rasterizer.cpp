@@ -535,7 +535,7 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
   // Edge k runs from vertex k+1 to k+2; inside is where every edge function is >= 0, and an
   // edge function of exactly 0 counts only on top and left edges, so shared edges draw once.
   std::int64_t* e = out->e;
-  std::int64_t* stepX = out->stepX;
+  std::int64_t stepX[3];  // kept as kind and divisor
   std::int64_t* stepY = out->stepY;
   for (int k = 0; k < 3; ++k) {
     const int i = (k + 1) % 3, j = (k + 2) % 3;

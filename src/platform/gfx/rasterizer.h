@@ -100,11 +100,12 @@ struct RasterJob {
 };
 
 // A filled triangle after set-up: its planes, its edge functions at (minX, minY) in 1/256 pixel
-// (inside where all three are >= 0; stepX and stepY per pixel), its pixel bounds (inclusive,
-// within the clip rectangle) and the span routine that draws it.
+// (inside where all three are >= 0) with their steps per row (stepY; the steps per pixel are
+// ±divisor by kind), its pixel bounds (inclusive, within the clip rectangle) and the span
+// routine that draws it.
 struct PreparedTriangle {
   TriangleSetup setup;
-  std::int64_t e[3], stepX[3], stepY[3];
+  std::int64_t e[3], stepY[3];
   // Per edge for the row walk: kind +1 where the edge bounds rows on the left (stepX > 0), -1
   // on the right, 0 where it is horizontal (the rest unset); divisor = |stepX|, inverse its
   // reciprocal, and stepY = rowQuotient · divisor + rowRemainder (0 <= rowRemainder < divisor).
