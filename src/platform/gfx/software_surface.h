@@ -64,7 +64,8 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   const DDSCAPS2& caps() const { return caps_; }
   bool primary() const { return primary_; }
   bool busy() const { return locked_ || dc_ != nullptr; }
-  // Row y's pixels, with a deferred fill written first.
+  // Row y's pixels, with a deferred fill written first (so while one is deferred, the first
+  // call must not race another thread's).
   std::uint8_t* Row(int y) {
     if (fillPending_) WriteDeferredFill();
     return RawRow(y);
