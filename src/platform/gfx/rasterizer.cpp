@@ -639,8 +639,9 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
       t.base[at] = static_cast<float>(a0 - ddx * px[0] - ddy * py[0]);
     }
   }
-  t.flatColor = VertexColor(flat);
-  t.flatSpecular = VertexSpecular(flat);
+  // Only flat shading reads the flat colours.
+  t.flatColor = st.gouraud ? 0u : VertexColor(flat);
+  t.flatSpecular = st.gouraud ? 0u : VertexSpecular(flat);
 
   bool linear = false;
   if (textured && st.texture.linearMag != st.texture.linearMin) {
