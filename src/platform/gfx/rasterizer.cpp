@@ -428,6 +428,10 @@ inline void FloorDivide(std::int64_t a, std::int64_t b, double inverse, std::int
 inline std::int64_t FloorDiv256(std::int64_t a) { return a >> 8; }
 inline std::int64_t CeilDiv256(std::int64_t a) { return -((-a) >> 8); }
 
+// Targets (with their depth buffers) from this size on are read a couple of rows ahead; smaller
+// ones stay in a core's cache from frame to frame.
+constexpr std::int64_t kMinPrefetchBytes = 1 << 20;
+
 inline bool InGuardBand(const RasterVertex& v) {
   return std::fabs(v.x) < kGuardBand + 1.0f && std::fabs(v.y) < kGuardBand + 1.0f;
 }
@@ -462,6 +466,10 @@ std::uint32_t FetchTexelOutOfLine(const TextureView& t, int x, int y) {
 void Rasterizer::Begin(const PixelState& state) {
   job_.state = state;
   PixelState& st = job_.state;
+  const std::int64_t targetBytes =
+      static_cast<std::int64_t>(st.clipBottom) *
+      (st.colorPitch + (st.depth ? static_cast<std::int64_t>(st.depthPitch) : 0));
+  job_.prefetchRows = targetBytes >= kMinPrefetchBytes;
   const bool depth = st.depth && st.depthTest;
   const bool fast = (st.colorKind == PixelKind::kXrgb8888 || st.colorKind == PixelKind::kRgb565) &&
                     !st.alphaBlend && !st.alphaTest && StageIsModulate(st) &&
@@ -752,10 +760,10 @@ void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, i
         std::max({std::int64_t{0}, -leftEdges[0].quotient, -leftEdges[1].quotient});
     const std::int64_t r = std::min({width, rightEdges[0].quotient, rightEdges[1].quotient});
     if (l <= r) {
-      // The next rows' pixels and depths are fetched while this one is drawn: a row's
-      // cache lines are rarely in cache after a clear, and short rows defeat the hardware's
-      // own prefetcher.
-      if (y + 2 <= y1) {
+      // The next rows' pixels and depths are fetched while this one is drawn: on a large
+      // target a row's cache lines are rarely in cache after a clear, and short rows defeat the
+      // hardware's own prefetcher.
+      if (job_.prefetchRows && y + 2 <= y1) {
         const std::ptrdiff_t px0 = t.minX + l, px1 = t.minX + r;
         const std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y + 2) * st.colorPitch;
         for (std::ptrdiff_t b = px0 * colorBytes & ~63; b <= px1 * colorBytes; b += 64) {

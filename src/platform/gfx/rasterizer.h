@@ -97,6 +97,8 @@ struct RasterJob {
   SpanFunction spans[2][2] = {};
   // The generic routine reads every attribute; the fast ones only those they draw.
   bool generic = false;
+  // Whether rows ahead are prefetched: for targets larger than a core's cache.
+  bool prefetchRows = false;
 };
 
 // A filled triangle after set-up: its planes, its edge functions at (minX, minY) in 1/256 pixel

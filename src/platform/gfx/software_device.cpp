@@ -6,10 +6,6 @@
 #include <functional>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/gfx/raster_threads.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/fvf_layout.h"
@@ -147,32 +143,8 @@ struct ScreenMapping {
 
 constexpr float kMinW = 1e-6f;
 
-// Pixels x0..x1-1 of a row of `bytes`-sized pixels set to raw; streaming: past the caches
-// (a clear larger than they are would only push out what the frame needs, and skipping them
-// saves reading every line before it is written).
-void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw, bool streaming) {
-#if defined(__SSE2__)
-  if (streaming && (bytes == 4 || bytes == 2)) {
-    std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x0) * bytes;
-    std::uint8_t* end = row + static_cast<std::ptrdiff_t>(x1) * bytes;
-    const std::uint32_t pattern = bytes == 4 ? raw : (raw & 0xFFFFu) * 0x10001u;
-    // Head and tail by plain stores; whole 16-byte pieces in between.
-    std::uint8_t* alignedBegin = reinterpret_cast<std::uint8_t*>(
-        (reinterpret_cast<std::uintptr_t>(p) + 15) & ~static_cast<std::uintptr_t>(15));
-    std::uint8_t* alignedEnd = reinterpret_cast<std::uint8_t*>(
-        reinterpret_cast<std::uintptr_t>(end) & ~static_cast<std::uintptr_t>(15));
-    if (alignedBegin < alignedEnd &&
-        (alignedBegin - p) % bytes == 0) {  // pixels sit on their own size, as rows do
-      FillRow(row, bytes, x0, x0 + static_cast<int>((alignedBegin - p) / bytes), raw, false);
-      const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
-      for (std::uint8_t* q = alignedBegin; q < alignedEnd; q += 16) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(q), v);
-      }
-      FillRow(row, bytes, x1 - static_cast<int>((end - alignedEnd) / bytes), x1, raw, false);
-      return;
-    }
-  }
-#endif
+// Pixels x0..x1-1 of a row of `bytes`-sized pixels set to raw.
+void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw) {
   if (bytes == 4) {
     std::fill(reinterpret_cast<std::uint32_t*>(row) + x0,
               reinterpret_cast<std::uint32_t*>(row) + x1, raw);
@@ -183,6 +155,8 @@ void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw, bo
     for (int x = x0; x < x1; ++x) StoreRaw(row + x * bytes, bytes, raw);
   }
 }
+constexpr int kMaxPlanes = 7;
+constexpr int kMaxPolygon = 3 + kMaxPlanes;
 
 // Drawing over several threads: a draw call of at least kMinThreadedTriangles solid triangles
 // is set up in chunks of triangles, binned into square tiles of kTileSize pixels (kSmallTileSize
@@ -198,58 +172,6 @@ constexpr int kMinTilesPerThread = 16;
 // Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
 constexpr std::int64_t kMinThreadedClear = 48 * 1024;
 constexpr int kClearBand = 32;
-// Clears of at least this many bytes bypass the caches.
-constexpr std::int64_t kMinStreamingClearBytes = 8 << 20;
-// Targets (with their depth buffer) of at least this many bytes are drawn in tiles on one thread
-// too when a clear is deferred.
-constexpr std::int64_t kMinTiledFillBytes = 4 << 20;
-
-constexpr int kMaxPlanes = 7;
-constexpr int kMaxPolygon = 3 + kMaxPlanes;
-
-// [x0, x1) × [y0, y1) of color (null: none) set to rawColor and of depth (null: none) to
-// rawDepth, in bands of rows over the drawing threads when large, and past the caches when
-// larger still. A fill either surface had deferred is written first.
-void FillRects(SoftwareSurface* color, std::uint32_t rawColor, SoftwareSurface* depth,
-               std::uint32_t rawDepth, int x0, int y0, int x1, int y1) {
-  if (color) color->WriteDeferredFillNow();
-  if (depth) depth->WriteDeferredFillNow();
-  const int cb = color ? BytesPerPixel(color->kind()) : 0;
-  const int zb = depth ? BytesPerPixel(depth->kind()) : 0;
-  const std::int64_t area = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
-  const bool streaming = area * (cb + zb) >= kMinStreamingClearBytes;
-  const auto rows = [&](int from, int to) {
-    for (int y = from; y < to; ++y) {
-      if (color) FillRow(color->RawRow(y), cb, x0, x1, rawColor, streaming);
-      if (depth) FillRow(depth->RawRow(y), zb, x0, x1, rawDepth, streaming);
-    }
-#if defined(__SSE2__)
-    if (streaming) _mm_sfence();
-#endif
-  };
-  const int threads = RasterThreadCount();
-  const int bands =
-      threads > 1 && area >= kMinThreadedClear ? (y1 - y0 + kClearBand - 1) / kClearBand : 1;
-  if (bands <= 1) {
-    rows(y0, y1);
-  } else {
-    RunParallel(bands, threads, [&](int band) {
-      rows(y0 + band * kClearBand, std::min(y1, y0 + (band + 1) * kClearBand));
-    });
-  }
-}
-
-// The fills the target and its depth buffer deferred, written now.
-void WriteDeferredFills(SoftwareSurface* target) {
-  SoftwareSurface* depth = target->depth();
-  std::uint32_t raw = 0;
-  if (target->TakeDeferredFill(&raw)) {
-    FillRects(target, raw, nullptr, 0, 0, 0, target->width(), target->height());
-  }
-  if (depth && depth->TakeDeferredFill(&raw)) {
-    FillRects(nullptr, 0, depth, raw, 0, 0, depth->width(), depth->height());
-  }
-}
 
 // The triangles one set-up chunk produced, and per tile the indices of those touching it.
 struct PreparedChunk {
@@ -341,23 +263,23 @@ HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::ui
     const int x1 = std::min({r.x2, whole.x2, target->width()});
     const int y1 = std::min({r.y2, whole.y2, target->height()});
     if (x0 >= x1 || y0 >= y1) continue;
-    bool fillColor = (flags & D3DCLEAR_TARGET) != 0;
-    bool fillDepth = (flags & D3DCLEAR_ZBUFFER) && depth;
-    // A clear of the whole surface is written by the drawing that follows, a tile at a time
-    // while the tile is in cache (or by whatever reaches the pixels first).
-    const bool wholeSurface = x0 == 0 && y0 == 0 && x1 == target->width() && y1 == target->height();
-    if (wholeSurface && fillColor && (cb == 2 || cb == 4)) {
-      target->DeferFill(rawColor);
-      fillColor = false;
-    }
-    if (wholeSurface && fillDepth && (zb == 2 || zb == 4) && depth->width() == x1 &&
-        depth->height() == y1) {
-      depth->DeferFill(rawDepth);
-      fillDepth = false;
-    }
-    if (fillColor || fillDepth) {
-      FillRects(fillColor ? target : nullptr, rawColor, fillDepth ? depth : nullptr, rawDepth, x0,
-                y0, x1, y1);
+    const auto rows = [&](int from, int to) {
+      for (int y = from; y < to; ++y) {
+        if (flags & D3DCLEAR_TARGET) FillRow(target->Row(y), cb, x0, x1, rawColor);
+        if ((flags & D3DCLEAR_ZBUFFER) && depth) FillRow(depth->Row(y), zb, x0, x1, rawDepth);
+      }
+    };
+    // Large clears go in bands of rows over the drawing threads.
+    const int threads = RasterThreadCount();
+    const std::int64_t area = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+    const int bands =
+        threads > 1 && area >= kMinThreadedClear ? (y1 - y0 + kClearBand - 1) / kClearBand : 1;
+    if (bands <= 1) {
+      rows(y0, y1);
+    } else {
+      RunParallel(bands, threads, [&](int band) {
+        rows(y0 + band * kClearBand, std::min(y1, y0 + (band + 1) * kClearBand));
+      });
     }
   }
   if (flags & D3DCLEAR_TARGET) target->Touch();
@@ -370,12 +292,11 @@ PixelState SoftwareDevice::BuildPixelState() {
   PixelState st;
   SoftwareSurface* target = this->target();
   SoftwareSurface* depth = target->depth();
-  // The rows as they are: a deferred fill is written before the first pixel is drawn.
-  st.color = target->RawRow(0);
+  st.color = target->Row(0);
   st.colorPitch = target->pitch();
   st.colorKind = target->kind();
   if (depth) {
-    st.depth = depth->RawRow(0);
+    st.depth = depth->Row(0);
     st.depthPitch = depth->pitch();
     st.depthKind = depth->kind();
   }
@@ -711,20 +632,6 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
                                            const TriangleCorners& corners, int threads) {
   const PixelState& st = raster_.state();
   const int left = st.clipLeft, top = st.clipTop;
-  // Deferred fills go with the tiles when the tiles cover the surfaces.
-  SoftwareSurface* target = this->target();
-  SoftwareSurface* depth = target->depth();
-  const bool tilesCoverTarget = left == 0 && top == 0 && st.clipRight == target->width() &&
-                                st.clipBottom == target->height();
-  std::uint32_t colorFill = 0, depthFill = 0;
-  bool fillColor = false, fillDepth = false;
-  if (tilesCoverTarget) {
-    fillColor = target->TakeDeferredFill(&colorFill);
-    if (depth && depth->width() == target->width() && depth->height() == target->height()) {
-      fillDepth = depth->TakeDeferredFill(&depthFill);
-    }
-  }
-  WriteDeferredFills(target);
   if (left >= st.clipRight || top >= st.clipBottom) return;
   const auto tilesAlong = [](int pixels, int size) { return (pixels + size - 1) / size; };
   const int tileSize = tilesAlong(st.clipRight - left, kTileSize) *
@@ -786,21 +693,13 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   });
   std::size_t busyTiles = 0;
   while (busyTiles < tileCount && tileLoad_[tileOrder_[busyTiles]] > 0) ++busyTiles;
-  // With a fill to write every tile has work.
-  const std::size_t tilesToRun = fillColor || fillDepth ? tileCount : busyTiles;
-  const int colorBytes = BytesPerPixel(target->kind());
-  const int depthBytes = depth ? BytesPerPixel(depth->kind()) : 0;
 
-  RunParallel(static_cast<int>(tilesToRun), threads, [&](int order) {
+  RunParallel(static_cast<int>(busyTiles), threads, [&](int order) {
     const std::uint32_t tile = tileOrder_[static_cast<std::size_t>(order)];
     const int x = left + static_cast<int>(tile % static_cast<std::uint32_t>(tilesX)) * tileSize;
     const int y = top + static_cast<int>(tile / static_cast<std::uint32_t>(tilesX)) * tileSize;
     const int right = std::min(x + tileSize, st.clipRight);
     const int bottom = std::min(y + tileSize, st.clipBottom);
-    for (int row = y; row < bottom; ++row) {
-      if (fillColor) FillRow(target->RawRow(row), colorBytes, x, right, colorFill, false);
-      if (fillDepth) FillRow(depth->RawRow(row), depthBytes, x, right, depthFill, false);
-    }
     for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
       const PreparedChunk& in = chunks_[chunk];
       for (const std::uint32_t index : bins_[chunk * tileCount + tile]) {
@@ -885,15 +784,7 @@ HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* 
   auto index = [&](std::uint32_t i) -> std::uint32_t { return indices ? indices[i] : i; };
   std::uint32_t triangleCount = 0;
   TriangleCorners corners;
-  // Tiles on one thread too when a deferred clear can be written with them: a target larger
-  // than the caches is then filled and drawn a tile at a time instead of twice over.
-  SoftwareSurface* depth = target->depth();
-  const std::int64_t targetBytes =
-      static_cast<std::int64_t>(target->pitch()) * target->height() +
-      (depth ? static_cast<std::int64_t>(depth->pitch()) * depth->height() : 0);
-  const bool fillWithTiles = (target->fillDeferred() || (depth && depth->fillDeferred())) &&
-                             targetBytes >= kMinTiledFillBytes;
-  if ((threads > 1 || fillWithTiles) && !wireframe_ && !pointFill_) {
+  if (threads > 1 && !wireframe_ && !pointFill_) {
     if (type == D3DPT_TRIANGLELIST) {
       triangleCount = indexCount / 3;
       corners = [&](std::uint32_t t, std::uint32_t* i0, std::uint32_t* i1, std::uint32_t* i2) {
@@ -918,11 +809,7 @@ HRESULT SoftwareDevice::Draw(std::uint32_t type, std::uint32_t fvf, const void* 
     }
   }
   const bool threaded = triangleCount >= kMinThreadedTriangles;
-  if (threaded) {
-    DrawTrianglesThreaded(triangleCount, corners, threads);
-  } else {
-    WriteDeferredFills(target);
-  }
+  if (threaded) DrawTrianglesThreaded(triangleCount, corners, threads);
   switch (threaded ? 0u : type) {
     case D3DPT_POINTLIST:
       for (std::uint32_t i = 0; i < indexCount; ++i) DrawPoint(index(i));

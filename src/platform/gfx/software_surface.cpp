@@ -35,22 +35,6 @@ Ref<SoftwareSurface> SoftwareSurface::Make(PixelKind kind, int width, int height
   return s;
 }
 
-void SoftwareSurface::WriteDeferredFill() const {
-  fillPending_ = false;
-  const int bytes = BytesPerPixel(kind_);
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* row = pixels_.get() + static_cast<std::size_t>(y) * pitch_;
-    if (bytes == 4) {
-      std::fill_n(reinterpret_cast<std::uint32_t*>(row), width_, fillRaw_);
-    } else if (bytes == 2) {
-      std::fill_n(reinterpret_cast<std::uint16_t*>(row), width_,
-                  static_cast<std::uint16_t>(fillRaw_));
-    } else {
-      for (int x = 0; x < width_; ++x) StoreRaw(row + x * bytes, bytes, fillRaw_);
-    }
-  }
-}
-
 SoftwareSurface::~SoftwareSurface() {
   if (mirror_) mirror_->SurfaceGone(*this);
 }

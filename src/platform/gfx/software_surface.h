@@ -64,37 +64,9 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   const DDSCAPS2& caps() const { return caps_; }
   bool primary() const { return primary_; }
   bool busy() const { return locked_ || dc_ != nullptr; }
-  // Row y's pixels, with a deferred fill written first (so while one is deferred, the first
-  // call must not race another thread's).
-  std::uint8_t* Row(int y) {
-    if (fillPending_) WriteDeferredFill();
-    return RawRow(y);
-  }
+  std::uint8_t* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * pitch_; }
   const std::uint8_t* Row(int y) const {
-    if (fillPending_) WriteDeferredFill();
     return pixels_.get() + static_cast<std::size_t>(y) * pitch_;
-  }
-  // Row y as it is in memory, a deferred fill not written: only for the one that took the fill
-  // (TakeDeferredFill) and writes it.
-  std::uint8_t* RawRow(int y) { return pixels_.get() + static_cast<std::size_t>(y) * pitch_; }
-  // Every pixel to become raw (a 2- or 4-byte kind), written when the pixels are next reached
-  // through Row, or handed to whoever takes it. A clear that is followed by drawing writes each
-  // part of the surface as it is drawn, while it is in cache.
-  void DeferFill(std::uint32_t raw) {
-    fillPending_ = true;
-    fillRaw_ = raw;
-  }
-  // The deferred fill, if any, now the caller's to write (to every pixel, before anything else
-  // reads them): true and *raw when there was one.
-  bool TakeDeferredFill(std::uint32_t* raw) {
-    if (!fillPending_) return false;
-    fillPending_ = false;
-    *raw = fillRaw_;
-    return true;
-  }
-  bool fillDeferred() const { return fillPending_; }
-  void WriteDeferredFillNow() {
-    if (fillPending_) WriteDeferredFill();
   }
   SoftwareSurface* depth() const { return depth_.get(); }
   // Every change of the pixels bumps the version (texture caches compare it).
@@ -139,10 +111,6 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   std::uint64_t argbVersion_ = 0;
   std::vector<std::uint32_t> argb_;
   SurfaceMirror* mirror_ = nullptr;
-  // A whole-surface fill not yet written (DeferFill); Row writes it on the first access.
-  void WriteDeferredFill() const;
-  mutable bool fillPending_ = false;
-  std::uint32_t fillRaw_ = 0;
 };
 
 // The software surface behind a surface of this platform; null for null or for a surface that

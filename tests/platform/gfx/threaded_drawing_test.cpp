@@ -79,13 +79,7 @@ struct Case {
   bool flat;
 };
 
-// How the scene's clear is made: one clear of the whole target (written as the tiles are
-// drawn), the same as two halves (written at once), or the whole one with the drawing then kept
-// to an inner viewport (the tiles no longer cover the target).
-enum class ClearKind { kWhole, kHalves, kWholeThenInnerViewport };
-
-ArgbImage DrawDenseScene(const Case& c, int width = kW, int height = kH,
-                         ClearKind clear = ClearKind::kWhole) {
+ArgbImage DrawDenseScene(const Case& c, int width = kW, int height = kH) {
   gfxtest::TestDevice t;
   const DDPIXELFORMAT rgb565 = gfxtest::Rgb565();
   gfxtest::MakeTestDevice(&t, width, height, c.depthBits, c.target565 ? &rgb565 : nullptr);
@@ -122,18 +116,8 @@ ArgbImage DrawDenseScene(const Case& c, int width = kW, int height = kH,
     d->SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
     d->SetTextureStageState(0, D3DTSS_MINFILTER, linear ? D3DTFN_LINEAR : D3DTFN_POINT);
   }
-  const std::uint32_t clearFlags = D3DCLEAR_TARGET | (c.depthBits ? D3DCLEAR_ZBUFFER : 0);
-  if (clear == ClearKind::kHalves) {
-    const D3DRECT halves[2] = {{0, 0, width, height / 2}, {0, height / 2, width, height}};
-    d->Clear(2, halves, clearFlags, 0xFF204060u, 1.0f, 0);
-  } else {
-    d->Clear(0, nullptr, clearFlags, 0xFF204060u, 1.0f, 0);
-  }
-  if (clear == ClearKind::kWholeThenInnerViewport) {
-    D3DVIEWPORT7 inner{13, 9, static_cast<std::uint32_t>(width - 40),
-                       static_cast<std::uint32_t>(height - 21), 0.0f, 1.0f};
-    d->SetViewport(&inner);
-  }
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depthBits ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f,
+           0);
   d->BeginScene();
   // Many small triangles, then a big sphere through the near plane whose inside shows
   // (culling off), so large clipped triangles cross tile edges.
@@ -203,34 +187,13 @@ TEST(ThreadedDrawing, LargeTargetsMatchTheOneThreadPictureBitForBit) {
       {"565, blended", true, 16, 1, true, false},
   };
   for (const Case& c : cases) {
-    // The reference: cleared at once, drawn row by row on one thread.
     gfx::SetRasterThreadCount(1);
-    const ArgbImage reference = DrawDenseScene(c, kLargeW, kLargeH, ClearKind::kHalves);
-    ASSERT_EQ(reference.pixels.size(), static_cast<std::size_t>(kLargeW) * kLargeH) << c.name;
-    for (const int threads : {1, 4}) {
-      gfx::SetRasterThreadCount(threads);
-      const ArgbImage whole = DrawDenseScene(c, kLargeW, kLargeH, ClearKind::kWhole);
-      const ArgbImage halves = DrawDenseScene(c, kLargeW, kLargeH, ClearKind::kHalves);
-      EXPECT_EQ(Differences(reference, whole), 0u) << c.name << ", " << threads << " threads";
-      EXPECT_EQ(Differences(reference, halves), 0u) << c.name << ", " << threads << " threads";
-    }
-    gfx::SetRasterThreadCount(1);
-    const ArgbImage innerOne =
-        DrawDenseScene(c, kLargeW, kLargeH, ClearKind::kWholeThenInnerViewport);
+    const ArgbImage one = DrawDenseScene(c, kLargeW, kLargeH);
     gfx::SetRasterThreadCount(4);
-    const ArgbImage innerFour =
-        DrawDenseScene(c, kLargeW, kLargeH, ClearKind::kWholeThenInnerViewport);
+    const ArgbImage four = DrawDenseScene(c, kLargeW, kLargeH);
     gfx::SetRasterThreadCount(0);
-    EXPECT_EQ(Differences(innerOne, innerFour), 0u) << c.name << ", inner viewport";
-    // Outside the viewport only the clear shows.
-    std::size_t notCleared = 0;
-    for (int y = 0; y < kLargeH; ++y) {
-      for (int x = 0; x < kLargeW; ++x) {
-        if (x >= 13 && x < kLargeW - 27 && y >= 9 && y < kLargeH - 12) continue;
-        notCleared += innerFour.At(x, y) != reference.At(0, 0);
-      }
-    }
-    EXPECT_EQ(notCleared, 0u) << c.name << ", inner viewport";
+    ASSERT_EQ(one.pixels.size(), static_cast<std::size_t>(kLargeW) * kLargeH) << c.name;
+    EXPECT_EQ(Differences(one, four), 0u) << c.name;
   }
 }
 
@@ -278,9 +241,8 @@ std::vector<std::uint32_t> ReadDepth(IDirectDrawSurface7* depth, int width, int 
   return out;
 }
 
-// Clears go over the threads in bands of rows, and the largest ones past the caches with
-// aligned pieces between plain heads and tails: every pixel of the rectangle, and none outside,
-// gets the colour and depth a small clear gives.
+// Clears go over the threads in bands of rows: every pixel of the rectangle, whatever its odd
+// edges, and none outside, gets the colour and depth a small clear gives, at either pixel size.
 TEST(ThreadedDrawing, LargeClearsFillExactlyTheirRectangles) {
   struct ClearCase {
     const char* name;
@@ -299,7 +261,7 @@ TEST(ThreadedDrawing, LargeClearsFillExactlyTheirRectangles) {
   for (const ClearCase& c : cases) {
     const DDPIXELFORMAT* format = c.target565 ? &rgb565 : nullptr;
     const int depthBytes = static_cast<int>(c.depthBits / 8);
-    // What a clear too small to be split or streamed writes.
+    // What a clear too small to be split writes.
     std::uint32_t outerColor = 0, innerColor = 0, outerDepth = 0, innerDepth = 0;
     {
       gfx::SetRasterThreadCount(1);
