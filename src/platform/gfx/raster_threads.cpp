@@ -91,8 +91,7 @@ class WorkerPool {
       next_.store(0, std::memory_order_relaxed);
       helpers_ = helpers;
       open_ = true;
-      generation_.store(generation_.load(std::memory_order_relaxed) + 1,
-                        std::memory_order_release);
+      generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
       sleepers = sleepers_ > 0;
     }
     if (helpers > 0 && sleepers) wake_.notify_all();
@@ -155,9 +154,9 @@ class WorkerPool {
   int count_ = 0;
   std::atomic<int> next_{0};
   int helpers_ = 0;
-  int sleepers_ = 0;              // workers inside wake_.wait (or about to be)
-  std::atomic<int> active_{0};    // workers inside the open job
-  bool open_ = false;             // workers may still join the job
+  int sleepers_ = 0;            // workers inside wake_.wait (or about to be)
+  std::atomic<int> active_{0};  // workers inside the open job
+  bool open_ = false;           // workers may still join the job
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<bool> stop_{false};
 };

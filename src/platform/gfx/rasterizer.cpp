@@ -561,7 +561,8 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     bool any = false;
     for (std::int64_t py = 0; py <= maxY - minY && !any; ++py) {
       for (std::int64_t px = 0; px <= maxX - minX && !any; ++px) {
-        any = e[0] + stepX[0] * px + stepY[0] * py >= 0 && e[1] + stepX[1] * px + stepY[1] * py >= 0 &&
+        any = e[0] + stepX[0] * px + stepY[0] * py >= 0 &&
+              e[1] + stepX[1] * px + stepY[1] * py >= 0 &&
               e[2] + stepX[2] * px + stepY[2] * py >= 0;
       }
     }

@@ -6,9 +6,9 @@
 #include <functional>
 #include <utility>
 
-#include "platform/gfx/raster_threads.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/fvf_layout.h"
+#include "platform/gfx/raster_threads.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/software_surface.h"
 
@@ -209,9 +209,8 @@ class SoftwareDevice final : public StateDevice {
   void AssembleTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, Emit&& emit) const;
   void PrepareLights(std::vector<CameraLight>* out) const;
   void LightVertex(const std::vector<CameraLight>& lights, const LightingStates& states,
-                   Vec3 position, Vec3 normal,
-                   const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca, const D3DCOLORVALUE& cs,
-                   const D3DCOLORVALUE& ce, ClipVertex* out) const;
+                   Vec3 position, Vec3 normal, const D3DCOLORVALUE& cd, const D3DCOLORVALUE& ca,
+                   const D3DCOLORVALUE& cs, const D3DCOLORVALUE& ce, ClipVertex* out) const;
   std::uint32_t ClipCode(const ClipVertex& v) const;
   RasterVertex Project(const ClipVertex& v) const;
   void DrawTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2);
@@ -232,8 +231,8 @@ class SoftwareDevice final : public StateDevice {
   std::vector<std::uint32_t> codes_;
   std::vector<PreparedChunk> chunks_;
   std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × tile count + tile]
-  std::vector<std::uint32_t> tileLoad_;   // triangles binned into each tile
-  std::vector<std::uint32_t> tileOrder_;  // tiles by falling load
+  std::vector<std::uint32_t> tileLoad_;           // triangles binned into each tile
+  std::vector<std::uint32_t> tileOrder_;          // tiles by falling load
 };
 
 HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
@@ -373,8 +372,7 @@ void SoftwareDevice::LightVertex(const std::vector<CameraLight>& lights,
   Color3 ambient = states.ambient;
   Color3 diffuse, specular;
   // Without a specular material colour the specular term is zero whatever the lights do.
-  const bool wantSpecular =
-      states.specularEnable && (cs.r != 0.0f || cs.g != 0.0f || cs.b != 0.0f);
+  const bool wantSpecular = states.specularEnable && (cs.r != 0.0f || cs.g != 0.0f || cs.b != 0.0f);
   const bool localViewer = states.localViewer;
   for (const CameraLight& l : lights) {
     Vec3 toLight = l.toLight;
@@ -634,11 +632,11 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   const int left = st.clipLeft, top = st.clipTop;
   if (left >= st.clipRight || top >= st.clipBottom) return;
   const auto tilesAlong = [](int pixels, int size) { return (pixels + size - 1) / size; };
-  const int tileSize = tilesAlong(st.clipRight - left, kTileSize) *
-                                   tilesAlong(st.clipBottom - top, kTileSize) <
-                               kMinTilesPerThread * threads
-                           ? kSmallTileSize
-                           : kTileSize;
+  const int tileSize =
+      tilesAlong(st.clipRight - left, kTileSize) * tilesAlong(st.clipBottom - top, kTileSize) <
+              kMinTilesPerThread * threads
+          ? kSmallTileSize
+          : kTileSize;
   const int tilesX = tilesAlong(st.clipRight - left, tileSize);
   const int tilesY = tilesAlong(st.clipBottom - top, tileSize);
   const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
@@ -688,9 +686,8 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   for (std::size_t tile = 0; tile < tileCount; ++tile) {
     tileOrder_[tile] = static_cast<std::uint32_t>(tile);
   }
-  std::stable_sort(tileOrder_.begin(), tileOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return tileLoad_[a] > tileLoad_[b];
-  });
+  std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return tileLoad_[a] > tileLoad_[b]; });
   std::size_t busyTiles = 0;
   while (busyTiles < tileCount && tileLoad_[tileOrder_[busyTiles]] > 0) ++busyTiles;
 

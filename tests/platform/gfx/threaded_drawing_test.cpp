@@ -85,9 +85,8 @@ ArgbImage DrawDenseScene(const Case& c, int width = kW, int height = kH) {
   gfxtest::MakeTestDevice(&t, width, height, c.depthBits, c.target565 ? &rgb565 : nullptr);
   IDirect3DDevice7* d = t.device.get();
   if (!d) return {};
-  const D3DMATRIX proj =
-      gfxtest::Perspective(kPi / 3, static_cast<float>(height) / static_cast<float>(width), 0.5f,
-                           50.0f);
+  const D3DMATRIX proj = gfxtest::Perspective(
+      kPi / 3, static_cast<float>(height) / static_cast<float>(width), 0.5f, 50.0f);
   d->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
   D3DMATERIAL7 m;
   m.diffuse = {1, 0.9f, 0.8f, 0.5f};
@@ -233,7 +232,8 @@ std::vector<std::uint32_t> ReadDepth(IDirectDrawSurface7* depth, int width, int 
                       static_cast<std::ptrdiff_t>(y) * desc.pitch;
     for (int x = 0; x < width; ++x) {
       std::uint32_t v = 0;
-      std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * bytes, static_cast<std::size_t>(bytes));
+      std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * bytes,
+                  static_cast<std::size_t>(bytes));
       out.push_back(v);
     }
   }
@@ -293,15 +293,15 @@ TEST(ThreadedDrawing, LargeClearsFillExactlyTheirRectangles) {
               S_OK);
     gfx::SetRasterThreadCount(0);
     const ArgbImage img = gfxtest::ReadPixels(t.target.get());
-    const std::vector<std::uint32_t> z =
-        ReadDepth(t.depth.get(), c.width, c.height, depthBytes);
+    const std::vector<std::uint32_t> z = ReadDepth(t.depth.get(), c.width, c.height, depthBytes);
     ASSERT_EQ(z.size(), img.pixels.size()) << c.name;
     std::size_t wrongColor = 0, wrongDepth = 0;
     for (int y = 0; y < img.height; ++y) {
       for (int x = 0; x < img.width; ++x) {
         const bool in = x >= inner.x1 && x < inner.x2 && y >= inner.y1 && y < inner.y2;
         wrongColor += img.At(x, y) != (in ? innerColor : outerColor);
-        wrongDepth += z[static_cast<std::size_t>(y) * img.width + x] != (in ? innerDepth : outerDepth);
+        wrongDepth +=
+            z[static_cast<std::size_t>(y) * img.width + x] != (in ? innerDepth : outerDepth);
       }
     }
     EXPECT_EQ(wrongColor, 0u) << c.name;
@@ -362,7 +362,8 @@ TEST(ThreadedDrawing, SubPixelTrianglesCoverTheCentresOfTheFillRule) {
     for (std::size_t t = 0; t < v.size(); t += 3) {
       for (int py = 0; py < kSide; ++py) {
         for (int px = 0; px < kSide; ++px) {
-          if (CoversCentre(&v[t], px, py)) expected[static_cast<std::size_t>(py) * kSide + px] = true;
+          if (CoversCentre(&v[t], px, py))
+            expected[static_cast<std::size_t>(py) * kSide + px] = true;
         }
       }
     }
