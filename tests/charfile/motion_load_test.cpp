@@ -219,9 +219,11 @@ TEST_F(MotionLoad, ADumpThatCannotBeWrittenFailsButKeepsTheMotion) {
   // The notice says what is missing, not that the motion failed.
   ASSERT_EQ(ui_.ui.messages.size(), 1u);
   EXPECT_EQ(ui_.ui.messages[0].title, "확인 메시지");
-  EXPECT_EQ(ui_.ui.messages[0].text, "walk.tae: loaded, but its dump " +
-                                         (dir_ / "absent" / "walk.tae.txt").string() +
-                                         " could not be written");
+  // Messages are cut to 255 bytes, which a deep build folder's path reaches.
+  const std::string notice = "walk.tae: loaded, but its dump " +
+                             (dir_ / "absent" / "walk.tae.txt").string() +
+                             " could not be written";
+  EXPECT_EQ(ui_.ui.messages[0].text, notice.substr(0, 255));
   EXPECT_EQ(character_.motionTable.MotionCount(), 1);
   EXPECT_EQ(Positions(0, 0).size(), 1u);
   EXPECT_EQ(character_.lastFrame, 100);
