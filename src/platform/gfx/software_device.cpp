@@ -11,6 +11,7 @@
 #include "platform/gfx/raster_threads.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/software_surface.h"
+#include "platform/gfx/software_vertex.h"
 
 namespace tervalo::gfx {
 
@@ -94,13 +95,6 @@ struct LightingStates {
   bool localViewer = true;
 };
 
-// A vertex in clip space with its shaded attributes; clipping interpolates all of it.
-struct ClipVertex {
-  float p[4];         // x, y, z, w
-  float color[4];     // 0..255
-  float specular[3];  // 0..255
-  float u, v;
-};
 constexpr int kClipFloats = 13;
 static_assert(sizeof(ClipVertex) == kClipFloats * sizeof(float));
 
@@ -156,6 +150,7 @@ void FillRow(std::uint8_t* row, int bytes, int x0, int x1, std::uint32_t raw) {
   }
 }
 constexpr int kMaxPlanes = 7;
+static_assert(kMaxPlanes == kVertexClipPlanes);
 constexpr int kMaxPolygon = 3 + kMaxPlanes;
 
 // Drawing over several threads: a draw call of at least kMinThreadedTriangles solid triangles
@@ -477,8 +472,90 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
     return fromMaterial;
   };
 
+  // Where every vertex is lit alike (no spot lights, no specular term, every material colour
+  // from the material) the vertex program does the work, several vertices at a time.
+  VertexProgram program;
+  std::vector<VertexLight> programLights;
+  const bool useProgram = [&] {
+    const auto fromVertex = [&](std::uint32_t state) {
+      const std::uint32_t s = Rs(state);
+      return colorVertex && ((s == D3DMCS_COLOR1 && layout.diffuse >= 0) ||
+                             (s == D3DMCS_COLOR2 && layout.specular >= 0));
+    };
+    if (lighting) {
+      if (fromVertex(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE) ||
+          fromVertex(D3DRENDERSTATE_AMBIENTMATERIALSOURCE) ||
+          fromVertex(D3DRENDERSTATE_SPECULARMATERIALSOURCE) ||
+          fromVertex(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE))
+        return false;
+      const D3DCOLORVALUE& cs = material().specular;
+      if (states.specularEnable && (cs.r != 0.0f || cs.g != 0.0f || cs.b != 0.0f)) return false;
+      for (const CameraLight& l : lights) {
+        if (l.type == D3DLIGHT_SPOT) return false;
+        VertexLight v;
+        v.directional = l.type == D3DLIGHT_DIRECTIONAL;
+        v.position[0] = l.position.x;
+        v.position[1] = l.position.y;
+        v.position[2] = l.position.z;
+        v.toLight[0] = l.toLight.x;
+        v.toLight[1] = l.toLight.y;
+        v.toLight[2] = l.toLight.z;
+        v.diffuse[0] = l.diffuse.r;
+        v.diffuse[1] = l.diffuse.g;
+        v.diffuse[2] = l.diffuse.b;
+        v.ambient[0] = l.ambient.r;
+        v.ambient[1] = l.ambient.g;
+        v.ambient[2] = l.ambient.b;
+        v.range = l.range;
+        v.att0 = l.att0;
+        v.att1 = l.att1;
+        v.att2 = l.att2;
+        programLights.push_back(v);
+      }
+      const D3DMATERIAL7& mat = material();
+      const float cd[4] = {mat.diffuse.r, mat.diffuse.g, mat.diffuse.b, mat.diffuse.a};
+      std::memcpy(program.diffuseMaterial, cd, sizeof(cd));
+      const float ca[3] = {mat.ambient.r, mat.ambient.g, mat.ambient.b};
+      std::memcpy(program.ambientMaterial, ca, sizeof(ca));
+      const float ce[3] = {mat.emissive.r, mat.emissive.g, mat.emissive.b};
+      std::memcpy(program.emissiveMaterial, ce, sizeof(ce));
+      const float csm[3] = {cs.r, cs.g, cs.b};
+      std::memcpy(program.specularMaterial, csm, sizeof(csm));
+    }
+    program.stride = layout.stride;
+    program.normalOffset = layout.normal;
+    program.diffuseOffset = layout.diffuse;
+    program.specularOffset = layout.specular;
+    program.texOffset = texOffset;
+    std::memcpy(program.wvp, wvp.m, sizeof(program.wvp));
+    std::memcpy(program.worldView, worldView.m, sizeof(program.worldView));
+    program.lighting = lighting;
+    program.normalize = normalize;
+    program.lights = programLights.data();
+    program.lightCount = static_cast<int>(programLights.size());
+    program.ambient[0] = states.ambient.r;
+    program.ambient[1] = states.ambient.g;
+    program.ambient[2] = states.ambient.b;
+    for (int k = 0; k < kMaxPlanes; ++k) {
+      const Plane& pl = planes_[k];
+      const float coefficients[5] = {pl.a, pl.b, pl.c, pl.d, pl.e};
+      std::memcpy(program.planes[k], coefficients, sizeof(coefficients));
+    }
+    program.offset[0] = mapping_.offsetX;
+    program.offset[1] = mapping_.offsetY;
+    program.offset[2] = mapping_.offsetZ;
+    program.scale[0] = mapping_.scaleX;
+    program.scale[1] = mapping_.scaleY;
+    program.scale[2] = mapping_.scaleZ;
+    return true;
+  }();
+
   // Each vertex is on its own, so chunks of them can go to several threads.
   const auto vertexRange = [&](std::uint32_t begin, std::uint32_t end) {
+    if (useProgram) {
+      RunVertexProgram(program, data, begin, end, clip_.data(), screen_.data(), codes_.data());
+      return;
+    }
     for (std::uint32_t i = begin; i < end; ++i) {
       const std::uint8_t* v = data + static_cast<std::size_t>(i) * layout.stride;
       const float x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
