@@ -54,7 +54,7 @@ struct VertexLanes {
       V cp[4];
       for (int k = 0; k < 4; ++k) cp[k] = x * m[0][k] + y * m[1][k] + z * m[2][k] + m[3][k];
       V col[4];
-      V spec[3];
+      V specularLanes[3];
       if (p.lighting) {
         if (p.normalOffset >= 0) {
           V ix, iy, iz;
@@ -122,7 +122,7 @@ struct VertexLanes {
         col[1] = To255(ce[1] + ca[1] * ag + cd[1] * dg);
         col[2] = To255(ce[2] + ca[2] * ab + cd[2] * db);
         col[3] = To255(Splat(cd[3]));
-        for (int k = 0; k < 3; ++k) spec[k] = Splat(specularOut[k]);
+        for (int k = 0; k < 3; ++k) specularLanes[k] = Splat(specularOut[k]);
       } else {
         for (int j = 0; j < W; ++j) {
           const std::uint8_t* v = data + static_cast<std::size_t>(i + j) * p.stride;
@@ -133,9 +133,9 @@ struct VertexLanes {
           col[1][j] = static_cast<float>((d >> 8) & 0xFF);
           col[2][j] = static_cast<float>(d & 0xFF);
           col[3][j] = static_cast<float>(d >> 24);
-          spec[0][j] = static_cast<float>((s >> 16) & 0xFF);
-          spec[1][j] = static_cast<float>((s >> 8) & 0xFF);
-          spec[2][j] = static_cast<float>(s & 0xFF);
+          specularLanes[0][j] = static_cast<float>((s >> 16) & 0xFF);
+          specularLanes[1][j] = static_cast<float>((s >> 8) & 0xFF);
+          specularLanes[2][j] = static_cast<float>(s & 0xFF);
         }
       }
       auto code = (zero < zero);  // all lanes 0
@@ -153,7 +153,7 @@ struct VertexLanes {
         ClipVertex& c = clip[i + j];
         for (int k = 0; k < 4; ++k) c.p[k] = cp[k][j];
         for (int k = 0; k < 4; ++k) c.color[k] = col[k][j];
-        for (int k = 0; k < 3; ++k) c.specular[k] = spec[k][j];
+        for (int k = 0; k < 3; ++k) c.specular[k] = specularLanes[k][j];
         c.u = tu[j];
         c.v = tv[j];
         codes[i + j] = static_cast<std::uint32_t>(code[j]);
