@@ -9,36 +9,12 @@
 #define TERVALO_SKIN_X86 0
 #endif
 
+#include "anim/skin_rows.h"
+
 namespace tervalo::skin {
 namespace {
 
 static_assert(sizeof(MeshVertex) == 32, "a vertex is eight floats: position, normal, tu, tv");
-
-// Four IEEE single-precision lanes: each lane's product and sum round as the scalar ones.
-typedef float Float4 __attribute__((vector_size(16)));
-
-struct Rows {
-  Float4 r[4];
-};
-
-inline Rows RowsOf(const Matrix4& m) {
-  Rows rows;
-  std::memcpy(&rows, &m, sizeof rows);
-  return rows;
-}
-
-// x·m11 + y·m21 + z·m31 + m41 per column, summed in that order; normals without the
-// translation row, which would turn a -0 into +0.
-inline void Deform(const MeshVertex& in, const Rows& s, MeshVertex& out) {
-  const Vector3 p = in.position;
-  const Vector3 n = in.normal;
-  const Float4 position = p.x * s.r[0] + p.y * s.r[1] + p.z * s.r[2] + s.r[3];
-  const Float4 normal = n.x * s.r[0] + n.y * s.r[1] + n.z * s.r[2];
-  out.position = {position[0], position[1], position[2]};
-  out.normal = {normal[0], normal[1], normal[2]};
-  out.tu = in.tu;
-  out.tv = in.tv;
-}
 
 // Links are summed onto a zero matrix one by one: starting from the first product instead
 // would keep a -0 that the sum turns into +0.

@@ -1,38 +1,14 @@
 #include "anim/skinning.h"
 
-#include <cstring>
-
 #include "anim/posture.h"
+#include "anim/skin_rows.h"
 
 namespace tervalo {
 namespace {
 
-// Four lanes with IEEE single-precision arithmetic per lane: a lane's product and sum round
-// exactly as the scalar ones, so the rows of a skinning matrix can be summed and applied four
-// elements at a time without changing a bit. The fourth column rides along unused.
-typedef float Float4 __attribute__((vector_size(16)));
-
-struct Rows {
-  Float4 r[4];
-};
-
-inline Rows RowsOf(const Matrix4& m) {
-  Rows rows;
-  std::memcpy(&rows, &m, sizeof rows);
-  return rows;
-}
-
-// x·m11 + y·m21 + z·m31 + m41 per column, summed in that order as the straightforward form does.
-inline void Deform(const MeshVertex& in, const Rows& s, MeshVertex& out) {
-  const Vector3 p = in.position;
-  const Vector3 n = in.normal;
-  const Float4 position = p.x * s.r[0] + p.y * s.r[1] + p.z * s.r[2] + s.r[3];
-  const Float4 normal = n.x * s.r[0] + n.y * s.r[1] + n.z * s.r[2];
-  out.position = {position[0], position[1], position[2]};
-  out.normal = {normal[0], normal[1], normal[2]};
-  out.tu = in.tu;
-  out.tv = in.tv;
-}
+using skin::Deform;
+using skin::Rows;
+using skin::RowsOf;
 
 template <PostureObject Object>
 void SkinObjectOf(std::span<Object> objects, std::int32_t index, SkinMatrixCache& cache) {
