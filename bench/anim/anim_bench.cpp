@@ -24,7 +24,9 @@ constexpr int kBones = 30;
 constexpr int kKeys = 256;
 
 // 30 posed bones and one mesh (the last object) of `vertices` vertices with exactly `links`
-// links per vertex.
+// links per vertex: random weights in [0, 1), except that one link has weight 1, as a vertex
+// bound rigidly to its bone carries in the character files (and as ozz's one-influence job
+// takes it).
 std::vector<CharacterObject> SkinnedCharacter(int links, int vertices) {
   testing::RandomCharacterBuilder random(42);
   testing::RandomCharacterShape shape;
@@ -35,6 +37,9 @@ std::vector<CharacterObject> SkinnedCharacter(int links, int vertices) {
   shape.meshesBetweenBones = false;
   shape.oneRigidMesh = false;
   std::vector<CharacterObject> objects = random.Objects<CharacterObject>(shape);
+  if (links == 1) {
+    for (VertexWeights& weights : objects[kBones].weights) weights.links[0].weight = 1.0f;
+  }
   for (int i = 0; i < kBones; ++i) {
     objects[i].currentWorld =
         testing::RotationTranslation(random.UnitQuaternion(), random.Uniform(-9, 9),

@@ -40,20 +40,22 @@ void CharacterSkin::BuildOf(std::span<const Object> objects) {
     mesh.weightCount = object.weights.size();
     usage_[i] |= kUsedNow;
     const std::size_t weighted = std::min(mesh.vertexCount, mesh.weightCount);
-    auto addRun = [&](std::uint32_t v, std::uint32_t links, std::size_t linkStart, bool exact) {
+    auto addRun = [&](std::uint32_t v, std::uint32_t links, std::size_t linkStart, bool exact,
+                      bool unit) {
       if (!mesh.runs.empty()) {
         Run& last = mesh.runs.back();
         if (last.links == links && last.first + last.count == v) {
           ++last.count;
           last.exactWeights = last.exactWeights && exact;
+          last.unitWeights = last.unitWeights && unit;
           return;
         }
       }
-      mesh.runs.push_back({v, 1, links, linkStart, exact});
+      mesh.runs.push_back({v, 1, links, linkStart, exact, unit});
     };
     for (std::size_t v = 0; v < weighted; ++v) {
       const std::size_t start = mesh.bones.size();
-      bool exact = true;
+      bool exact = true, unit = true;
       for (const BoneWeight& link : object.weights[v].links) {
         if (link.bone >= objectCount_) continue;
         std::int32_t& slot = slotOf[link.bone];
@@ -65,9 +67,10 @@ void CharacterSkin::BuildOf(std::span<const Object> objects) {
         mesh.bones.push_back(static_cast<std::uint16_t>(slot));
         mesh.weights.push_back(link.weight);
         exact = exact && skin::WeightIsExact(link.weight);
+        unit = unit && link.weight == 1.0f;
       }
       addRun(static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(mesh.bones.size() - start),
-             start, exact);
+             start, exact, unit);
     }
     if (weighted < mesh.vertexCount) {
       mesh.runs.push_back({static_cast<std::uint32_t>(weighted),
@@ -159,6 +162,7 @@ struct SkinPass {
         job.spreadRigid = mesh.spread.empty() ? nullptr : &mesh.spread.back();
         job.prefetch = prefetch;
         job.exactFirstProduct = run.exactWeights && mesh.exactMatrices;
+        job.unitWeights = run.unitWeights;
         jobs.push_back(job);
       }
     }

@@ -38,6 +38,7 @@ class CharacterSkin {
     std::uint32_t links = 0;  // links per vertex, or skin::kRigid
     std::size_t linkStart = 0;
     bool exactWeights = true;  // every weight passes skin::WeightIsExact
+    bool unitWeights = true;   // every weight is exactly 1
   };
   struct Mesh {
     std::int32_t object = 0;

@@ -214,6 +214,36 @@ TERVALO_AVX2 void Avx2Rigid(const RunJob& job) {
   }
 }
 
+TERVALO_AVX2 inline __m256 UnitVertex(const SpreadMatrix& m, const float* vertex) {
+  return Apply<true>(_mm256_load_ps(m.rows[0]), _mm256_load_ps(m.rows[1]),
+                     _mm256_load_ps(m.rows[2]), _mm256_load_ps(m.rows[3]),
+                     _mm256_loadu_ps(vertex));
+}
+
+// One link of weight 1 on matrices that pass SpreadIsExact: the blended matrix is the bone's
+// spread matrix bit for bit, so the four weight products are left out.
+template <bool kPrefetch>
+TERVALO_AVX2 void Avx2UnitLoop(const RunJob& job) {
+  const std::uint16_t* bones = job.bones;
+  const SpreadMatrix* spread = job.spread;
+  const float* in = &job.in[0].position.x;
+  float* out = &job.out[0].position.x;
+  const std::size_t count = job.count;
+  std::size_t v = 0;
+  for (; v + 4 <= count; v += 4) {
+    Ahead<kPrefetch>(in, out, v, count);
+    Ahead<kPrefetch>(in, out, v + 2, count);
+    __m256 skinned[4];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) {
+      skinned[i] = UnitVertex(spread[bones[v + i]], in + 8 * (v + i));
+    }
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
+  }
+  for (; v < count; ++v) Store(out + 8 * v, UnitVertex(spread[bones[v]], in + 8 * v));
+}
+
 template <bool kPrefetch, bool kExact>
 TERVALO_AVX2 void Avx2Weighted(const RunJob& job) {
   switch (job.links) {
@@ -229,6 +259,9 @@ template <bool kPrefetch>
 TERVALO_AVX2 void Avx2Run(const RunJob& job) {
   if (job.links == kRigid) return Avx2Rigid<kPrefetch>(job);
   if (job.links == 0) return Avx2Loop<0, kPrefetch, false>(job);
+  if (job.links == 1 && job.exactFirstProduct && job.unitWeights) {
+    return Avx2UnitLoop<kPrefetch>(job);
+  }
   if (job.exactFirstProduct) return Avx2Weighted<kPrefetch, true>(job);
   Avx2Weighted<kPrefetch, false>(job);
 }

@@ -66,6 +66,9 @@ struct RunJob {
   // Every weight of the run passes WeightIsExact and every matrix SpreadIsExact: the loops
   // start the sum from the first product instead of adding it to zero (the same bits).
   bool exactFirstProduct = false;
+  // Every weight of a one-link run is exactly 1 (vertices bound rigidly to their bone). With
+  // exactFirstProduct, 1 · e == e, so the AVX2 loop applies each bone's spread matrix as it is.
+  bool unitWeights = false;
 };
 
 // Deforms the run's vertices: positions and normals from the blended matrix, texture

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -52,6 +53,19 @@ void AddUnusualLinks(std::vector<Object>& objects, testing::RandomCharacterBuild
   }
 }
 
+// The first vertices of every mesh bound rigidly to one bone (one link of weight 1), as the
+// exporters write rigid vertices: a run long enough for the loops' four-vertex steps.
+template <class Object>
+void BindRigidly(std::vector<Object>& objects, std::size_t vertices) {
+  for (Object& o : objects) {
+    for (std::size_t v = 0; v < std::min(vertices, o.weights.size()); ++v) {
+      std::vector<BoneWeight>& links = o.weights[v].links;
+      links.resize(1);  // object 0 is always a bone
+      links[0].weight = 1.0f;
+    }
+  }
+}
+
 TEST(CharacterSkin, KeptSkinPosesAsObjectByObjectPassAfterPass) {
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     testing::RandomCharacterBuilder random(seed);
@@ -60,10 +74,12 @@ TEST(CharacterSkin, KeptSkinPosesAsObjectByObjectPassAfterPass) {
     shape.maxLinks = 6;
     std::vector<CharacterObject> fast = random.ViewerObjects(shape);
     AddUnusualLinks(fast, random);
+    if (seed % 2 == 0) BindRigidly(fast, 40);
     std::vector<CharacterObject> slow = fast;
     ToolCharacter tool;
     random.ToolObjects(tool, shape, 2);
     AddUnusualLinks(tool.objects, random);
+    if (seed % 2 == 0) BindRigidly(tool.objects, 40);
     std::vector<ToolObject> toolSlow = tool.objects;
     CharacterSkin skin, toolSkin;
     const float frames[] = {0.0f, 3.0f, 3.5f, 17.25f, 2.0f, 90.0f};
@@ -203,6 +219,34 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
       exactJob.out = quickWay.data();
       skin::DeformRunAvx2(exactJob);
       EXPECT_TRUE(SameBits(slowWay, quickWay)) << "first product, links " << links;
+      if (links == 1) {
+        // Weights of exactly 1: the bone's spread matrix is applied as it is, which must round
+        // as summing 1 · matrix onto zero does; on matrices holding -0 (no exactFirstProduct)
+        // the flag alone must not take that way.
+        const std::vector<float> ones(weights.size(), 1.0f);
+        skin::RunJob unitJob = exactJob;
+        unitJob.weights = ones.data();
+        unitJob.exactFirstProduct = false;
+        unitJob.out = slowWay.data();
+        skin::DeformRunPortable(unitJob);
+        unitJob.exactFirstProduct = unitJob.unitWeights = true;
+        for (bool prefetch : {false, true}) {
+          std::fill(quickWay.begin(), quickWay.end(), MeshVertex{});
+          unitJob.prefetch = prefetch;
+          unitJob.out = quickWay.data();
+          skin::DeformRunAvx2(unitJob);
+          EXPECT_TRUE(SameBits(slowWay, quickWay)) << "unit weights, prefetch " << prefetch;
+        }
+        skin::RunJob signedJob = job;
+        signedJob.weights = ones.data();
+        signedJob.prefetch = false;
+        signedJob.unitWeights = true;
+        signedJob.out = slowWay.data();
+        skin::DeformRunPortable(signedJob);
+        signedJob.out = quickWay.data();
+        skin::DeformRunAvx2(signedJob);
+        EXPECT_TRUE(SameBits(slowWay, quickWay)) << "unit weights on matrices with -0";
+      }
     }
   }
 }
