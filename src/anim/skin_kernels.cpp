@@ -48,21 +48,43 @@ void PortableRigid(const RunJob& job) {
 
 #define TERVALO_AVX2 __attribute__((target("avx2")))
 
-// A vertex is one 8-lane register (x y z nx ny nz tu tv). With the rows spread, lane j < 3 of
-// x·row1 + y·row2 + z·row3 + row4 is the position's column j and lane 3 + j the normal's; the
-// translation's normal lanes are made -0, which leaves every sum as it was.
+// A vertex is one 8-lane register (x y z nx ny nz tu tv); the loops also load it shifted by
+// one float, (. x y z nx ny nz tu), so that x, y, z sit in the low half and nx, ny, nz in the high
+// half and in-half shuffles broadcast them (cross-half permutes would take the multiplier pipes'
+// time). With the rows spread, lane j < 3 of x·row1 + y·row2 + z·row3 + row4 is the position's
+// column j and lane 4 + j the normal's; the translation's normal lanes are made -0, which leaves
+// every sum as it was. One permute packs the lanes into the vertex, tu and tv as they were.
 // kNormalLanesSet: r4's normal lanes are -0 already (a sum of the spread row 4's -0 lanes
 // without the zero it would otherwise start from).
 template <bool kNormalLanesSet>
-TERVALO_AVX2 inline __m256 Apply(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m256 vertex) {
-  const __m256 t = kNormalLanesSet ? r4 : _mm256_blend_ps(r4, _mm256_set1_ps(-0.0f), 0x38);
-  const __m256 x = _mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7));
-  const __m256 y = _mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7));
-  const __m256 z = _mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7));
+TERVALO_AVX2 inline __m256 Apply(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m256 shifted,
+                                 __m256 vertex) {
+  const __m256 t = kNormalLanesSet ? r4 : _mm256_blend_ps(r4, _mm256_set1_ps(-0.0f), 0x70);
+  const __m256 x = _mm256_permutevar_ps(shifted, _mm256_setr_epi32(1, 1, 1, 1, 0, 0, 0, 0));
+  const __m256 y = _mm256_permutevar_ps(shifted, _mm256_setr_epi32(2, 2, 2, 2, 1, 1, 1, 1));
+  const __m256 z = _mm256_permutevar_ps(shifted, _mm256_setr_epi32(3, 3, 3, 3, 2, 2, 2, 2));
   __m256 sum = _mm256_add_ps(_mm256_mul_ps(x, r1), _mm256_mul_ps(y, r2));
   sum = _mm256_add_ps(sum, _mm256_mul_ps(z, r3));
   sum = _mm256_add_ps(sum, t);
-  return _mm256_blend_ps(sum, vertex, 0xC0);  // tu, tv as they were
+  const __m256 packed = _mm256_permutevar8x32_ps(sum, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 7));
+  return _mm256_blend_ps(packed, vertex, 0xC0);  // tu, tv as they were
+}
+
+// A vertex as Apply takes it, shifted and as it is.
+struct VertexLoad {
+  __m256 shifted;
+  __m256 vertex;
+};
+
+// Vertex v > 0 of in: shifted from the float before it, the previous vertex's tv.
+TERVALO_AVX2 inline VertexLoad LoadVertex(const float* in, std::size_t v) {
+  return {_mm256_loadu_ps(in + 8 * v - 1), _mm256_loadu_ps(in + 8 * v)};
+}
+
+// Vertex 0, whose float before may lie outside the array: moved into place instead.
+TERVALO_AVX2 inline VertexLoad LoadFirstVertex(const float* in) {
+  const __m256 vertex = _mm256_loadu_ps(in);
+  return {_mm256_permutevar8x32_ps(vertex, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)), vertex};
 }
 
 TERVALO_AVX2 inline void Store(float* out, __m256 value) { _mm256_storeu_ps(out, value); }
@@ -85,7 +107,8 @@ TERVALO_AVX2 inline void Ahead(const float* in, float* out, std::size_t v, std::
 // The blended spread matrix of one vertex's links.
 template <int kLinks, bool kExact>
 TERVALO_AVX2 inline __m256 SkinVertex(const SpreadMatrix* spread, const std::uint16_t* bones,
-                                      const float* weights, std::uint32_t links, __m256 vertex) {
+                                      const float* weights, std::uint32_t links,
+                                      VertexLoad vertex) {
   __m256 r1 = _mm256_setzero_ps(), r2 = r1, r3 = r1, r4 = r1;
   std::uint32_t k = 0;
   if (kExact) {
@@ -105,15 +128,16 @@ TERVALO_AVX2 inline __m256 SkinVertex(const SpreadMatrix* spread, const std::uin
     r3 = _mm256_add_ps(r3, _mm256_mul_ps(w, _mm256_load_ps(m.rows[2])));
     r4 = _mm256_add_ps(r4, _mm256_mul_ps(w, _mm256_load_ps(m.rows[3])));
   }
-  return Apply<kExact>(r1, r2, r3, r4, vertex);
+  return Apply<kExact>(r1, r2, r3, r4, vertex.shifted, vertex.vertex);
 }
 
 // For many links: the links summed as plain matrices (two registers, rows 1|2 and 3|4), spread
-// once afterwards; fewer operations than summing the spread rows from three links on.
+// once afterwards by copying each row into both halves; fewer operations than summing the
+// spread rows from three links on. The fourth column rides along into lanes Apply drops.
 template <int kLinks, bool kExact>
 TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std::uint16_t* bones,
                                              const float* weights, std::uint32_t links,
-                                             __m256 vertex) {
+                                             VertexLoad vertex) {
   __m256 upper = _mm256_setzero_ps(), lower = upper;
   std::uint32_t k = 0;
   if (kExact) {
@@ -129,12 +153,10 @@ TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std:
     upper = _mm256_add_ps(upper, _mm256_mul_ps(w, _mm256_loadu_ps(m)));
     lower = _mm256_add_ps(lower, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
   }
-  const __m256i first = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 0, 0);
-  const __m256i second = _mm256_setr_epi32(4, 5, 6, 4, 5, 6, 4, 4);
-  return Apply<false>(_mm256_permutevar8x32_ps(upper, first),
-                      _mm256_permutevar8x32_ps(upper, second),
-                      _mm256_permutevar8x32_ps(lower, first),
-                      _mm256_permutevar8x32_ps(lower, second), vertex);
+  return Apply<false>(_mm256_permute2f128_ps(upper, upper, 0x00),
+                      _mm256_permute2f128_ps(upper, upper, 0x11),
+                      _mm256_permute2f128_ps(lower, lower, 0x00),
+                      _mm256_permute2f128_ps(lower, lower, 0x11), vertex.shifted, vertex.vertex);
 }
 
 template <int kLinks, bool kPrefetch, bool kExact>
@@ -146,14 +168,18 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
+  Store(out, SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
+                                               LoadFirstVertex(in)));
+  bones += links;
+  weights += links;
   // Two vertices a step, their sums overlapping as in Avx2Loop (four measured no faster).
-  std::size_t v = 0;
+  std::size_t v = 1;
   for (; v + 2 <= count; v += 2) {
     Ahead<kPrefetch>(in, out, v, count);
     const __m256 a = SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
-                                                       _mm256_loadu_ps(in + 8 * v));
+                                                       LoadVertex(in, v));
     const __m256 b = SkinVertexCompact<kLinks, kExact>(matrices, bones + links, weights + links,
-                                                       links, _mm256_loadu_ps(in + 8 * v + 8));
+                                                       links, LoadVertex(in, v + 1));
     Store(out + 8 * v, a);
     Store(out + 8 * v + 8, b);
     bones += 2 * links;
@@ -161,7 +187,7 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   }
   if (v < count) {
     Store(out + 8 * v, SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
-                                                         _mm256_loadu_ps(in + 8 * v)));
+                                                         LoadVertex(in, v)));
   }
 }
 
@@ -176,8 +202,11 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
+  Store(out, SkinVertex<kLinks, kExact>(spread, bones, weights, links, LoadFirstVertex(in)));
+  bones += links;
+  weights += links;
   // Four vertices a step: their sums are independent and overlap in the pipelines.
-  std::size_t v = 0;
+  std::size_t v = 1;
   for (; v + 4 <= count; v += 4) {
     Ahead<kPrefetch>(in, out, v, count);
     Ahead<kPrefetch>(in, out, v + 2, count);
@@ -185,7 +214,7 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < 4; ++i) {
       skinned[i] = SkinVertex<kLinks, kExact>(spread, bones + i * links, weights + i * links,
-                                              links, _mm256_loadu_ps(in + 8 * (v + i)));
+                                              links, LoadVertex(in, v + i));
     }
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
@@ -194,7 +223,7 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   }
   for (; v < count; ++v) {
     Store(out + 8 * v,
-          SkinVertex<kLinks, kExact>(spread, bones, weights, links, _mm256_loadu_ps(in + 8 * v)));
+          SkinVertex<kLinks, kExact>(spread, bones, weights, links, LoadVertex(in, v)));
     bones += links;
     weights += links;
   }
@@ -208,16 +237,20 @@ TERVALO_AVX2 void Avx2Rigid(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
-  for (std::size_t v = 0; v < count; ++v) {
+  auto apply = [&](VertexLoad vertex) TERVALO_AVX2 {
+    return Apply<true>(r1, r2, r3, r4, vertex.shifted, vertex.vertex);
+  };
+  Store(out, apply(LoadFirstVertex(in)));
+  for (std::size_t v = 1; v < count; ++v) {
     if (v % 2 == 0) Ahead<kPrefetch>(in, out, v, count);
-    Store(out + 8 * v, Apply<true>(r1, r2, r3, r4, _mm256_loadu_ps(in + 8 * v)));
+    Store(out + 8 * v, apply(LoadVertex(in, v)));
   }
 }
 
-TERVALO_AVX2 inline __m256 UnitVertex(const SpreadMatrix& m, const float* vertex) {
+TERVALO_AVX2 inline __m256 UnitVertex(const SpreadMatrix& m, VertexLoad vertex) {
   return Apply<true>(_mm256_load_ps(m.rows[0]), _mm256_load_ps(m.rows[1]),
-                     _mm256_load_ps(m.rows[2]), _mm256_load_ps(m.rows[3]),
-                     _mm256_loadu_ps(vertex));
+                     _mm256_load_ps(m.rows[2]), _mm256_load_ps(m.rows[3]), vertex.shifted,
+                     vertex.vertex);
 }
 
 // One link of weight 1 on matrices that pass SpreadIsExact: the blended matrix is the bone's
@@ -229,19 +262,20 @@ TERVALO_AVX2 void Avx2UnitLoop(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
-  std::size_t v = 0;
+  Store(out, UnitVertex(spread[bones[0]], LoadFirstVertex(in)));
+  std::size_t v = 1;
   for (; v + 4 <= count; v += 4) {
     Ahead<kPrefetch>(in, out, v, count);
     Ahead<kPrefetch>(in, out, v + 2, count);
     __m256 skinned[4];
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < 4; ++i) {
-      skinned[i] = UnitVertex(spread[bones[v + i]], in + 8 * (v + i));
+      skinned[i] = UnitVertex(spread[bones[v + i]], LoadVertex(in, v + i));
     }
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
   }
-  for (; v < count; ++v) Store(out + 8 * v, UnitVertex(spread[bones[v]], in + 8 * v));
+  for (; v < count; ++v) Store(out + 8 * v, UnitVertex(spread[bones[v]], LoadVertex(in, v)));
 }
 
 template <bool kPrefetch, bool kExact>
@@ -284,8 +318,9 @@ bool HasAvx2() { return kHasAvx2; }
 
 bool SpreadIsExact(const SpreadMatrix& m) {
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < (r < 3 ? 6 : 3); ++c) {
-      const float e = m.rows[r][c];
+    for (int lane = 0; lane < (r < 3 ? 7 : 3); ++lane) {
+      if (lane == 3) continue;
+      const float e = m.rows[r][lane];
       std::uint32_t bits;
       std::memcpy(&bits, &e, sizeof bits);
       const float magnitude = e < 0 ? -e : e;
@@ -300,9 +335,9 @@ void Spread(SpreadMatrix& out, const Matrix4& m) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 3; ++c) {
       out.rows[r][c] = m.At(r, c);
-      out.rows[r][c + 3] = r < 3 ? m.At(r, c) : -0.0f;
+      out.rows[r][c + 4] = r < 3 ? m.At(r, c) : -0.0f;
     }
-    out.rows[r][6] = out.rows[r][7] = 0.0f;
+    out.rows[r][3] = out.rows[r][7] = 0.0f;
   }
 }
 

@@ -19,9 +19,9 @@ namespace tervalo::skin {
 // bones index matrices. For a rigid run (links = kRigid) every vertex takes *rigid.
 inline constexpr std::uint32_t kRigid = 0xFFFFFFFFu;
 
-// A skinning matrix spread for the AVX2 loops: rows 1 to 3 as (mi1 mi2 mi3 mi1 mi2 mi3 0 0), so
-// that one product serves the position and the normal, and row 4 as (m41 m42 m43 -0 -0 -0 0 0):
-// adding -0 to a normal leaves it as it is.
+// A skinning matrix spread for the AVX2 loops: rows 1 to 3 as (mi1 mi2 mi3 0 mi1 mi2 mi3 0), so
+// that one product serves the position (low half) and the normal (high half), and row 4 as
+// (m41 m42 m43 0 -0 -0 -0 0): adding -0 to a normal leaves it as it is.
 struct alignas(32) SpreadMatrix {
   float rows[4][8];
 };
