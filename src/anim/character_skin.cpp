@@ -125,7 +125,8 @@ struct SkinPass {
         SkinMatrix(skin.now_[j], objects[j]);
       }
     }
-    std::vector<skin::RunJob> jobs;
+    std::vector<skin::RunJob>& jobs = skin.jobs_;
+    jobs.clear();
     // Vertices far beyond the last-level cache come from memory on every pass.
     const bool prefetch = skin.vertexCount_ * sizeof(MeshVertex) > kPrefetchBytes;
     for (CharacterSkin::Mesh& mesh : skin.meshes_) {
@@ -174,7 +175,8 @@ struct SkinPass {
     // Pieces of about equal vertex count, a few per thread so that uneven speeds even out.
     // Every vertex is computed alone, so how the runs are cut changes no bit.
     const std::size_t piece = (skin.vertexCount_ + 4 * threads - 1) / (4 * threads);
-    std::vector<skin::RunJob> pieces;
+    std::vector<skin::RunJob>& pieces = skin.pieces_;
+    pieces.clear();
     for (const skin::RunJob& job : jobs) {
       const std::size_t stride = job.links == skin::kRigid ? 0 : job.links;
       for (std::size_t first = 0; first < job.count; first += piece) {

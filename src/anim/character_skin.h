@@ -68,6 +68,8 @@ class CharacterSkin {
   std::vector<std::uint8_t> usage_;  // per object: kUsedNow, kUsedBefore
   std::vector<Matrix4> now_;
   std::vector<Matrix4> before_;
+  std::vector<skin::RunJob> jobs_;  // the pass's runs, kept to spare an allocation per pass
+  std::vector<skin::RunJob> pieces_;
   std::size_t objectCount_ = 0;
   std::size_t vertexCount_ = 0;
 };

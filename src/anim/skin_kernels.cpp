@@ -168,16 +168,16 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   const float* in = &job.in[0].position.x;
   float* out = &job.out[0].position.x;
   const std::size_t count = job.count;
-  Store(out, SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
-                                               LoadFirstVertex(in)));
+  Store(out,
+        SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadFirstVertex(in)));
   bones += links;
   weights += links;
   // Two vertices a step, their sums overlapping as in Avx2Loop (four measured no faster).
   std::size_t v = 1;
   for (; v + 2 <= count; v += 2) {
     Ahead<kPrefetch>(in, out, v, count);
-    const __m256 a = SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
-                                                       LoadVertex(in, v));
+    const __m256 a =
+        SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v));
     const __m256 b = SkinVertexCompact<kLinks, kExact>(matrices, bones + links, weights + links,
                                                        links, LoadVertex(in, v + 1));
     Store(out + 8 * v, a);
@@ -186,8 +186,8 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
     weights += 2 * links;
   }
   if (v < count) {
-    Store(out + 8 * v, SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links,
-                                                         LoadVertex(in, v)));
+    Store(out + 8 * v,
+          SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v)));
   }
 }
 
@@ -213,8 +213,8 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
     __m256 skinned[4];
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < 4; ++i) {
-      skinned[i] = SkinVertex<kLinks, kExact>(spread, bones + i * links, weights + i * links,
-                                              links, LoadVertex(in, v + i));
+      skinned[i] = SkinVertex<kLinks, kExact>(spread, bones + i * links, weights + i * links, links,
+                                              LoadVertex(in, v + i));
     }
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
@@ -317,18 +317,23 @@ const bool kHasAvx2 = DetectAvx2();
 bool HasAvx2() { return kHasAvx2; }
 
 bool SpreadIsExact(const SpreadMatrix& m) {
+  // Without branches (the pass checks every palette matrix): magnitudes compare as their bit
+  // patterns, so one unsigned range test takes 2^-100 ... 2^100 and refuses -0, NaN and
+  // infinities.
+  constexpr std::uint32_t kLow = 27u << 23, kHigh = 227u << 23;  // 2^-100, 2^100
+  const auto fine = [](float e) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &e, sizeof bits);
+    return (bits == 0) | ((bits & 0x7FFFFFFFu) - kLow <= kHigh - kLow);
+  };
+  bool exact = true;
   for (int r = 0; r < 4; ++r) {
-    for (int lane = 0; lane < (r < 3 ? 7 : 3); ++lane) {
-      if (lane == 3) continue;
-      const float e = m.rows[r][lane];
-      std::uint32_t bits;
-      std::memcpy(&bits, &e, sizeof bits);
-      const float magnitude = e < 0 ? -e : e;
-      const bool plusZero = bits == 0;
-      if (!plusZero && !(magnitude >= 0x1p-100f && magnitude <= 0x1p100f)) return false;
+    for (int c = 0; c < 3; ++c) {
+      exact &= fine(m.rows[r][c]);
+      if (r < 3) exact &= fine(m.rows[r][c + 4]);
     }
   }
-  return true;
+  return exact;
 }
 
 void Spread(SpreadMatrix& out, const Matrix4& m) {

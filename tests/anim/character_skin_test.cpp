@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "anim/character_pose.h"
@@ -246,6 +247,46 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
         signedJob.out = quickWay.data();
         skin::DeformRunAvx2(signedJob);
         EXPECT_TRUE(SameBits(slowWay, quickWay)) << "unit weights on matrices with -0";
+      }
+    }
+  }
+}
+
+// The shortcut's condition on matrix elements, at its edges and in every lane the loops use; the
+// lanes they drop (the fourth and the eighth) do not count.
+TEST(SkinKernels, SpreadIsExactTakesFiniteElementsOfUsableSize) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float element;
+    bool exact;
+  } cases[] = {
+      {0.0f, true},
+      {-0.0f, false},
+      {0x1p-100f, true},
+      {-0x1p-100f, true},
+      {0x1.fffffep-101f, false},
+      {0x1p100f, true},
+      {0x1.000002p100f, false},
+      {-0x1p100f, true},
+      {1.0f, true},
+      {-3.5f, true},
+      {inf, false},
+      {-inf, false},
+      {std::numeric_limits<float>::quiet_NaN(), false},
+      {0x1p-149f, false},
+  };
+  for (const auto& c : cases) {
+    for (int r = 0; r < 4; ++r) {
+      for (int lane = 0; lane < 8; ++lane) {
+        skin::SpreadMatrix m;
+        Matrix4 unit;
+        skin::Spread(m, unit);
+        m.rows[r][lane] = c.element;
+        const bool used = lane < 3 || (r < 3 && lane >= 4 && lane < 7);
+        const bool normalTranslation = r == 3 && lane >= 4 && lane < 7;  // -0 as spread
+        if (normalTranslation) continue;
+        EXPECT_EQ(skin::SpreadIsExact(m), used ? c.exact : true)
+            << c.element << " in row " << r << " lane " << lane;
       }
     }
   }
