@@ -138,14 +138,9 @@ struct SkinPass {
       mesh.rigid = skin.now_[self];
       if (skin::HasAvx2()) {
         mesh.spread.resize(mesh.matrices.size() + 1);
-        for (std::size_t k = 0; k < mesh.matrices.size(); ++k) {
-          skin::Spread(mesh.spread[k], mesh.matrices[k]);
-        }
+        mesh.exactMatrices =
+            skin::SpreadAll(mesh.spread.data(), mesh.matrices.data(), mesh.matrices.size());
         skin::Spread(mesh.spread.back(), mesh.rigid);
-        mesh.exactMatrices = true;
-        for (std::size_t k = 0; k < mesh.matrices.size(); ++k) {
-          mesh.exactMatrices = mesh.exactMatrices && skin::SpreadIsExact(mesh.spread[k]);
-        }
       }
       Object& object = objects[self];
       object.deformedVertices.resize(mesh.vertexCount);

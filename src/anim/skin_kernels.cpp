@@ -300,6 +300,38 @@ TERVALO_AVX2 void Avx2Run(const RunJob& job) {
   Avx2Weighted<kPrefetch, false>(job);
 }
 
+// Spread and SpreadIsExact at once: rows copied into both halves, the dropped lanes zeroed,
+// row 4's normal lanes made -0; then the range test of SpreadIsExact on the used lanes, in
+// signed compares (magnitudes are below 2^31).
+TERVALO_AVX2 bool Avx2SpreadAll(SpreadMatrix* out, const Matrix4* matrices, std::size_t count) {
+  const __m256 translation = _mm256_setr_ps(0, 0, 0, 0, -0.0f, -0.0f, -0.0f, 0);
+  const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+  const __m256i low = _mm256_set1_epi32(27 << 23), high = _mm256_set1_epi32(227 << 23);
+  const __m256i unused = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);  // row 4's normal half
+  __m256i fine = _mm256_set1_epi32(-1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const __m256 upper = _mm256_loadu_ps(matrices[i].Data());
+    const __m256 lower = _mm256_loadu_ps(matrices[i].Data() + 8);
+    const __m256 rows[4] = {
+        _mm256_blend_ps(_mm256_permute2f128_ps(upper, upper, 0x00), _mm256_setzero_ps(), 0x88),
+        _mm256_blend_ps(_mm256_permute2f128_ps(upper, upper, 0x11), _mm256_setzero_ps(), 0x88),
+        _mm256_blend_ps(_mm256_permute2f128_ps(lower, lower, 0x00), _mm256_setzero_ps(), 0x88),
+        _mm256_blend_ps(_mm256_permute2f128_ps(lower, lower, 0x11), translation, 0xF8)};
+    for (int r = 0; r < 4; ++r) {
+      _mm256_store_ps(out[i].rows[r], rows[r]);
+      const __m256i bits = _mm256_castps_si256(rows[r]);
+      const __m256i m = _mm256_and_si256(bits, magnitude);
+      const __m256i outside =
+          _mm256_or_si256(_mm256_cmpgt_epi32(low, m), _mm256_cmpgt_epi32(m, high));
+      __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi32(bits, _mm256_setzero_si256()),
+                                   _mm256_andnot_si256(outside, _mm256_set1_epi32(-1)));
+      if (r == 3) ok = _mm256_or_si256(ok, unused);
+      fine = _mm256_and_si256(fine, ok);
+    }
+  }
+  return _mm256_movemask_ps(_mm256_castsi256_ps(fine)) == 0xFF;
+}
+
 #endif
 
 bool DetectAvx2() {
@@ -344,6 +376,18 @@ void Spread(SpreadMatrix& out, const Matrix4& m) {
     }
     out.rows[r][3] = out.rows[r][7] = 0.0f;
   }
+}
+
+bool SpreadAll(SpreadMatrix* out, const Matrix4* matrices, std::size_t count) {
+#if TERVALO_SKIN_X86
+  if (kHasAvx2) return Avx2SpreadAll(out, matrices, count);
+#endif
+  bool exact = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    Spread(out[i], matrices[i]);
+    exact = SpreadIsExact(out[i]) && exact;
+  }
+  return exact;
 }
 
 void DeformRunPortable(const RunJob& job) {

@@ -31,6 +31,9 @@ void Spread(SpreadMatrix& out, const Matrix4& m);
 // weight w that WeightIsExact accepts: no element is -0, NaN, infinite or so small that a
 // product could round to zero.
 bool SpreadIsExact(const SpreadMatrix& m);
+// Spreads matrices[0 … count) into out (count long) and tells whether every one SpreadIsExact;
+// with AVX2 the same bits in a few operations a matrix.
+bool SpreadAll(SpreadMatrix* out, const Matrix4* matrices, std::size_t count);
 // w is a finite float from 2^-20 up.
 inline bool WeightIsExact(float w) { return w >= 0x1p-20f && w <= 0x1p100f; }
 

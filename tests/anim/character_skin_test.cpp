@@ -253,7 +253,7 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
 }
 
 // The shortcut's condition on matrix elements, at its edges and in every lane the loops use; the
-// lanes they drop (the fourth and the eighth) do not count.
+// lanes they drop (the fourth and the eighth) and the fourth column do not count.
 TEST(SkinKernels, SpreadIsExactTakesFiniteElementsOfUsableSize) {
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
@@ -288,6 +288,22 @@ TEST(SkinKernels, SpreadIsExactTakesFiniteElementsOfUsableSize) {
         EXPECT_EQ(skin::SpreadIsExact(m), used ? c.exact : true)
             << c.element << " in row " << r << " lane " << lane;
       }
+    }
+    // SpreadAll: the same rows and the same answer, over three matrices of which one holds
+    // the element.
+    for (int e = 0; e < 16; ++e) {
+      Matrix4 matrices[3];
+      matrices[0].m42 = 2.5f;
+      matrices[1].Data()[e] = c.element;
+      skin::SpreadMatrix each[3], all[3];
+      bool exact = true;
+      for (int i = 0; i < 3; ++i) {
+        skin::Spread(each[i], matrices[i]);
+        exact = skin::SpreadIsExact(each[i]) && exact;
+      }
+      EXPECT_EQ(skin::SpreadAll(all, matrices, 3), exact) << c.element << " at " << e;
+      EXPECT_EQ(exact, e % 4 == 3 ? true : c.exact) << c.element << " at " << e;
+      EXPECT_EQ(std::memcmp(each, all, sizeof each), 0) << c.element << " at " << e;
     }
   }
 }
