@@ -131,9 +131,9 @@ TERVALO_AVX2 inline __m256 SkinVertex(const SpreadMatrix* spread, const std::uin
   return Apply<kExact>(r1, r2, r3, r4, vertex.shifted, vertex.vertex);
 }
 
-// For many links: the links summed as plain matrices (two registers, rows 1|2 and 3|4), spread
-// once afterwards by copying each row into both halves; fewer operations than summing the
-// spread rows from three links on. The fourth column rides along into lanes Apply drops.
+// From two links on: the links summed as plain matrices (two registers, rows 1|2 and 3|4),
+// spread once afterwards by copying each row into both halves (in-half moves, cheap); fewer
+// operations than summing the spread rows. The fourth column rides along into lanes Apply drops.
 template <int kLinks, bool kExact>
 TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std::uint16_t* bones,
                                              const float* weights, std::uint32_t links,
@@ -172,22 +172,27 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
         SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadFirstVertex(in)));
   bones += links;
   weights += links;
-  // Two vertices a step, their sums overlapping as in Avx2Loop (four measured no faster).
+  // Four vertices a step, their sums overlapping as in Avx2Loop.
   std::size_t v = 1;
-  for (; v + 2 <= count; v += 2) {
+  for (; v + 4 <= count; v += 4) {
     Ahead<kPrefetch>(in, out, v, count);
-    const __m256 a =
-        SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v));
-    const __m256 b = SkinVertexCompact<kLinks, kExact>(matrices, bones + links, weights + links,
-                                                       links, LoadVertex(in, v + 1));
-    Store(out + 8 * v, a);
-    Store(out + 8 * v + 8, b);
-    bones += 2 * links;
-    weights += 2 * links;
+    Ahead<kPrefetch>(in, out, v + 2, count);
+    __m256 skinned[4];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) {
+      skinned[i] = SkinVertexCompact<kLinks, kExact>(
+          matrices, bones + i * links, weights + i * links, links, LoadVertex(in, v + i));
+    }
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
+    bones += 4 * links;
+    weights += 4 * links;
   }
-  if (v < count) {
+  for (; v < count; ++v) {
     Store(out + 8 * v,
           SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v)));
+    bones += links;
+    weights += links;
   }
 }
 
@@ -282,7 +287,8 @@ template <bool kPrefetch, bool kExact>
 TERVALO_AVX2 void Avx2Weighted(const RunJob& job) {
   switch (job.links) {
     case 1: return Avx2Loop<1, kPrefetch, kExact>(job);
-    case 2: return Avx2Loop<2, kPrefetch, kExact>(job);
+    case 2:
+      return Avx2CompactLoop<2, kPrefetch, kExact>(job);
     case 3: return Avx2CompactLoop<3, kPrefetch, kExact>(job);
     case 4: return Avx2CompactLoop<4, kPrefetch, kExact>(job);
     default: return Avx2CompactLoop<-1, kPrefetch, kExact>(job);
