@@ -125,9 +125,9 @@ TEST(SkinKernels, EveryFormRoundsAsTheSumOfProducts) {
   for (Matrix4& m : matrices) {
     for (int e = 0; e < 16; ++e) m.Data()[e] = value(3.0f);
   }
-  // Odd, so that the two-vertex loops end on one vertex alone, and long enough for the
-  // prefetching loops to look ahead inside the run.
-  const std::size_t count = 301;
+  // The loops take the first vertex alone and then four a step: 1 + 4·75 + 2 ends them on a
+  // tail of two. Long enough for the prefetching loops to look ahead inside the run.
+  const std::size_t count = 303;
   std::vector<MeshVertex> in(count);
   for (MeshVertex& v : in) {
     v.position = {value(50.0f), value(50.0f), value(50.0f)};
