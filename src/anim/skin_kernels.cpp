@@ -153,10 +153,11 @@ TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std:
     upper = _mm256_add_ps(upper, _mm256_mul_ps(w, _mm256_loadu_ps(m)));
     lower = _mm256_add_ps(lower, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
   }
-  return Apply<false>(_mm256_permute2f128_ps(upper, upper, 0x00),
-                      _mm256_permute2f128_ps(upper, upper, 0x11),
-                      _mm256_permute2f128_ps(lower, lower, 0x00),
-                      _mm256_permute2f128_ps(lower, lower, 0x11), vertex.shifted, vertex.vertex);
+  // Row 4's normal half taken from -0s in the same move.
+  return Apply<true>(
+      _mm256_permute2f128_ps(upper, upper, 0x00), _mm256_permute2f128_ps(upper, upper, 0x11),
+      _mm256_permute2f128_ps(lower, lower, 0x00),
+      _mm256_permute2f128_ps(lower, _mm256_set1_ps(-0.0f), 0x21), vertex.shifted, vertex.vertex);
 }
 
 template <int kLinks, bool kPrefetch, bool kExact>
