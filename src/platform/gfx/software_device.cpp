@@ -154,21 +154,21 @@ static_assert(kMaxPlanes == kVertexClipPlanes);
 constexpr int kMaxPolygon = 3 + kMaxPlanes;
 
 // Drawing over several threads: a draw call of at least kMinThreadedTriangles solid triangles
-// is set up in chunks of triangles, binned into square tiles of kTileSize pixels (kSmallTileSize
-// where that would give fewer than kMinTilesPerThread tiles a thread), and each tile
-// is drawn by one thread with its triangles in submission order, so every pixel sees the same
-// sequence of writes as on one thread. Vertices go in chunks of kVertexChunk.
+// is set up in chunks of triangles, binned into bands of kBandRows rows across the whole
+// viewport, and each band is drawn by one thread with its triangles in submission order, so
+// every pixel sees the same sequence of writes as on one thread. Bands rather than square tiles:
+// a row of a triangle is never cut, so it is walked and shaded once and in whole groups of
+// pixels, and the binning is one range of bands a triangle. Vertices go in chunks of
+// kVertexChunk.
 constexpr std::uint32_t kMinThreadedTriangles = 32;
 constexpr std::uint32_t kTrianglesPerChunk = 128;
 constexpr std::uint32_t kVertexChunk = 256;
-constexpr int kTileSize = 64;
-constexpr int kSmallTileSize = 32;
-constexpr int kMinTilesPerThread = 16;
+constexpr int kBandRows = 32;
 // Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
 constexpr std::int64_t kMinThreadedClear = 48 * 1024;
 constexpr int kClearBand = 32;
 
-// The triangles one set-up chunk produced, and per tile the indices of those touching it.
+// The triangles one set-up chunk produced, and per band the indices of those touching it.
 struct PreparedChunk {
   std::vector<PreparedTriangle> triangles;  // the first `count` are valid
   std::size_t count = 0;
@@ -225,9 +225,9 @@ class SoftwareDevice final : public StateDevice {
   std::vector<RasterVertex> screen_;
   std::vector<std::uint32_t> codes_;
   std::vector<PreparedChunk> chunks_;
-  std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × tile count + tile]
-  std::vector<std::uint32_t> tileLoad_;           // triangles binned into each tile
-  std::vector<std::uint32_t> tileOrder_;          // tiles by falling load
+  std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × band count + band]
+  std::vector<std::uint32_t> bandLoad_;           // triangles binned into each band
+  std::vector<std::uint32_t> bandOrder_;          // bands by falling load
 };
 
 HRESULT SoftwareDevice::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags,
@@ -708,24 +708,17 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   const PixelState& st = raster_.state();
   const int left = st.clipLeft, top = st.clipTop;
   if (left >= st.clipRight || top >= st.clipBottom) return;
-  const auto tilesAlong = [](int pixels, int size) { return (pixels + size - 1) / size; };
-  const int tileSize =
-      tilesAlong(st.clipRight - left, kTileSize) * tilesAlong(st.clipBottom - top, kTileSize) <
-              kMinTilesPerThread * threads
-          ? kSmallTileSize
-          : kTileSize;
-  const int tilesX = tilesAlong(st.clipRight - left, tileSize);
-  const int tilesY = tilesAlong(st.clipBottom - top, tileSize);
-  const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
+  const std::size_t bandCount =
+      static_cast<std::size_t>((st.clipBottom - top + kBandRows - 1) / kBandRows);
   const std::uint32_t chunkCount = std::clamp<std::uint32_t>(
       triangleCount / kTrianglesPerChunk, 1, static_cast<std::uint32_t>(4 * threads));
   if (chunks_.size() < chunkCount) chunks_.resize(chunkCount);
-  if (bins_.size() < chunkCount * tileCount) bins_.resize(chunkCount * tileCount);
+  if (bins_.size() < chunkCount * bandCount) bins_.resize(chunkCount * bandCount);
 
   RunParallel(static_cast<int>(chunkCount), threads, [&](int chunk) {
     PreparedChunk& out = chunks_[static_cast<std::size_t>(chunk)];
-    std::vector<std::uint32_t>* bins = &bins_[static_cast<std::size_t>(chunk) * tileCount];
-    for (std::size_t t = 0; t < tileCount; ++t) bins[t].clear();
+    std::vector<std::uint32_t>* bins = &bins_[static_cast<std::size_t>(chunk) * bandCount];
+    for (std::size_t band = 0; band < bandCount; ++band) bins[band].clear();
     out.count = 0;
     const auto prepare = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                              const RasterVertex& flat) {
@@ -733,12 +726,9 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
       PreparedTriangle& p = out.triangles[out.count];
       if (!raster_.Prepare(a, b, c, flat, &p)) return;
       const auto index = static_cast<std::uint32_t>(out.count++);
-      const int tx0 = (p.minX - left) / tileSize, tx1 = (p.maxX - left) / tileSize;
-      const int ty0 = (p.minY - top) / tileSize, ty1 = (p.maxY - top) / tileSize;
-      for (int ty = ty0; ty <= ty1; ++ty) {
-        for (int tx = tx0; tx <= tx1; ++tx) {
-          bins[static_cast<std::size_t>(ty) * tilesX + tx].push_back(index);
-        }
+      const int last = (p.maxY - top) / kBandRows;
+      for (int band = (p.minY - top) / kBandRows; band <= last; ++band) {
+        bins[band].push_back(index);
       }
     };
     const std::uint64_t c = static_cast<std::uint64_t>(chunk);
@@ -751,33 +741,31 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
     }
   });
 
-  // The busiest tiles first (by triangle count), so that no thread starts a long tile when
+  // The busiest bands first (by triangle count), so that no thread starts a long band when
   // the others are nearly done.
-  tileOrder_.resize(tileCount);
-  tileLoad_.assign(tileCount, 0);
+  bandOrder_.resize(bandCount);
+  bandLoad_.assign(bandCount, 0);
   for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
-    for (std::size_t tile = 0; tile < tileCount; ++tile) {
-      tileLoad_[tile] += static_cast<std::uint32_t>(bins_[chunk * tileCount + tile].size());
+    for (std::size_t band = 0; band < bandCount; ++band) {
+      bandLoad_[band] += static_cast<std::uint32_t>(bins_[chunk * bandCount + band].size());
     }
   }
-  for (std::size_t tile = 0; tile < tileCount; ++tile) {
-    tileOrder_[tile] = static_cast<std::uint32_t>(tile);
+  for (std::size_t band = 0; band < bandCount; ++band) {
+    bandOrder_[band] = static_cast<std::uint32_t>(band);
   }
-  std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return tileLoad_[a] > tileLoad_[b]; });
-  std::size_t busyTiles = 0;
-  while (busyTiles < tileCount && tileLoad_[tileOrder_[busyTiles]] > 0) ++busyTiles;
+  std::stable_sort(bandOrder_.begin(), bandOrder_.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return bandLoad_[a] > bandLoad_[b]; });
+  std::size_t busyBands = 0;
+  while (busyBands < bandCount && bandLoad_[bandOrder_[busyBands]] > 0) ++busyBands;
 
-  RunParallel(static_cast<int>(busyTiles), threads, [&](int order) {
-    const std::uint32_t tile = tileOrder_[static_cast<std::size_t>(order)];
-    const int x = left + static_cast<int>(tile % static_cast<std::uint32_t>(tilesX)) * tileSize;
-    const int y = top + static_cast<int>(tile / static_cast<std::uint32_t>(tilesX)) * tileSize;
-    const int right = std::min(x + tileSize, st.clipRight);
-    const int bottom = std::min(y + tileSize, st.clipBottom);
+  RunParallel(static_cast<int>(busyBands), threads, [&](int order) {
+    const std::uint32_t band = bandOrder_[static_cast<std::size_t>(order)];
+    const int y = top + static_cast<int>(band) * kBandRows;
+    const int bottom = std::min(y + kBandRows, st.clipBottom);
     for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
       const PreparedChunk& in = chunks_[chunk];
-      for (const std::uint32_t index : bins_[chunk * tileCount + tile]) {
-        raster_.Draw(in.triangles[index], x, y, right, bottom);
+      for (const std::uint32_t index : bins_[chunk * bandCount + band]) {
+        raster_.Draw(in.triangles[index], left, y, st.clipRight, bottom);
       }
     }
   });

@@ -26,11 +26,16 @@ Ref<SoftwareSurface> SoftwareSurface::Make(PixelKind kind, int width, int height
   s->primary_ = primary;
   if (!primary) {
     // Rows padded to 4 bytes like a DIB; the extra 16 bytes let span loops read one pixel past
-    // the end without a branch.
+    // the end without a branch. Row 0 starts on a cache line: threads drawing side by side
+    // tiles (whose edges fall on multiples of 64 bytes in rows of such pitches) then never
+    // write into the same line.
+    constexpr std::size_t kLine = 64;
     s->pitch_ = (width * BytesPerPixel(kind) + 3) & ~3;
     s->pixels_.reset(new (std::nothrow)
-                         std::uint8_t[static_cast<std::size_t>(s->pitch_) * height + 16]());
+                         std::uint8_t[static_cast<std::size_t>(s->pitch_) * height + 16 + kLine]());
     if (!s->pixels_) return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(s->pixels_.get());
+    s->first_ = s->pixels_.get() + ((kLine - address % kLine) % kLine);
   }
   return s;
 }

@@ -64,10 +64,8 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   const DDSCAPS2& caps() const { return caps_; }
   bool primary() const { return primary_; }
   bool busy() const { return locked_ || dc_ != nullptr; }
-  std::uint8_t* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * pitch_; }
-  const std::uint8_t* Row(int y) const {
-    return pixels_.get() + static_cast<std::size_t>(y) * pitch_;
-  }
+  std::uint8_t* Row(int y) { return first_ + static_cast<std::size_t>(y) * pitch_; }
+  const std::uint8_t* Row(int y) const { return first_ + static_cast<std::size_t>(y) * pitch_; }
   SoftwareSurface* depth() const { return depth_.get(); }
   // Every change of the pixels bumps the version (texture caches compare it).
   void Touch() { ++version_; }
@@ -96,6 +94,7 @@ class SoftwareSurface final : public IDirectDrawSurface7 {
   bool primary_ = false;
   bool locked_ = false;
   std::unique_ptr<std::uint8_t[]> pixels_;
+  std::uint8_t* first_ = nullptr;  // row 0 inside pixels_, on a cache line boundary
   Ref<SoftwareSurface> depth_;
   Ref<IDirectDrawClipper> clipper_;
   // What the DC copies its rows from.

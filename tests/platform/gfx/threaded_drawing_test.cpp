@@ -1,6 +1,6 @@
-// Drawing on several threads: the target is cut into tiles, and each thread draws whole tiles
-// with their triangles in submission order. A dense scene (thousands of small triangles, large
-// ones crossing every tile edge, clipping at the near plane, blending whose result depends on
+// Drawing on several threads: the target is cut into bands of rows, and each thread draws whole
+// bands with their triangles in submission order. A dense scene (thousands of small triangles,
+// large ones crossing every band edge, clipping at the near plane, blending whose result depends on
 // the order, texture coordinates that wrap) must come out bit for bit as on one thread, for
 // each kind of span routine, and the eight-pixel routines as the four-pixel ones.
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 namespace tervalo {
 namespace {
 
-// Not multiples of the tile sizes, so the last column and row are narrow. Small targets get
-// small tiles; the large size has enough of the large ones.
+// Heights not multiples of the band height, so the last band is short; widths not multiples of
+// eight pixels, so spans end in part groups at the right edge.
 constexpr int kW = 333;
 constexpr int kH = 250;
 constexpr int kLargeW = 1100;
@@ -119,7 +119,7 @@ ArgbImage DrawDenseScene(const Case& c, int width = kW, int height = kH) {
            0);
   d->BeginScene();
   // Many small triangles, then a big sphere through the near plane whose inside shows
-  // (culling off), so large clipped triangles cross tile edges.
+  // (culling off), so large clipped triangles cross band edges.
   const Mesh small = Sphere(1.2f, -0.6f, 0.2f, 4.0f, 40, 80);
   const Mesh near = Sphere(2.0f, 1.2f, -0.5f, 1.2f, 8, 12);
   const auto draw = [&](const Mesh& mesh) {
