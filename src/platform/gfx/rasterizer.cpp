@@ -405,12 +405,16 @@ inline std::int64_t Snap(float v) {
          static_cast<std::int64_t>(kOffset);
 }
 
-// q = floor(a / b) and r = a - q · b (0 <= r < b) for b > 0, with inverse = 1 / b. The truncated
-// double estimate is off by at most one or two for the magnitudes here (|a| < 2^50), and the
-// integer correction makes it exact; cheaper than a 64-bit division.
+// q = floor(a / b) and r = a - q · b (0 <= r < b) for b > 0, with inverse = 1 / b. The double
+// estimate is off by at most one or two for the magnitudes here (|a| < 2^50), and the integer
+// correction makes it exact; cheaper than a 64-bit division. The offset makes the truncating
+// conversion a floor for quotients above -2^42, so that the correction is rarely needed and its
+// branches are predicted (truncation alone is one off for about every negative a).
 inline void FloorDivide(std::int64_t a, std::int64_t b, double inverse, std::int64_t* q,
                         std::int64_t* r) {
-  std::int64_t qq = static_cast<std::int64_t>(static_cast<double>(a) * inverse);
+  constexpr double kOffset = 4398046511104.0;  // 2^42
+  std::int64_t qq = static_cast<std::int64_t>(static_cast<double>(a) * inverse + kOffset) -
+                    static_cast<std::int64_t>(kOffset);
   std::int64_t rr = a - qq * b;
   while (rr < 0) {
     rr += b;
@@ -600,52 +604,34 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     const double invDet = 65536.0 / static_cast<double>(area);
     const double dx1 = px[1] - px[0], dy1 = py[1] - py[0];
     const double dx2 = px[2] - px[0], dy2 = py[2] - py[0];
-    // The attributes this triangle's span reads, gathered per vertex (all but z scaled by q).
-    int attrs[kAttrCount];
-    int count = 0;
-    attrs[count++] = kZ;
-    attrs[count++] = kQ;
-    if (all || textured) {
-      attrs[count++] = kU;
-      attrs[count++] = kV;
-    }
-    if (colors) {
-      attrs[count++] = kR;
-      attrs[count++] = kG;
-      attrs[count++] = kB;
-      if (all) attrs[count++] = kA;
-      if (all || specular) {
-        attrs[count++] = kSR;
-        attrs[count++] = kSG;
-        attrs[count++] = kSB;
-      }
-    }
-    double values[3][kAttrCount];
-    for (int i = 0; i < 3; ++i) {
-      const RasterVertex& s = *v[i];
-      const double q = s.q;
-      double* value = values[i];
-      value[kZ] = s.z;
-      value[kQ] = q;
-      value[kU] = s.u * q;
-      value[kV] = s.v * q;
-      value[kR] = s.color[0] * q;
-      value[kG] = s.color[1] * q;
-      value[kB] = s.color[2] * q;
-      value[kA] = s.color[3] * q;
-      value[kSR] = s.specular[0] * q;
-      value[kSG] = s.specular[1] * q;
-      value[kSB] = s.specular[2] * q;
-    }
-    for (int k = 0; k < count; ++k) {
-      const int at = attrs[k];
-      const double a0 = values[0][at];
-      const double da1 = values[1][at] - a0, da2 = values[2][at] - a0;
+    // One attribute's plane from its values at the three corners (all but z scaled by q).
+    const auto plane = [&](int at, double a0, double a1, double a2) {
+      const double da1 = a1 - a0, da2 = a2 - a0;
       const double ddx = (da1 * dy2 - da2 * dy1) * invDet;
       const double ddy = (da2 * dx1 - da1 * dx2) * invDet;
       t.dx[at] = static_cast<float>(ddx);
       t.dy[at] = static_cast<float>(ddy);
       t.base[at] = static_cast<float>(a0 - ddx * px[0] - ddy * py[0]);
+    };
+    const RasterVertex &s0 = *v[0], &s1 = *v[1], &s2 = *v[2];
+    const double q0 = s0.q, q1 = s1.q, q2 = s2.q;
+    // Only the attributes this triangle's span reads.
+    plane(kZ, s0.z, s1.z, s2.z);
+    plane(kQ, q0, q1, q2);
+    if (all || textured) {
+      plane(kU, s0.u * q0, s1.u * q1, s2.u * q2);
+      plane(kV, s0.v * q0, s1.v * q1, s2.v * q2);
+    }
+    if (colors) {
+      for (int ch = 0; ch < 3; ++ch) {
+        plane(kR + ch, s0.color[ch] * q0, s1.color[ch] * q1, s2.color[ch] * q2);
+      }
+      if (all) plane(kA, s0.color[3] * q0, s1.color[3] * q1, s2.color[3] * q2);
+      if (all || specular) {
+        for (int ch = 0; ch < 3; ++ch) {
+          plane(kSR + ch, s0.specular[ch] * q0, s1.specular[ch] * q1, s2.specular[ch] * q2);
+        }
+      }
     }
   }
   // Only flat shading reads the flat colours.
@@ -691,15 +677,70 @@ inline std::int64_t FloorDivideOnce(std::int64_t a, std::int64_t b) {
 // with the remainder kept exactly.
 struct EdgeWalk {
   std::int64_t quotient, remainder, rowQuotient, rowRemainder, divisor;
+  // Without a branch: whether the remainder carries is as good as random from row to row.
   void Step() {
     quotient += rowQuotient;
     remainder += rowRemainder;
-    if (remainder >= divisor) {
-      remainder -= divisor;
-      ++quotient;
-    }
+    const bool carry = remainder >= divisor;
+    quotient += carry ? 1 : 0;
+    remainder -= carry ? divisor : 0;
   }
 };
+
+// What the row loop needs besides the edges.
+struct RowWalk {
+  int y0, y1;
+  int drawLeft, drawRight;
+  std::int64_t width;
+  int colorBytes, depthBytes;
+};
+
+// The rows of a triangle with kLefts edges bounding them on the left and kRights on the right
+// (one or two each), so that the edges live in registers and no bound is walked in vain.
+template <int kLefts, int kRights>
+void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* leftIn,
+              const EdgeWalk* rightIn, const RowWalk& w, SpanRow row) {
+  EdgeWalk lefts[kLefts], rights[kRights];
+  for (int k = 0; k < kLefts; ++k) lefts[k] = leftIn[k];
+  for (int k = 0; k < kRights; ++k) rights[k] = rightIn[k];
+  const PixelState& st = job.state;
+  for (int y = w.y0; y <= w.y1; ++y) {
+    // The first n with e + stepX · n >= 0 on a left edge is ceil(-e / stepX) =
+    // -floor(e / stepX); the last n with e - |stepX| · n >= 0 on a right edge is
+    // floor(e / |stepX|).
+    std::int64_t l = -lefts[0].quotient;
+    if constexpr (kLefts > 1) l = std::max(l, -lefts[1].quotient);
+    l = std::max<std::int64_t>(l, 0);
+    std::int64_t r = rights[0].quotient;
+    if constexpr (kRights > 1) r = std::min(r, rights[1].quotient);
+    r = std::min(r, w.width);
+    if (l <= r) {
+      // The next rows' pixels and depths are fetched while this one is drawn: on a large
+      // target a row's cache lines are rarely in cache after a clear, and short rows defeat the
+      // hardware's own prefetcher.
+      if (job.prefetchRows && y + 2 <= w.y1) {
+        const std::ptrdiff_t px0 = t.minX + l, px1 = t.minX + r;
+        const std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y + 2) * st.colorPitch;
+        for (std::ptrdiff_t b = px0 * w.colorBytes & ~63; b <= px1 * w.colorBytes; b += 64) {
+          __builtin_prefetch(crow + b, 1);
+        }
+        if (w.depthBytes) {
+          const std::uint8_t* zrow = st.depth + static_cast<std::ptrdiff_t>(y + 2) * st.depthPitch;
+          for (std::ptrdiff_t b = px0 * w.depthBytes & ~63; b <= px1 * w.depthBytes; b += 64) {
+            __builtin_prefetch(zrow + b, 1);
+          }
+        }
+      }
+      row.y = y;
+      row.x0 = static_cast<int>(t.minX + l);
+      row.from = std::max(row.x0, w.drawLeft);
+      row.to = static_cast<int>(std::min<std::int64_t>(t.minX + r, w.drawRight)) + 1;
+      if (row.from < row.to) t.span(job, t.setup, row);
+    }
+    for (EdgeWalk& e : lefts) e.Step();
+    for (EdgeWalk& e : rights) e.Step();
+  }
+}
 
 }  // namespace
 
@@ -727,7 +768,8 @@ void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, i
     }
   }
   if (y0 > y1) return;
-  // Bounds that never bind stand in for the edges a side lacks.
+  // A triangle of positive area has one or two sloped edges on each side (the steps across of
+  // its three edges add up to zero); bounds that never bind stand in for any that are missing.
   constexpr std::int64_t kFar = std::int64_t{1} << 40;
   EdgeWalk leftEdges[2] = {{kFar, 0, 0, 0, 1}, {kFar, 0, 0, 0, 1}};
   EdgeWalk rightEdges[2] = {{kFar, 0, 0, 0, 1}, {kFar, 0, 0, 0, 1}};
@@ -744,49 +786,26 @@ void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, i
     FloorDivide(t.e[k] + t.stepY[k] * (y0 - t.minY), t.divisor[k], t.inverse[k], &walk->quotient,
                 &walk->remainder);
   }
-  const std::int64_t width = t.maxX - t.minX;
   const PixelState& st = job_.state;
-  const int ownLeft = std::max(left, st.clipLeft);
-  const int ownRight = std::min(right, st.clipRight);
-  const int colorBytes = BytesPerPixel(st.colorKind);
-  const int depthBytes = st.depth ? BytesPerPixel(st.depthKind) : 0;
+  RowWalk w;
+  w.y0 = y0;
+  w.y1 = y1;
+  w.drawLeft = drawLeft;
+  w.drawRight = drawRight;
+  w.width = t.maxX - t.minX;
+  w.colorBytes = BytesPerPixel(st.colorKind);
+  w.depthBytes = st.depth ? BytesPerPixel(st.depthKind) : 0;
   SpanRow row;
-  row.ownLeft = ownLeft;
-  row.ownRight = ownRight;
-  for (int y = y0; y <= y1; ++y) {
-    // The first n with e + stepX · n >= 0 on a left edge is ceil(-e / stepX) =
-    // -floor(e / stepX); the last n with e - |stepX| · n >= 0 on a right edge is
-    // floor(e / |stepX|).
-    const std::int64_t l =
-        std::max({std::int64_t{0}, -leftEdges[0].quotient, -leftEdges[1].quotient});
-    const std::int64_t r = std::min({width, rightEdges[0].quotient, rightEdges[1].quotient});
-    if (l <= r) {
-      // The next rows' pixels and depths are fetched while this one is drawn: on a large
-      // target a row's cache lines are rarely in cache after a clear, and short rows defeat the
-      // hardware's own prefetcher.
-      if (job_.prefetchRows && y + 2 <= y1) {
-        const std::ptrdiff_t px0 = t.minX + l, px1 = t.minX + r;
-        const std::uint8_t* crow = st.color + static_cast<std::ptrdiff_t>(y + 2) * st.colorPitch;
-        for (std::ptrdiff_t b = px0 * colorBytes & ~63; b <= px1 * colorBytes; b += 64) {
-          __builtin_prefetch(crow + b, 1);
-        }
-        if (depthBytes) {
-          const std::uint8_t* zrow = st.depth + static_cast<std::ptrdiff_t>(y + 2) * st.depthPitch;
-          for (std::ptrdiff_t b = px0 * depthBytes & ~63; b <= px1 * depthBytes; b += 64) {
-            __builtin_prefetch(zrow + b, 1);
-          }
-        }
-      }
-      row.y = y;
-      row.x0 = static_cast<int>(t.minX + l);
-      row.from = std::max(row.x0, drawLeft);
-      row.to = static_cast<int>(std::min<std::int64_t>(t.minX + r, drawRight)) + 1;
-      if (row.from < row.to) t.span(job_, t.setup, row);
-    }
-    leftEdges[0].Step();
-    leftEdges[1].Step();
-    rightEdges[0].Step();
-    rightEdges[1].Step();
+  row.ownLeft = std::max(left, st.clipLeft);
+  row.ownRight = std::min(right, st.clipRight);
+  if (lefts == 2 && rights == 1) {
+    WalkRows<2, 1>(job_, t, leftEdges, rightEdges, w, row);
+  } else if (lefts == 1 && rights == 2) {
+    WalkRows<1, 2>(job_, t, leftEdges, rightEdges, w, row);
+  } else if (lefts == 1 && rights == 1) {
+    WalkRows<1, 1>(job_, t, leftEdges, rightEdges, w, row);
+  } else {
+    WalkRows<2, 2>(job_, t, leftEdges, rightEdges, w, row);
   }
 }
 

@@ -155,7 +155,8 @@ constexpr int kMaxPolygon = 3 + kMaxPlanes;
 
 // Drawing over several threads: a draw call of at least kMinThreadedTriangles solid triangles
 // is set up in chunks of triangles, binned into bands of kBandRows rows across the whole
-// viewport, and each band is drawn by one thread with its triangles in submission order, so
+// viewport (kSmallBandRows where that gives fewer than kMinBandsPerThread bands a thread), and
+// each band is drawn by one thread with its triangles in submission order, so
 // every pixel sees the same sequence of writes as on one thread. Bands rather than square tiles:
 // a row of a triangle is never cut, so it is walked and shaded once and in whole groups of
 // pixels, and the binning is one range of bands a triangle. Vertices go in chunks of
@@ -164,6 +165,8 @@ constexpr std::uint32_t kMinThreadedTriangles = 32;
 constexpr std::uint32_t kTrianglesPerChunk = 128;
 constexpr std::uint32_t kVertexChunk = 256;
 constexpr int kBandRows = 32;
+constexpr int kSmallBandRows = 16;
+constexpr int kMinBandsPerThread = 4;
 // Clears of at least kMinThreadedClear pixels go over the threads in bands of kClearBand rows.
 constexpr std::int64_t kMinThreadedClear = 48 * 1024;
 constexpr int kClearBand = 32;
@@ -708,8 +711,11 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   const PixelState& st = raster_.state();
   const int left = st.clipLeft, top = st.clipTop;
   if (left >= st.clipRight || top >= st.clipBottom) return;
-  const std::size_t bandCount =
-      static_cast<std::size_t>((st.clipBottom - top + kBandRows - 1) / kBandRows);
+  const int height = st.clipBottom - top;
+  const int bandRows =
+      (height + kBandRows - 1) / kBandRows < kMinBandsPerThread * threads ? kSmallBandRows
+                                                                          : kBandRows;
+  const std::size_t bandCount = static_cast<std::size_t>((height + bandRows - 1) / bandRows);
   const std::uint32_t chunkCount = std::clamp<std::uint32_t>(
       triangleCount / kTrianglesPerChunk, 1, static_cast<std::uint32_t>(4 * threads));
   if (chunks_.size() < chunkCount) chunks_.resize(chunkCount);
@@ -726,8 +732,8 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
       PreparedTriangle& p = out.triangles[out.count];
       if (!raster_.Prepare(a, b, c, flat, &p)) return;
       const auto index = static_cast<std::uint32_t>(out.count++);
-      const int last = (p.maxY - top) / kBandRows;
-      for (int band = (p.minY - top) / kBandRows; band <= last; ++band) {
+      const int last = (p.maxY - top) / bandRows;
+      for (int band = (p.minY - top) / bandRows; band <= last; ++band) {
         bins[band].push_back(index);
       }
     };
@@ -760,8 +766,8 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
 
   RunParallel(static_cast<int>(busyBands), threads, [&](int order) {
     const std::uint32_t band = bandOrder_[static_cast<std::size_t>(order)];
-    const int y = top + static_cast<int>(band) * kBandRows;
-    const int bottom = std::min(y + kBandRows, st.clipBottom);
+    const int y = top + static_cast<int>(band) * bandRows;
+    const int bottom = std::min(y + bandRows, st.clipBottom);
     for (std::uint32_t chunk = 0; chunk < chunkCount; ++chunk) {
       const PreparedChunk& in = chunks_[chunk];
       for (const std::uint32_t index : bins_[chunk * bandCount + band]) {
