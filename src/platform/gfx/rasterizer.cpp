@@ -604,8 +604,9 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     const double invDet = 65536.0 / static_cast<double>(area);
     const double dx1 = px[1] - px[0], dy1 = py[1] - py[0];
     const double dx2 = px[2] - px[0], dy2 = py[2] - py[0];
-    // One attribute's plane from its values at the three corners (all but z scaled by q).
-    const auto plane = [&](int at, double a0, double a1, double a2) {
+    // One attribute's plane from its values at the three corners (all but z scaled by q);
+    // inline, as a call per attribute costs as much as its arithmetic.
+    const auto plane = [&](int at, double a0, double a1, double a2) __attribute__((always_inline)) {
       const double da1 = a1 - a0, da2 = a2 - a0;
       const double ddx = (da1 * dy2 - da2 * dy1) * invDet;
       const double ddy = (da2 * dx1 - da1 * dx2) * invDet;

@@ -712,9 +712,9 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
   const int left = st.clipLeft, top = st.clipTop;
   if (left >= st.clipRight || top >= st.clipBottom) return;
   const int height = st.clipBottom - top;
-  const int bandRows =
-      (height + kBandRows - 1) / kBandRows < kMinBandsPerThread * threads ? kSmallBandRows
-                                                                          : kBandRows;
+  const int bandRows = (height + kBandRows - 1) / kBandRows < kMinBandsPerThread * threads
+                           ? kSmallBandRows
+                           : kBandRows;
   const std::size_t bandCount = static_cast<std::size_t>((height + bandRows - 1) / bandRows);
   const std::uint32_t chunkCount = std::clamp<std::uint32_t>(
       triangleCount / kTrianglesPerChunk, 1, static_cast<std::uint32_t>(4 * threads));
