@@ -1,7 +1,7 @@
 // The vector span routines eight pixels at a time, for processors with AVX2 (chosen at run time
 // by PickVectorSpan). Every lane does the arithmetic of the four-pixel routines in
 // span_sse2.cpp, operation for operation and without fused multiply-adds, so the pixels are
-// the same bit for bit; the bilinear taps are gathered into registers instead of through the
+// the same bit for bit; the bilinear taps are loaded into registers instead of through the
 // stack. This file is compiled with -mavx2: it calls nothing inline from shared headers (their
 // out-of-line copies could stand in for everyone's), only its own internal functions.
 #include "platform/gfx/span_common.h"
@@ -69,28 +69,30 @@ inline __m256i PackChannels(__m256i r, __m256i g, __m256i b) {
 
 inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
 
-// The four bilinear taps of eight pixels (texel index of the top-left tap in each lane, 0 where
-// take is clear; those lanes read nothing and give 0). The two taps of a row lie side by side, so
-// each pair comes in one 64-bit read: four gathers of four pairs instead of four of eight texels.
-// The pairs are gathered for pixels 0, 1, 4, 5 and 2, 3, 6, 7, which puts every tap back in
-// pixel order when the halves are interleaved.
-inline void GatherTaps(const std::uint32_t* texels, int width, __m256i index, __m256i take,
-                       __m256i* c00, __m256i* c10, __m256i* c01, __m256i* c11) {
-  const __m256i order = _mm256_set_epi32(7, 6, 3, 2, 5, 4, 1, 0);
-  const __m256i i = _mm256_permutevar8x32_epi32(index, order);
-  const __m256i m = _mm256_permutevar8x32_epi32(take, order);
-  const __m128i iLo = _mm256_castsi256_si128(i), iHi = _mm256_extracti128_si256(i, 1);
-  const __m256i mLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(m));
-  const __m256i mHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(m, 1));
-  const auto* top = reinterpret_cast<const long long*>(texels);
-  const auto* bottom = reinterpret_cast<const long long*>(texels + width);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256 top0 = _mm256_castsi256_ps(_mm256_mask_i32gather_epi64(zero, top, iLo, mLo, 4));
-  const __m256 top1 = _mm256_castsi256_ps(_mm256_mask_i32gather_epi64(zero, top, iHi, mHi, 4));
-  const __m256 bottom0 =
-      _mm256_castsi256_ps(_mm256_mask_i32gather_epi64(zero, bottom, iLo, mLo, 4));
-  const __m256 bottom1 =
-      _mm256_castsi256_ps(_mm256_mask_i32gather_epi64(zero, bottom, iHi, mHi, 4));
+// The four bilinear taps of eight pixels, from the index of each lane's top-left tap (0 in the
+// lanes that take none: their taps are never drawn, and a texture with any lane inside has at
+// least two rows and two columns, so those reads stay inside it). The two taps of a row lie side
+// by side, so each pair comes in one 64-bit load: sixteen loads, cheaper than four gathers of
+// four pairs. The pairs go in for pixels 0, 1, 4, 5 and 2, 3, 6, 7, which puts every tap back
+// in pixel order when the halves are interleaved.
+inline void LoadTaps(const std::uint32_t* texels, int width, __m256i index, __m256i* c00,
+                     __m256i* c10, __m256i* c01, __m256i* c11) {
+  alignas(32) std::int32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  const std::uint32_t* bottom = texels + width;
+  auto pair = [](const std::uint32_t* p) {
+    long long v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+  };
+  const __m256 top0 = _mm256_castsi256_ps(_mm256_set_epi64x(
+      pair(texels + at[5]), pair(texels + at[4]), pair(texels + at[1]), pair(texels + at[0])));
+  const __m256 top1 = _mm256_castsi256_ps(_mm256_set_epi64x(
+      pair(texels + at[7]), pair(texels + at[6]), pair(texels + at[3]), pair(texels + at[2])));
+  const __m256 bottom0 = _mm256_castsi256_ps(_mm256_set_epi64x(
+      pair(bottom + at[5]), pair(bottom + at[4]), pair(bottom + at[1]), pair(bottom + at[0])));
+  const __m256 bottom1 = _mm256_castsi256_ps(_mm256_set_epi64x(
+      pair(bottom + at[7]), pair(bottom + at[6]), pair(bottom + at[3]), pair(bottom + at[2])));
   *c00 = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, _MM_SHUFFLE(2, 0, 2, 0)));
   *c10 = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, _MM_SHUFFLE(3, 1, 3, 1)));
   *c01 = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -249,7 +251,11 @@ void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& ro
         const __m256i index =
             _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iv, texWidth), iu), take);
         __m256i c00, c10, c01, c11;
-        GatherTaps(tex.texels, tex.width, index, take, &c00, &c10, &c01, &c11);
+        if (_mm256_testz_si256(take, take)) {
+          c00 = c10 = c01 = c11 = _mm256_setzero_si256();
+        } else {
+          LoadTaps(tex.texels, tex.width, index, &c00, &c10, &c01, &c11);
+        }
         const __m256i outside = _mm256_andnot_si256(inside, pass);
         if (!_mm256_testz_si256(outside, outside)) {
           alignas(32) std::int32_t ius[8], ivs[8], lanes[8];
