@@ -432,6 +432,10 @@ inline void FloorDivide(std::int64_t a, std::int64_t b, double inverse, std::int
 inline std::int64_t FloorDiv256(std::int64_t a) { return a >> 8; }
 inline std::int64_t CeilDiv256(std::int64_t a) { return -((-a) >> 8); }
 
+// Triangles narrower than this many pixels go to the packed routines where there are some: their
+// rows are too short to fill a group of eight on their own.
+constexpr std::int64_t kPackedWidth = 16;
+
 // Targets (with their depth buffers) from this size on are read a couple of rows ahead; smaller
 // ones stay in a core's cache from frame to frame.
 constexpr std::int64_t kMinPrefetchBytes = 1 << 20;
@@ -479,6 +483,7 @@ void Rasterizer::Begin(const PixelState& state) {
                     !st.alphaBlend && !st.alphaTest && StageIsModulate(st) &&
                     (!depth || (st.zFunc == kCmpLessEqual && st.depthWrite));
   job_.generic = !fast;
+  for (auto& bySpecular : job_.packed) bySpecular[0] = bySpecular[1] = nullptr;
   if (!fast) {
     for (auto& bySpecular : job_.spans) {
       bySpecular[0] = bySpecular[1] = &GenericSpan<false>;
@@ -497,6 +502,10 @@ void Rasterizer::Begin(const PixelState& state) {
                               : nullptr;
       if (!span) span = PickFast(texMode, st.gouraud, withSpecular, depthMode, target);
       job_.spans[linear][specular] = span;
+      if (target == kTargetXrgb) {
+        job_.packed[linear][specular] =
+            PickPackedSpan(texMode, st.gouraud, withSpecular, depthMode);
+      }
     }
   }
 }
@@ -659,6 +668,8 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     linear = st.texture.linearMag;
   }
   out->span = job_.spans[linear ? 1 : 0][specular ? 1 : 0];
+  out->packed =
+      maxX - minX < kPackedWidth ? job_.packed[linear ? 1 : 0][specular ? 1 : 0] : nullptr;
   out->minX = static_cast<int>(minX);
   out->minY = static_cast<int>(minY);
   out->maxX = static_cast<int>(maxX);
@@ -698,9 +709,10 @@ struct RowWalk {
 
 // The rows of a triangle with kLefts edges bounding them on the left and kRights on the right
 // (one or two each), so that the edges live in registers and no bound is walked in vain.
-template <int kLefts, int kRights>
+template <int kLefts, int kRights, bool kPacked>
 void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* leftIn,
               const EdgeWalk* rightIn, const RowWalk& w, SpanRow row) {
+  PixelLanes lanes;
   EdgeWalk lefts[kLefts], rights[kRights];
   for (int k = 0; k < kLefts; ++k) lefts[k] = leftIn[k];
   for (int k = 0; k < kRights; ++k) rights[k] = rightIn[k];
@@ -736,10 +748,44 @@ void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* l
       row.x0 = static_cast<int>(t.minX + l);
       row.from = std::max(row.x0, w.drawLeft);
       row.to = static_cast<int>(std::min<std::int64_t>(t.minX + r, w.drawRight)) + 1;
-      if (row.from < row.to) t.span(job, t.setup, row);
+      if constexpr (kPacked) {
+        for (int x = row.from; x < row.to; ++x) {
+          const int k = lanes.count++;
+          lanes.x[k] = x;
+          lanes.y[k] = y;
+          lanes.x0[k] = row.x0;
+          if (lanes.count == 8) {
+            t.packed(job, t.setup, lanes);
+            lanes.count = 0;
+          }
+        }
+      } else if (row.from < row.to) {
+        t.span(job, t.setup, row);
+      }
     }
     for (EdgeWalk& e : lefts) e.Step();
     for (EdgeWalk& e : rights) e.Step();
+  }
+  if constexpr (kPacked) {
+    if (lanes.count > 0) {
+      // The lanes past count are read as a whole vector but never drawn.
+      for (int k = lanes.count; k < 8; ++k) {
+        lanes.x[k] = lanes.x[0];
+        lanes.y[k] = lanes.y[0];
+        lanes.x0[k] = lanes.x0[0];
+      }
+      t.packed(job, t.setup, lanes);
+    }
+  }
+}
+
+template <int kLefts, int kRights>
+void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* leftIn,
+              const EdgeWalk* rightIn, const RowWalk& w, const SpanRow& row) {
+  if (t.packed) {
+    WalkRows<kLefts, kRights, true>(job, t, leftIn, rightIn, w, row);
+  } else {
+    WalkRows<kLefts, kRights, false>(job, t, leftIn, rightIn, w, row);
   }
 }
 

@@ -87,14 +87,26 @@ struct SpanRow {
   int ownLeft = 0, ownRight = 0;
 };
 
+// Up to eight pixels of one triangle from one or more of its rows, for a packed span routine:
+// pixel k is x[k] of row y[k], whose first covered pixel is x0[k] (its attributes are evaluated
+// from there, as a row's are, so a pixel comes out the same packed or in its row).
+struct PixelLanes {
+  int count = 0;
+  int x[8], y[8], x0[8];
+};
+
 struct RasterJob;
 using SpanFunction = void (*)(const RasterJob& job, const TriangleSetup& t, const SpanRow& row);
+using PackedSpanFunction = void (*)(const RasterJob& job, const TriangleSetup& t,
+                                    const PixelLanes& lanes);
 
 struct RasterJob {
   PixelState state;
   // Span routines by [linear sampling][specular]: the same for both filters when untextured;
   // triangles whose corners have no specular take the routine without it.
   SpanFunction spans[2][2] = {};
+  // The packed routines by the same index, for narrow triangles (null: none, rows only).
+  PackedSpanFunction packed[2][2] = {};
   // The generic routine reads every attribute; the fast ones only those they draw.
   bool generic = false;
   // Whether rows ahead are prefetched: for targets larger than a core's cache.
@@ -116,6 +128,9 @@ struct PreparedTriangle {
   double inverse[3];
   int minX, minY, maxX, maxY;
   SpanFunction span;
+  // Where not null the triangle is narrow and its pixels go to this routine eight at a time,
+  // whatever rows they are on.
+  PackedSpanFunction packed;
 };
 
 class Rasterizer {

@@ -99,6 +99,146 @@ inline void LoadTaps(const std::uint32_t* texels, int width, __m256i index, __m2
   *c11 = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The colour of eight pixels (0RGB) from their attributes' values at the row start and steps,
+// fi pixels on; pass marks the lanes that are drawn (the others may read nothing and give
+// anything). The packed and the row routines both shade through here, so their pixels agree.
+struct Planes8 {
+  __m256 z0, dz, q0, dq;
+  __m256 u0 = _mm256_setzero_ps(), du = u0, v0 = u0, dv = u0;
+  __m256 r0 = u0, dr = u0, g0 = u0, dg = u0, b0 = u0, db = u0;
+  __m256 sr0 = u0, dsr = u0, sg0 = u0, dsg = u0, sb0 = u0, dsb = u0;
+};
+
+template <int kTex, bool kGouraud, bool kSpec>
+inline __m256i Shade8(const Planes8& p, __m256 fi, __m256i pass, const TriangleSetup& t,
+                      const TextureView& tex) {
+  const __m256 q0 = p.q0, dq = p.dq, u0 = p.u0, du = p.du, v0 = p.v0, dv = p.dv;
+  const __m256 r0 = p.r0, dr = p.dr, g0 = p.g0, dg = p.dg, b0 = p.b0, db = p.db;
+  const __m256 sr0 = p.sr0, dsr = p.dsr, sg0 = p.sg0, dsg = p.dsg, sb0 = p.sb0, dsb = p.dsb;
+  const __m256i flatColor = _mm256_set1_epi32(static_cast<int>(t.flatColor & 0x00FFFFFFu));
+  const __m256i flatSpecular = _mm256_set1_epi32(static_cast<int>(t.flatSpecular & 0x00FFFFFFu));
+  const __m256 texW = _mm256_set1_ps(static_cast<float>(tex.width));
+  const __m256 texH = _mm256_set1_ps(static_cast<float>(tex.height));
+  const __m256i texWidth = _mm256_set1_epi32(tex.width);
+  const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q0, _mm256_mul_ps(dq, fi)));
+  __m256i color;
+  if constexpr (kGouraud) {
+    color = PackChannels(ToBytes(_mm256_mul_ps(_mm256_add_ps(r0, _mm256_mul_ps(dr, fi)), w)),
+                         ToBytes(_mm256_mul_ps(_mm256_add_ps(g0, _mm256_mul_ps(dg, fi)), w)),
+                         ToBytes(_mm256_mul_ps(_mm256_add_ps(b0, _mm256_mul_ps(db, fi)), w)));
+  } else {
+    color = flatColor;
+  }
+  __m256i lo, hi;
+  Unpack(color, &lo, &hi);
+  if constexpr (kTex != kNoTex) {
+    const __m256 u = _mm256_mul_ps(_mm256_add_ps(u0, _mm256_mul_ps(du, fi)), w);
+    const __m256 v = _mm256_mul_ps(_mm256_add_ps(v0, _mm256_mul_ps(dv, fi)), w);
+    if constexpr (kTex == kPointTex) {
+      const __m256i tx = FloorToInts(_mm256_mul_ps(u, texW));
+      const __m256i ty = FloorToInts(_mm256_mul_ps(v, texH));
+      // Inside: 0 <= tx < width and 0 <= ty < height, as unsigned compares.
+      const __m256i inside = _mm256_and_si256(
+          _mm256_cmpgt_epi32(texWidth, tx),
+          _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(tex.height), ty),
+                           _mm256_cmpgt_epi32(_mm256_or_si256(tx, ty), _mm256_set1_epi32(-1))));
+      const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, texWidth), tx);
+      __m256i texel = _mm256_mask_i32gather_epi32(
+          _mm256_setzero_si256(), reinterpret_cast<const int*>(tex.texels),
+          _mm256_and_si256(index, pass), _mm256_and_si256(pass, inside), 4);
+      const __m256i outside = _mm256_andnot_si256(inside, pass);
+      if (!_mm256_testz_si256(outside, outside)) {
+        alignas(32) std::int32_t txs[8], tys[8], out[8], lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(txs), tx);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tys), ty);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), texel);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), outside);
+        for (int k = 0; k < 8; ++k) {
+          if (lanes[k])
+            out[k] = static_cast<std::int32_t>(FetchTexelOutOfLine(tex, txs[k], tys[k]));
+        }
+        texel = _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
+      }
+      __m256i tlo, thi;
+      Unpack(texel, &tlo, &thi);
+      lo = Mul8x(tlo, lo);
+      hi = Mul8x(thi, hi);
+    } else {
+      const __m256 fu = _mm256_sub_ps(_mm256_mul_ps(u, texW), _mm256_set1_ps(0.5f));
+      const __m256 fv = _mm256_sub_ps(_mm256_mul_ps(v, texH), _mm256_set1_ps(0.5f));
+      const __m256i iu = FloorToInts(fu), iv = FloorToInts(fv);
+      const __m256i wu = Weights(_mm256_sub_ps(fu, _mm256_cvtepi32_ps(iu)));
+      const __m256i wv = Weights(_mm256_sub_ps(fv, _mm256_cvtepi32_ps(iv)));
+      // Inside: 0 <= iu < width - 1 and 0 <= iv < height - 1, where all four taps are texels.
+      const __m256i inside = _mm256_and_si256(
+          _mm256_cmpgt_epi32(_mm256_set1_epi32(tex.width - 1), iu),
+          _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(tex.height - 1), iv),
+                           _mm256_cmpgt_epi32(_mm256_or_si256(iu, iv), _mm256_set1_epi32(-1))));
+      const __m256i take = _mm256_and_si256(pass, inside);
+      const __m256i index =
+          _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iv, texWidth), iu), take);
+      __m256i c00, c10, c01, c11;
+      if (_mm256_testz_si256(take, take)) {
+        c00 = c10 = c01 = c11 = _mm256_setzero_si256();
+      } else {
+        LoadTaps(tex.texels, tex.width, index, &c00, &c10, &c01, &c11);
+      }
+      const __m256i outside = _mm256_andnot_si256(inside, pass);
+      if (!_mm256_testz_si256(outside, outside)) {
+        alignas(32) std::int32_t ius[8], ivs[8], lanes[8];
+        alignas(32) std::uint32_t t00[8], t10[8], t01[8], t11[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ius), iu);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ivs), iv);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), outside);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t00), c00);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t10), c10);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t01), c01);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t11), c11);
+        for (int k = 0; k < 8; ++k) {
+          if (!lanes[k]) continue;
+          t00[k] = FetchTexelOutOfLine(tex, ius[k], ivs[k]);
+          t10[k] = FetchTexelOutOfLine(tex, ius[k] + 1, ivs[k]);
+          t01[k] = FetchTexelOutOfLine(tex, ius[k], ivs[k] + 1);
+          t11[k] = FetchTexelOutOfLine(tex, ius[k] + 1, ivs[k] + 1);
+        }
+        c00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t00));
+        c10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t10));
+        c01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t01));
+        c11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t11));
+      }
+      __m256i wuLo, wuHi, wvLo, wvHi;
+      SpreadWeights(wu, &wuLo, &wuHi);
+      SpreadWeights(wv, &wvLo, &wvHi);
+      __m256i aLo, aHi, bLo, bHi, cLo, cHi, dLo, dHi;
+      Unpack(c00, &aLo, &aHi);
+      Unpack(c10, &bLo, &bHi);
+      Unpack(c01, &cLo, &cHi);
+      Unpack(c11, &dLo, &dHi);
+      const __m256i tlo = Lerp16(Lerp16(aLo, bLo, wuLo), Lerp16(cLo, dLo, wuLo), wvLo);
+      const __m256i thi = Lerp16(Lerp16(aHi, bHi, wuHi), Lerp16(cHi, dHi, wuHi), wvHi);
+      lo = Mul8x(tlo, lo);
+      hi = Mul8x(thi, hi);
+    }
+  }
+  if constexpr (kSpec) {
+    __m256i specularColor;
+    if constexpr (kGouraud) {
+      specularColor =
+          PackChannels(ToBytes(_mm256_mul_ps(_mm256_add_ps(sr0, _mm256_mul_ps(dsr, fi)), w)),
+                       ToBytes(_mm256_mul_ps(_mm256_add_ps(sg0, _mm256_mul_ps(dsg, fi)), w)),
+                       ToBytes(_mm256_mul_ps(_mm256_add_ps(sb0, _mm256_mul_ps(dsb, fi)), w)));
+    } else {
+      specularColor = flatSpecular;
+    }
+    __m256i slo, shi;
+    Unpack(specularColor, &slo, &shi);
+    lo = _mm256_min_epi16(_mm256_add_epi16(lo, slo), _mm256_set1_epi16(255));
+    hi = _mm256_min_epi16(_mm256_add_epi16(hi, shi), _mm256_set1_epi16(255));
+  }
+  const __m256i rgb = _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+  return rgb;
+}
+
 template <int kTex, bool kGouraud, bool kSpec, int kDepth>
 void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& row) {
   const PixelState& st = job.state;
@@ -108,38 +248,34 @@ void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& ro
   const float oy = static_cast<float>(y - t.originY);
   auto start = [&](int a) { return _mm256_set1_ps(t.base[a] + t.dx[a] * ox + t.dy[a] * oy); };
   auto step = [&](int a) { return _mm256_set1_ps(t.dx[a]); };
-  const __m256 z0 = start(kZ), dz = step(kZ), q0 = start(kQ), dq = step(kQ);
-  __m256 u0 = _mm256_setzero_ps(), du = u0, v0 = u0, dv = u0;
+  Planes8 planes;
+  planes.z0 = start(kZ);
+  planes.dz = step(kZ);
+  planes.q0 = start(kQ);
+  planes.dq = step(kQ);
   if constexpr (kTex != kNoTex) {
-    u0 = start(kU);
-    du = step(kU);
-    v0 = start(kV);
-    dv = step(kV);
+    planes.u0 = start(kU);
+    planes.du = step(kU);
+    planes.v0 = start(kV);
+    planes.dv = step(kV);
   }
-  __m256 r0 = _mm256_setzero_ps(), dr = r0, g0 = r0, dg = r0, b0 = r0, db = r0;
   if constexpr (kGouraud) {
-    r0 = start(kR);
-    dr = step(kR);
-    g0 = start(kG);
-    dg = step(kG);
-    b0 = start(kB);
-    db = step(kB);
+    planes.r0 = start(kR);
+    planes.dr = step(kR);
+    planes.g0 = start(kG);
+    planes.dg = step(kG);
+    planes.b0 = start(kB);
+    planes.db = step(kB);
   }
-  __m256 sr0 = _mm256_setzero_ps(), dsr = sr0, sg0 = sr0, dsg = sr0, sb0 = sr0, dsb = sr0;
   if constexpr (kSpec && kGouraud) {
-    sr0 = start(kSR);
-    dsr = step(kSR);
-    sg0 = start(kSG);
-    dsg = step(kSG);
-    sb0 = start(kSB);
-    dsb = step(kSB);
+    planes.sr0 = start(kSR);
+    planes.dsr = step(kSR);
+    planes.sg0 = start(kSG);
+    planes.dsg = step(kSG);
+    planes.sb0 = start(kSB);
+    planes.dsb = step(kSB);
   }
-  const __m256i flatColor = _mm256_set1_epi32(static_cast<int>(t.flatColor & 0x00FFFFFFu));
-  const __m256i flatSpecular = _mm256_set1_epi32(static_cast<int>(t.flatSpecular & 0x00FFFFFFu));
-  const __m256 texW = _mm256_set1_ps(static_cast<float>(tex.width));
-  const __m256 texH = _mm256_set1_ps(static_cast<float>(tex.height));
-  const __m256i texWidth = _mm256_set1_epi32(tex.width);
-
+  const __m256 z0 = planes.z0, dz = planes.dz;
   std::uint8_t* zrow =
       kDepth != kNoDepth ? st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch : nullptr;
   auto* crow =
@@ -193,123 +329,7 @@ void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& ro
       _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm256_castsi256_si128(packed));
     }
 
-    const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q0, _mm256_mul_ps(dq, fi)));
-    __m256i color;
-    if constexpr (kGouraud) {
-      color = PackChannels(ToBytes(_mm256_mul_ps(_mm256_add_ps(r0, _mm256_mul_ps(dr, fi)), w)),
-                           ToBytes(_mm256_mul_ps(_mm256_add_ps(g0, _mm256_mul_ps(dg, fi)), w)),
-                           ToBytes(_mm256_mul_ps(_mm256_add_ps(b0, _mm256_mul_ps(db, fi)), w)));
-    } else {
-      color = flatColor;
-    }
-    __m256i lo, hi;
-    Unpack(color, &lo, &hi);
-    if constexpr (kTex != kNoTex) {
-      const __m256 u = _mm256_mul_ps(_mm256_add_ps(u0, _mm256_mul_ps(du, fi)), w);
-      const __m256 v = _mm256_mul_ps(_mm256_add_ps(v0, _mm256_mul_ps(dv, fi)), w);
-      if constexpr (kTex == kPointTex) {
-        const __m256i tx = FloorToInts(_mm256_mul_ps(u, texW));
-        const __m256i ty = FloorToInts(_mm256_mul_ps(v, texH));
-        // Inside: 0 <= tx < width and 0 <= ty < height, as unsigned compares.
-        const __m256i inside = _mm256_and_si256(
-            _mm256_cmpgt_epi32(texWidth, tx),
-            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(tex.height), ty),
-                             _mm256_cmpgt_epi32(_mm256_or_si256(tx, ty), _mm256_set1_epi32(-1))));
-        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, texWidth), tx);
-        __m256i texel = _mm256_mask_i32gather_epi32(
-            _mm256_setzero_si256(), reinterpret_cast<const int*>(tex.texels),
-            _mm256_and_si256(index, pass), _mm256_and_si256(pass, inside), 4);
-        const __m256i outside = _mm256_andnot_si256(inside, pass);
-        if (!_mm256_testz_si256(outside, outside)) {
-          alignas(32) std::int32_t txs[8], tys[8], out[8], lanes[8];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(txs), tx);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(tys), ty);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(out), texel);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), outside);
-          for (int k = 0; k < 8; ++k) {
-            if (lanes[k])
-              out[k] = static_cast<std::int32_t>(FetchTexelOutOfLine(tex, txs[k], tys[k]));
-          }
-          texel = _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
-        }
-        __m256i tlo, thi;
-        Unpack(texel, &tlo, &thi);
-        lo = Mul8x(tlo, lo);
-        hi = Mul8x(thi, hi);
-      } else {
-        const __m256 fu = _mm256_sub_ps(_mm256_mul_ps(u, texW), _mm256_set1_ps(0.5f));
-        const __m256 fv = _mm256_sub_ps(_mm256_mul_ps(v, texH), _mm256_set1_ps(0.5f));
-        const __m256i iu = FloorToInts(fu), iv = FloorToInts(fv);
-        const __m256i wu = Weights(_mm256_sub_ps(fu, _mm256_cvtepi32_ps(iu)));
-        const __m256i wv = Weights(_mm256_sub_ps(fv, _mm256_cvtepi32_ps(iv)));
-        // Inside: 0 <= iu < width - 1 and 0 <= iv < height - 1, where all four taps are texels.
-        const __m256i inside = _mm256_and_si256(
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(tex.width - 1), iu),
-            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(tex.height - 1), iv),
-                             _mm256_cmpgt_epi32(_mm256_or_si256(iu, iv), _mm256_set1_epi32(-1))));
-        const __m256i take = _mm256_and_si256(pass, inside);
-        const __m256i index =
-            _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iv, texWidth), iu), take);
-        __m256i c00, c10, c01, c11;
-        if (_mm256_testz_si256(take, take)) {
-          c00 = c10 = c01 = c11 = _mm256_setzero_si256();
-        } else {
-          LoadTaps(tex.texels, tex.width, index, &c00, &c10, &c01, &c11);
-        }
-        const __m256i outside = _mm256_andnot_si256(inside, pass);
-        if (!_mm256_testz_si256(outside, outside)) {
-          alignas(32) std::int32_t ius[8], ivs[8], lanes[8];
-          alignas(32) std::uint32_t t00[8], t10[8], t01[8], t11[8];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(ius), iu);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(ivs), iv);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), outside);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(t00), c00);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(t10), c10);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(t01), c01);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(t11), c11);
-          for (int k = 0; k < 8; ++k) {
-            if (!lanes[k]) continue;
-            t00[k] = FetchTexelOutOfLine(tex, ius[k], ivs[k]);
-            t10[k] = FetchTexelOutOfLine(tex, ius[k] + 1, ivs[k]);
-            t01[k] = FetchTexelOutOfLine(tex, ius[k], ivs[k] + 1);
-            t11[k] = FetchTexelOutOfLine(tex, ius[k] + 1, ivs[k] + 1);
-          }
-          c00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t00));
-          c10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t10));
-          c01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t01));
-          c11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(t11));
-        }
-        __m256i wuLo, wuHi, wvLo, wvHi;
-        SpreadWeights(wu, &wuLo, &wuHi);
-        SpreadWeights(wv, &wvLo, &wvHi);
-        __m256i aLo, aHi, bLo, bHi, cLo, cHi, dLo, dHi;
-        Unpack(c00, &aLo, &aHi);
-        Unpack(c10, &bLo, &bHi);
-        Unpack(c01, &cLo, &cHi);
-        Unpack(c11, &dLo, &dHi);
-        const __m256i tlo = Lerp16(Lerp16(aLo, bLo, wuLo), Lerp16(cLo, dLo, wuLo), wvLo);
-        const __m256i thi = Lerp16(Lerp16(aHi, bHi, wuHi), Lerp16(cHi, dHi, wuHi), wvHi);
-        lo = Mul8x(tlo, lo);
-        hi = Mul8x(thi, hi);
-      }
-    }
-    if constexpr (kSpec) {
-      __m256i specularColor;
-      if constexpr (kGouraud) {
-        specularColor =
-            PackChannels(ToBytes(_mm256_mul_ps(_mm256_add_ps(sr0, _mm256_mul_ps(dsr, fi)), w)),
-                         ToBytes(_mm256_mul_ps(_mm256_add_ps(sg0, _mm256_mul_ps(dsg, fi)), w)),
-                         ToBytes(_mm256_mul_ps(_mm256_add_ps(sb0, _mm256_mul_ps(dsb, fi)), w)));
-      } else {
-        specularColor = flatSpecular;
-      }
-      __m256i slo, shi;
-      Unpack(specularColor, &slo, &shi);
-      lo = _mm256_min_epi16(_mm256_add_epi16(lo, slo), _mm256_set1_epi16(255));
-      hi = _mm256_min_epi16(_mm256_add_epi16(hi, shi), _mm256_set1_epi16(255));
-    }
-    const __m256i rgb =
-        _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+    const __m256i rgb = Shade8<kTex, kGouraud, kSpec>(planes, fi, pass, t, tex);
     __m256i* cv = reinterpret_cast<__m256i*>(cp);
     // A group where every lane passes needs no read of the target (a miss after a clear).
     _mm256_storeu_si256(cv, passMask == 0xFF ? rgb : Select(pass, rgb, _mm256_loadu_si256(cv)));
@@ -338,6 +358,130 @@ SpanFunction ByDepth(int depthMode) {
   }
 }
 
+// Pixels of one narrow triangle from several rows at once: a small triangle's rows are a pixel
+// or three, and a row routine would spend a whole group on each. Each lane evaluates its row's
+// start values as the row routine does (base + dx · ox + dy · oy, ox and oy its own) and goes on
+// fi pixels from there, and shades through Shade8, so every pixel is the row routine's. The
+// lanes are distinct pixels of one triangle, so their order does not matter.
+template <int kTex, bool kGouraud, bool kSpec, int kDepth>
+void PackedSpan8(const RasterJob& job, const TriangleSetup& t, const PixelLanes& lanes) {
+  const PixelState& st = job.state;
+  const TextureView& tex = st.texture;
+  const int count = lanes.count;
+  const __m256i xs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.x));
+  const __m256i ys = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.y));
+  const __m256i x0s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.x0));
+  const __m256 ox = _mm256_cvtepi32_ps(_mm256_sub_epi32(x0s, _mm256_set1_epi32(t.originX)));
+  const __m256 oy = _mm256_cvtepi32_ps(_mm256_sub_epi32(ys, _mm256_set1_epi32(t.originY)));
+  auto start = [&](int a) {
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_set1_ps(t.base[a]), _mm256_mul_ps(_mm256_set1_ps(t.dx[a]), ox)),
+        _mm256_mul_ps(_mm256_set1_ps(t.dy[a]), oy));
+  };
+  auto step = [&](int a) { return _mm256_set1_ps(t.dx[a]); };
+  Planes8 planes;
+  planes.z0 = start(kZ);
+  planes.dz = step(kZ);
+  planes.q0 = start(kQ);
+  planes.dq = step(kQ);
+  if constexpr (kTex != kNoTex) {
+    planes.u0 = start(kU);
+    planes.du = step(kU);
+    planes.v0 = start(kV);
+    planes.dv = step(kV);
+  }
+  if constexpr (kGouraud) {
+    planes.r0 = start(kR);
+    planes.dr = step(kR);
+    planes.g0 = start(kG);
+    planes.dg = step(kG);
+    planes.b0 = start(kB);
+    planes.db = step(kB);
+  }
+  if constexpr (kSpec && kGouraud) {
+    planes.sr0 = start(kSR);
+    planes.dsr = step(kSR);
+    planes.sg0 = start(kSG);
+    planes.dsg = step(kSG);
+    planes.sb0 = start(kSB);
+    planes.dsb = step(kSB);
+  }
+  const __m256 fi = _mm256_cvtepi32_ps(_mm256_sub_epi32(xs, x0s));
+  __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), LaneIndex());
+  if constexpr (kDepth != kNoDepth) {
+    constexpr int kDepthBytes = kDepth == kDepth16 ? 2 : 4;
+    std::uint8_t* depthAt[8] = {};
+    const __m256 z = _mm256_add_ps(planes.z0, _mm256_mul_ps(planes.dz, fi));
+    const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    __m256i newDepth;
+    if constexpr (kDepth == kDepth32) {
+      newDepth = _mm256_castps_si256(zc);
+    } else {
+      newDepth = _mm256_cvttps_epi32(
+          _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+    }
+    alignas(32) std::uint32_t old[8] = {};
+    for (int k = 0; k < count; ++k) {
+      depthAt[k] = st.depth + static_cast<std::ptrdiff_t>(lanes.y[k]) * st.depthPitch +
+                   static_cast<std::ptrdiff_t>(lanes.x[k]) * kDepthBytes;
+      if constexpr (kDepth == kDepth32) {
+        std::memcpy(&old[k], depthAt[k], 4);
+      } else {
+        std::uint16_t v;
+        std::memcpy(&v, depthAt[k], 2);
+        old[k] = v;
+      }
+    }
+    const __m256i oldDepth = _mm256_load_si256(reinterpret_cast<const __m256i*>(old));
+    pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(newDepth, oldDepth), pass);
+    const int passMask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (passMask == 0) return;
+    alignas(32) std::uint32_t depths[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(depths), newDepth);
+    for (int k = 0; k < count; ++k) {
+      if (!(passMask & (1 << k))) continue;
+      if constexpr (kDepth == kDepth32) {
+        std::memcpy(depthAt[k], &depths[k], 4);
+      } else {
+        const auto v = static_cast<std::uint16_t>(depths[k]);
+        std::memcpy(depthAt[k], &v, 2);
+      }
+    }
+  }
+  const int passMask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+  alignas(32) std::uint32_t rgb[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(rgb),
+                     Shade8<kTex, kGouraud, kSpec>(planes, fi, pass, t, tex));
+  for (int k = 0; k < count; ++k) {
+    if (!(passMask & (1 << k))) continue;
+    auto* row = reinterpret_cast<std::uint32_t*>(
+        st.color + static_cast<std::ptrdiff_t>(lanes.y[k]) * st.colorPitch);
+    row[lanes.x[k]] = rgb[k];
+  }
+}
+
+template <int kTex, bool kGouraud, bool kSpec>
+PackedSpanFunction PackedByDepth(int depthMode) {
+  switch (depthMode) {
+    case kDepth16:
+      return &PackedSpan8<kTex, kGouraud, kSpec, kDepth16>;
+    case kDepth32:
+      return &PackedSpan8<kTex, kGouraud, kSpec, kDepth32>;
+    default:
+      return &PackedSpan8<kTex, kGouraud, kSpec, kNoDepth>;
+  }
+}
+
+template <int kTex>
+PackedSpanFunction PackedByShading(bool gouraud, bool specular, int depthMode) {
+  if (gouraud) {
+    return specular ? PackedByDepth<kTex, true, true>(depthMode)
+                    : PackedByDepth<kTex, true, false>(depthMode);
+  }
+  return specular ? PackedByDepth<kTex, false, true>(depthMode)
+                  : PackedByDepth<kTex, false, false>(depthMode);
+}
+
 template <int kTex>
 SpanFunction ByShading(bool gouraud, bool specular, int depthMode) {
   if (gouraud) {
@@ -347,6 +491,17 @@ SpanFunction ByShading(bool gouraud, bool specular, int depthMode) {
 }
 
 }  // namespace
+
+PackedSpanFunction PickPackedSpanAvx2(int texMode, bool gouraud, bool specular, int depthMode) {
+  switch (texMode) {
+    case kPointTex:
+      return PackedByShading<kPointTex>(gouraud, specular, depthMode);
+    case kLinearTex:
+      return PackedByShading<kLinearTex>(gouraud, specular, depthMode);
+    default:
+      return PackedByShading<kNoTex>(gouraud, specular, depthMode);
+  }
+}
 
 SpanFunction PickVectorSpanAvx2(int texMode, bool gouraud, bool specular, int depthMode) {
   switch (texMode) {
@@ -365,6 +520,7 @@ SpanFunction PickVectorSpanAvx2(int texMode, bool gouraud, bool specular, int de
 
 namespace tervalo::gfx {
 SpanFunction PickVectorSpanAvx2(int, bool, bool, int) { return nullptr; }
+PackedSpanFunction PickPackedSpanAvx2(int, bool, bool, int) { return nullptr; }
 }  // namespace tervalo::gfx
 
 #endif

@@ -18,6 +18,11 @@ enum TargetMode { kTargetXrgb, kTarget565 };
 SpanFunction PickVectorSpan(int texMode, bool gouraud, bool specular, int depthMode);
 // The eight-pixel routine; null where the build has none. Call only on a processor with AVX2.
 SpanFunction PickVectorSpanAvx2(int texMode, bool gouraud, bool specular, int depthMode);
+// The routine for pixels of several rows at once, for the same targets and states as
+// PickVectorSpan; null where eight-pixel routines are not in use (the pixels are those of the
+// row routines, bit for bit).
+PackedSpanFunction PickPackedSpan(int texMode, bool gouraud, bool specular, int depthMode);
+PackedSpanFunction PickPackedSpanAvx2(int texMode, bool gouraud, bool specular, int depthMode);
 // Allows the eight-pixel routines (the default) or keeps to the four-pixel ones, for the draws
 // that follow (tests compare the two).
 void AllowWideSpans(bool allowed);

@@ -329,12 +329,17 @@ SpanFunction PickVectorSpan(int texMode, bool gouraud, bool specular, int depthM
   }
 }
 
+PackedSpanFunction PickPackedSpan(int texMode, bool gouraud, bool specular, int depthMode) {
+  return WideSpansAllowed() ? PickPackedSpanAvx2(texMode, gouraud, specular, depthMode) : nullptr;
+}
+
 }  // namespace tervalo::gfx
 
 #else
 
 namespace tervalo::gfx {
 SpanFunction PickVectorSpan(int, bool, bool, int) { return nullptr; }
+PackedSpanFunction PickPackedSpan(int, bool, bool, int) { return nullptr; }
 void AllowWideSpans(bool) {}
 }  // namespace tervalo::gfx
 
