@@ -53,20 +53,26 @@ void PortableRigid(const RunJob& job) {
 // half and in-half shuffles broadcast them (cross-half permutes would take the multiplier pipes'
 // time). With the rows spread, lane j < 3 of x·row1 + y·row2 + z·row3 + row4 is the position's
 // column j and lane 4 + j the normal's; the translation's normal lanes are made -0, which leaves
-// every sum as it was. One permute packs the lanes into the vertex, tu and tv as they were.
+// every sum as it was. Lanes 3 and 7 are of no use. Apply packs the lanes into the vertex with
+// one permute, tu and tv as they were; StoreLanes writes them without moving them.
 // kNormalLanesSet: r4's normal lanes are -0 already (a sum of the spread row 4's -0 lanes
 // without the zero it would otherwise start from).
 template <bool kNormalLanesSet>
-TERVALO_AVX2 inline __m256 Apply(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m256 shifted,
-                                 __m256 vertex) {
+TERVALO_AVX2 inline __m256 Lanes(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m256 shifted) {
   const __m256 t = kNormalLanesSet ? r4 : _mm256_blend_ps(r4, _mm256_set1_ps(-0.0f), 0x70);
   const __m256 x = _mm256_permutevar_ps(shifted, _mm256_setr_epi32(1, 1, 1, 1, 0, 0, 0, 0));
   const __m256 y = _mm256_permutevar_ps(shifted, _mm256_setr_epi32(2, 2, 2, 2, 1, 1, 1, 1));
   const __m256 z = _mm256_permutevar_ps(shifted, _mm256_setr_epi32(3, 3, 3, 3, 2, 2, 2, 2));
   __m256 sum = _mm256_add_ps(_mm256_mul_ps(x, r1), _mm256_mul_ps(y, r2));
   sum = _mm256_add_ps(sum, _mm256_mul_ps(z, r3));
-  sum = _mm256_add_ps(sum, t);
-  const __m256 packed = _mm256_permutevar8x32_ps(sum, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 7));
+  return _mm256_add_ps(sum, t);
+}
+
+template <bool kNormalLanesSet>
+TERVALO_AVX2 inline __m256 Apply(__m256 r1, __m256 r2, __m256 r3, __m256 r4, __m256 shifted,
+                                 __m256 vertex) {
+  const __m256 lanes = Lanes<kNormalLanesSet>(r1, r2, r3, r4, shifted);
+  const __m256 packed = _mm256_permutevar8x32_ps(lanes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 7));
   return _mm256_blend_ps(packed, vertex, 0xC0);  // tu, tv as they were
 }
 
@@ -88,6 +94,16 @@ TERVALO_AVX2 inline VertexLoad LoadFirstVertex(const float* in) {
 }
 
 TERVALO_AVX2 inline void Store(float* out, __m256 value) { _mm256_storeu_ps(out, value); }
+
+// Writes Lanes' result into vertex out: the position half, then the normal half over its
+// unused fourth lane, then tu and tv from the input over the normal half's. Three stores instead
+// of the permute and the blend, which the many-link loops, short of shuffle and multiplier
+// time, gain by (bench_anim: about a tenth at two and four links; the one-link loops lose).
+TERVALO_AVX2 inline void StoreLanes(float* out, const float* in, __m256 lanes) {
+  _mm_storeu_ps(out, _mm256_castps256_ps128(lanes));
+  _mm_storeu_ps(out + 3, _mm256_extractf128_ps(lanes, 1));
+  std::memcpy(out + 6, in + 6, 2 * sizeof(float));
+}
 
 // Vertices a prefetching loop looks ahead: far enough (4 KiB of input) to cover the memory's
 // latency at the loops' pace, near enough that the lines are still cached when reached.
@@ -133,7 +149,8 @@ TERVALO_AVX2 inline __m256 SkinVertex(const SpreadMatrix* spread, const std::uin
 
 // From two links on: the links summed as plain matrices (two registers, rows 1|2 and 3|4),
 // spread once afterwards by copying each row into both halves (in-half moves, cheap); fewer
-// operations than summing the spread rows. The fourth column rides along into lanes Apply drops.
+// operations than summing the spread rows. The fourth column rides along into the unused lanes;
+// the result is Lanes', for StoreLanes.
 template <int kLinks, bool kExact>
 TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std::uint16_t* bones,
                                              const float* weights, std::uint32_t links,
@@ -154,10 +171,10 @@ TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std:
     lower = _mm256_add_ps(lower, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
   }
   // Row 4's normal half taken from -0s in the same move.
-  return Apply<true>(
-      _mm256_permute2f128_ps(upper, upper, 0x00), _mm256_permute2f128_ps(upper, upper, 0x11),
-      _mm256_permute2f128_ps(lower, lower, 0x00),
-      _mm256_permute2f128_ps(lower, _mm256_set1_ps(-0.0f), 0x21), vertex.shifted, vertex.vertex);
+  return Lanes<true>(_mm256_permute2f128_ps(upper, upper, 0x00),
+                     _mm256_permute2f128_ps(upper, upper, 0x11),
+                     _mm256_permute2f128_ps(lower, lower, 0x00),
+                     _mm256_permute2f128_ps(lower, _mm256_set1_ps(-0.0f), 0x21), vertex.shifted);
 }
 
 template <int kLinks, bool kPrefetch, bool kExact>
@@ -166,11 +183,12 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
   const std::uint16_t* bones = job.bones;
   const float* weights = job.weights;
   const Matrix4* matrices = job.matrices;
-  const float* in = &job.in[0].position.x;
-  float* out = &job.out[0].position.x;
+  const float* in = reinterpret_cast<const float*>(job.in);
+  float* out = reinterpret_cast<float*>(job.out);
   const std::size_t count = job.count;
-  Store(out,
-        SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadFirstVertex(in)));
+  StoreLanes(
+      out, in,
+      SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadFirstVertex(in)));
   bones += links;
   weights += links;
   // Four vertices a step, their sums overlapping as in Avx2Loop.
@@ -185,13 +203,14 @@ TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
           matrices, bones + i * links, weights + i * links, links, LoadVertex(in, v + i));
     }
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
+    for (std::size_t i = 0; i < 4; ++i) StoreLanes(out + 8 * (v + i), in + 8 * (v + i), skinned[i]);
     bones += 4 * links;
     weights += 4 * links;
   }
   for (; v < count; ++v) {
-    Store(out + 8 * v,
-          SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v)));
+    StoreLanes(
+        out + 8 * v, in + 8 * v,
+        SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v)));
     bones += links;
     weights += links;
   }
@@ -205,8 +224,8 @@ TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
   const std::uint16_t* bones = job.bones;
   const float* weights = job.weights;
   const SpreadMatrix* spread = job.spread;
-  const float* in = &job.in[0].position.x;
-  float* out = &job.out[0].position.x;
+  const float* in = reinterpret_cast<const float*>(job.in);
+  float* out = reinterpret_cast<float*>(job.out);
   const std::size_t count = job.count;
   Store(out, SkinVertex<kLinks, kExact>(spread, bones, weights, links, LoadFirstVertex(in)));
   bones += links;
@@ -240,8 +259,8 @@ TERVALO_AVX2 void Avx2Rigid(const RunJob& job) {
   const SpreadMatrix& m = *job.spreadRigid;
   const __m256 r1 = _mm256_load_ps(m.rows[0]), r2 = _mm256_load_ps(m.rows[1]);
   const __m256 r3 = _mm256_load_ps(m.rows[2]), r4 = _mm256_load_ps(m.rows[3]);
-  const float* in = &job.in[0].position.x;
-  float* out = &job.out[0].position.x;
+  const float* in = reinterpret_cast<const float*>(job.in);
+  float* out = reinterpret_cast<float*>(job.out);
   const std::size_t count = job.count;
   auto apply = [&](VertexLoad vertex) TERVALO_AVX2 {
     return Apply<true>(r1, r2, r3, r4, vertex.shifted, vertex.vertex);
@@ -265,8 +284,8 @@ template <bool kPrefetch>
 TERVALO_AVX2 void Avx2UnitLoop(const RunJob& job) {
   const std::uint16_t* bones = job.bones;
   const SpreadMatrix* spread = job.spread;
-  const float* in = &job.in[0].position.x;
-  float* out = &job.out[0].position.x;
+  const float* in = reinterpret_cast<const float*>(job.in);
+  float* out = reinterpret_cast<float*>(job.out);
   const std::size_t count = job.count;
   Store(out, UnitVertex(spread[bones[0]], LoadFirstVertex(in)));
   std::size_t v = 1;
