@@ -79,8 +79,18 @@ class SceneReader {
         ++depth;
       } else if (token == AseToken::kCloseBrace) {
         --depth;
-      } else if (HRESULT hr = handle(token); hr != S_OK) {
-        return hr;
+      } else {
+        const std::string_view word = keyword_;
+        if (HRESULT hr = handle(token); hr != S_OK) return hr;
+        // The records of a list repeat one keyword: while the next word is that keyword again it
+        // goes to the same handler without being looked up. A handler may have read further
+        // words of its own, so the keyword is the one it was called for.
+        if (token != AseToken::kUnknown && depth != 0) {
+          while (stream_.ReadWordIfSame(word, &keyword_)) {
+            keywordAt_ = keyword_.data();
+            if (HRESULT hr = handle(token); hr != S_OK) return hr;
+          }
+        }
       }
     } while (depth != 0);
     return S_OK;
@@ -93,9 +103,10 @@ class SceneReader {
   // The line of the last word NextToken read (1 before any).
   int KeywordLine() const { return keywordAt_ == nullptr ? 1 : stream_.LineAt(keywordAt_); }
   HRESULT Word(std::string_view* word);
-  HRESULT Int(std::int32_t* value);
-  HRESULT Float(float* value);
-  HRESULT Vector(Vector3* v);
+  // Inlined into every record's reader, so that each call site's branches are predicted apart.
+  [[gnu::always_inline]] HRESULT Int(std::int32_t* value);
+  [[gnu::always_inline]] HRESULT Float(float* value);
+  [[gnu::always_inline]] HRESULT Vector(Vector3* v);
   // Values that are read and not used: one that is not a number is left for the word reader.
   HRESULT SkipFloats(int n);
   // A count: not negative, at most maximum, and within what the text can fill.
@@ -144,7 +155,7 @@ HRESULT SceneReader::NextToken(AseToken* token, bool onlyMarked) {
 
 HRESULT SceneReader::Word(std::string_view* word) { return stream_.ReadWord(word) ? S_OK : E_FAIL; }
 
-HRESULT SceneReader::Int(std::int32_t* value) {
+inline HRESULT SceneReader::Int(std::int32_t* value) {
   switch (stream_.ReadInt(value)) {
     case Status::kOk:
       return S_OK;
@@ -158,7 +169,7 @@ HRESULT SceneReader::Int(std::int32_t* value) {
   return Refuse("the number is out of range");
 }
 
-HRESULT SceneReader::Float(float* value) {
+inline HRESULT SceneReader::Float(float* value) {
   switch (stream_.ReadFloat(value)) {
     case Status::kOk:
       // Matrices, vertices, weights and keys: nothing that is not finite can be drawn.
@@ -172,7 +183,7 @@ HRESULT SceneReader::Float(float* value) {
   return Refuse("a number was expected");
 }
 
-HRESULT SceneReader::Vector(Vector3* v) {
+inline HRESULT SceneReader::Vector(Vector3* v) {
   Vector3 read;
   if (HRESULT hr = Float(&read.x); hr != S_OK) return hr;
   if (HRESULT hr = Float(&read.y); hr != S_OK) return hr;
@@ -625,8 +636,11 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
     if (token != AseToken::kMeshVertexNormal) continue;
     std::string_view words[4];
     float values[4];
-    for (int k = 0; k < 4; ++k) {
-      if (!stream_.ReadWordAsFloat(&words[k], &values[k])) return E_FAIL;
+    if (!stream_.ReadWordAsFloat(&words[0], &values[0]) ||
+        !stream_.ReadWordAsFloat(&words[1], &values[1]) ||
+        !stream_.ReadWordAsFloat(&words[2], &values[2]) ||
+        !stream_.ReadWordAsFloat(&words[3], &values[3])) {
+      return E_FAIL;
     }
     // The index is a word converted to float and truncated toward zero.
     const double index = std::trunc(static_cast<double>(values[0]));

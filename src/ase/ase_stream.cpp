@@ -58,31 +58,6 @@ const char* ParseGeneralPrefix(const char* p, const char* end, double* out) {
 
 }  // namespace ase_numbers
 
-bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
-  SkipWhitespace();
-  if (p_ == end_) return false;
-  const char* start = p_;
-  // A number holds no whitespace, so its prefix never runs past the word.
-  const char* next = nullptr;
-  bool read = false;
-#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // A short decimal converted in single precision: a quotient of two floats rounded first to
-  // double and then to float is the quotient rounded to float once, since a double holds more
-  // than twice a float's bits and two more, so this gives atof's result in fewer cycles.
-  read = end_ - start >= 24 && ase_numbers::ParseShortDecimal(start, value, &next);
-#endif
-  if (!read) {
-    double wide = 0.0;
-    next = ase_numbers::ParseDecimalPrefix(start, end_, &wide);
-    *value = next == start ? 0.0f : static_cast<float>(wide);
-  }
-  const char* p = next == start ? start + 1 : next;
-  while (p < end_ && !IsWhitespace(*p)) ++p;
-  p_ = p;
-  *word = std::string_view(start, static_cast<std::size_t>(p - start));
-  return true;
-}
-
 std::string_view AseStream::ReadLine() {
   static constexpr std::string_view kEof = "EOF";
   const std::size_t left = static_cast<std::size_t>(end_ - p_);

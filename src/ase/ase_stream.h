@@ -53,14 +53,45 @@ class AseStream {
     }
   }
 
+  // When the next word is exactly word, reads it into *read and returns true; otherwise false,
+  // with only the whitespace before that word consumed. word must be a word read before from
+  // this text (it lies before the current position).
+  bool ReadWordIfSame(std::string_view word, std::string_view* read) {
+    SkipWhitespace();
+    const std::size_t n = word.size();
+    // The byte after the word must be there and be whitespace; at the very end of the text the
+    // general reader decides.
+    if (static_cast<std::size_t>(end_ - p_) <= n || !IsWhitespace(p_[n])) return false;
+#if defined(__SSE2__)
+    // word lies before p_, so the 32 bytes from either are inside the text when they are from p_.
+    if (n <= 32 && end_ - p_ >= 32) {
+      const auto same = [](const char* a, const char* b) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))));
+      };
+      const std::uint64_t differ =
+          ~(same(p_, word.data()) | (same(p_ + 16, word.data() + 16) << 16)) & 0xFFFFFFFFull;
+      if ((differ & ((std::uint64_t{1} << n) - 1)) != 0) return false;
+    } else if (std::memcmp(p_, word.data(), n) != 0) {
+      return false;
+    }
+#else
+    if (std::memcmp(p_, word.data(), n) != 0) return false;
+#endif
+    *read = std::string_view(p_, n);
+    p_ += n;
+    return true;
+  }
+
   // ReadWord, and AseWordToFloat of the word in one pass.
-  bool ReadWordAsFloat(std::string_view* word, float* value);
+  [[gnu::always_inline]] bool ReadWordAsFloat(std::string_view* word, float* value);
 
   // An optionally signed decimal integer after whitespace (the digits only; what follows stays).
-  NumberStatus ReadInt(std::int32_t* value);
+  [[gnu::always_inline]] NumberStatus ReadInt(std::int32_t* value);
   // A float after whitespace: sign, digits, optional fraction and exponent, or inf / nan; the
   // longest such prefix is taken and converted with single-precision rounding.
-  NumberStatus ReadFloat(float* value);
+  [[gnu::always_inline]] NumberStatus ReadFloat(float* value);
 
   // The rest of the current line, without its line end, from the current position (usually just
   // after the last word, so it begins with a blank). A line ends at LF; one CR before the LF is
@@ -79,6 +110,8 @@ class AseStream {
   // asked for, onwards from the position asked for last, so asking in text order costs one pass.
   int LineAt(const char* at) const;
   std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
+  // One past the last byte of the text.
+  const char* TextEnd() const { return end_; }
 
   static bool IsWhitespace(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -235,6 +268,31 @@ inline AseStream::NumberStatus AseStream::ReadFloat(float* value) {
   if (next == p_) return NumberStatus::kNotANumber;
   p_ = next;
   return NumberStatus::kOk;
+}
+
+inline bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
+  SkipWhitespace();
+  if (p_ == end_) return false;
+  const char* start = p_;
+  // A number holds no whitespace, so its prefix never runs past the word.
+  const char* next = nullptr;
+  bool read = false;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // A short decimal converted in single precision: a quotient of two floats rounded first to
+  // double and then to float is the quotient rounded to float once, since a double holds more
+  // than twice a float's bits and two more, so this gives atof's result in fewer cycles.
+  read = end_ - start >= 24 && ase_numbers::ParseShortDecimal(start, value, &next);
+#endif
+  if (!read) {
+    double wide = 0.0;
+    next = ase_numbers::ParseDecimalPrefix(start, end_, &wide);
+    *value = next == start ? 0.0f : static_cast<float>(wide);
+  }
+  const char* p = next == start ? start + 1 : next;
+  while (p < end_ && !IsWhitespace(*p)) ++p;
+  p_ = p;
+  *word = std::string_view(start, static_cast<std::size_t>(p - start));
+  return true;
 }
 
 // The leading numeric part of a word as a float, as the C library's atof gives it (converted in
