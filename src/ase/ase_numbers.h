@@ -100,7 +100,7 @@ inline std::uint64_t LeadingDigitsValue(const char* p, unsigned n) {
 // sixteen bytes without a branch per byte; p must have 24 readable bytes. False, with nothing
 // written, for any other form or one that does not end inside the block.
 template <typename T>
-inline bool ParseShortDecimal(const char* p, T* out, const char** next) {
+[[gnu::always_inline]] inline bool ParseShortDecimal(const char* p, T* out, const char** next) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
   const unsigned digits = static_cast<unsigned>(

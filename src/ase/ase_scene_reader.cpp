@@ -115,6 +115,27 @@ class SceneReader {
   HRESULT CheckIndex(std::int64_t index, std::size_t count, const char* what);
   HRESULT Name(std::string_view line, std::string* name);
   HRESULT Bone(const std::string& name, std::uint16_t* bone);
+  // Physique lines name the same few bones over and over: the last few name texts, as they
+  // stand in the file, with the bone each gave. Forgotten whenever an object is (re)named, as
+  // that can change what a name finds.
+  struct BoneMemo {
+    std::string line;
+    std::uint16_t bone = kNoBone;
+  };
+  const BoneMemo* RememberedBone(std::string_view line) const {
+    for (int i = 0; i < boneMemoCount_; ++i) {
+      if (boneMemo_[i].line == line) return &boneMemo_[i];
+    }
+    return nullptr;
+  }
+  void ForgetBones() { boneMemoCount_ = boneMemoNext_ = 0; }
+  void RememberBone(std::string_view line, std::uint16_t bone) {
+    BoneMemo& memo = boneMemo_[boneMemoNext_];
+    memo.line.assign(line);
+    memo.bone = bone;
+    boneMemoNext_ = (boneMemoNext_ + 1) % kBoneMemos;
+    if (boneMemoCount_ < kBoneMemos) ++boneMemoCount_;
+  }
   HRESULT ReadColor(MaterialColor* color);
   HRESULT Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A text cut short: block (keyword and name) is still open at its end.
@@ -127,6 +148,10 @@ class SceneReader {
   ObjectNames names_;
   std::string_view keyword_;
   const char* keywordAt_ = nullptr;  // where keyword_ begins in the text
+  static constexpr int kBoneMemos = 4;
+  BoneMemo boneMemo_[kBoneMemos];
+  int boneMemoCount_ = 0;
+  int boneMemoNext_ = 0;
 };
 
 HRESULT SceneReader::Refuse(const char* format, ...) {
@@ -424,6 +449,7 @@ HRESULT SceneReader::ReadGeomObject() {
   object.index = static_cast<std::int32_t>(doc_.objects.size() - 1);
   object.line = KeywordLine();
   names_.Add(object.index, "");
+  ForgetBones();
 
   // File rows 0..3 go to stored rows 0, 2, 1, 3 (y and z exchanged on both indices).
   static constexpr int kStoredRow[4] = {0, 2, 1, 3};
@@ -435,6 +461,7 @@ HRESULT SceneReader::ReadGeomObject() {
         hr = Name(stream_.ReadLine(), &name);
         if (hr != S_OK) return hr;
         names_.Rename(object.index, object.name, name);
+        ForgetBones();
         CopyName(object.name, name);
         break;
       }
@@ -551,10 +578,16 @@ HRESULT SceneReader::ReadGeomObject() {
         std::int32_t v = 0;
         std::string name;
         std::uint16_t bone = kNoBone;
-        if ((hr = Int(&v)) != S_OK || (hr = Name(stream_.ReadLine(), &name)) != S_OK) return hr;
-        if ((hr = CheckIndex(v, object.physique.size(), "vertex assignments")) != S_OK ||
-            (hr = Bone(name, &bone)) != S_OK) {
-          return hr;
+        if ((hr = Int(&v)) != S_OK) return hr;
+        const std::string_view line = stream_.ReadLine();
+        const BoneMemo* memo = RememberedBone(line);
+        if (memo == nullptr && (hr = Name(line, &name)) != S_OK) return hr;
+        if ((hr = CheckIndex(v, object.physique.size(), "vertex assignments")) != S_OK) return hr;
+        if (memo != nullptr) {
+          bone = memo->bone;
+        } else {
+          if ((hr = Bone(name, &bone)) != S_OK) return hr;
+          RememberBone(line, bone);
         }
         object.physique[static_cast<std::size_t>(v)].links.assign(1, BoneWeight{1.0f, bone, 0});
         break;
@@ -713,15 +746,20 @@ HRESULT SceneReader::ReadBlendedAssignment(AseObject& object, std::int32_t verte
         float weight = 0.0f;
         std::string name;
         std::uint16_t bone = kNoBone;
-        if ((hr = Int(&k)) != S_OK || (hr = Float(&weight)) != S_OK ||
-            (hr = Name(stream_.ReadLine(), &name)) != S_OK) {
-          return hr;
-        }
+        if ((hr = Int(&k)) != S_OK || (hr = Float(&weight)) != S_OK) return hr;
+        const std::string_view line = stream_.ReadLine();
+        const BoneMemo* memo = RememberedBone(line);
+        if (memo == nullptr && (hr = Name(line, &name)) != S_OK) return hr;
         if (k < 0 || static_cast<std::size_t>(k) >= links.size()) {
           return Refuse("pair %d is beyond the %zu bones given for vertex %d", k, links.size(),
                         vertex);
         }
-        if ((hr = Bone(name, &bone)) != S_OK) return hr;
+        if (memo != nullptr) {
+          bone = memo->bone;
+        } else {
+          if ((hr = Bone(name, &bone)) != S_OK) return hr;
+          RememberBone(line, bone);
+        }
         links[static_cast<std::size_t>(k)] = {weight, bone, 0};
         break;
       }

@@ -143,7 +143,7 @@ class AseStream {
     *word = std::string_view(start, static_cast<std::size_t>(p - start));
   }
 
-  void SkipWhitespace() {
+  [[gnu::always_inline]] void SkipWhitespace() {
     const char* p = p_;
     // Between the numbers of a line there is one blank or tab: looked at without the block.
     if (end_ - p >= 2 && IsWhitespace(p[0]) && !IsWhitespace(p[1])) {
@@ -264,7 +264,15 @@ inline AseStream::NumberStatus AseStream::ReadInt(std::int32_t* value) {
 inline AseStream::NumberStatus AseStream::ReadFloat(float* value) {
   SkipWhitespace();
   if (p_ == end_) return NumberStatus::kEnd;
-  const char* next = ase_numbers::ParseDecimalPrefix(p_, end_, value);
+  const char* next = nullptr;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The short form in place, the rest through the general reader.
+  if (end_ - p_ < 24 || !ase_numbers::ParseShortDecimal(p_, value, &next)) {
+    next = ase_numbers::ParseDecimalPrefix(p_, end_, value);
+  }
+#else
+  next = ase_numbers::ParseDecimalPrefix(p_, end_, value);
+#endif
   if (next == p_) return NumberStatus::kNotANumber;
   p_ = next;
   return NumberStatus::kOk;
