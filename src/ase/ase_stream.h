@@ -110,8 +110,6 @@ class AseStream {
   // asked for, onwards from the position asked for last, so asking in text order costs one pass.
   int LineAt(const char* at) const;
   std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
-  // One past the last byte of the text.
-  const char* TextEnd() const { return end_; }
 
   static bool IsWhitespace(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
