@@ -211,6 +211,60 @@ TEST(AseSceneReader, NamesAreFoundAmongTheObjectsReadSoFar) {
   EXPECT_EQ(doc.objects[4].parentIndex, 1);  // the first object of the name wins
 }
 
+// A list's records repeat one keyword; each is still read as the keyword it is, and a refused
+// one names its own line.
+TEST(AseSceneReader, RepeatedRecordsAreReadEachAsItStands) {
+  const std::string head =
+      "*GEOMOBJECT {\n*NODE_NAME \"Box\"\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_VERTEX_LIST {\n"
+      "*MESH_VERTEX 0 1 2 3\n*MESH_VERTEX 1 4 5 6\n";
+  // A keyword that begins as the repeated one does is not a vertex.
+  const AseDocument doc =
+      Read(head + "*MESH_VERTEXNORMAL 2 7 8 9\n*MESH_VERTEX 2 10 11 12\n}\n}\n}\n");
+  ASSERT_EQ(doc.objects.size(), 1u);
+  EXPECT_EQ(doc.objects[0].vertices,
+            (std::vector<Vector3>{{1.0f, 3.0f, 2.0f}, {4.0f, 6.0f, 5.0f}, {10.0f, 12.0f, 11.0f}}));
+
+  AseDocument refused;
+  std::string reason;
+  EXPECT_EQ(ReadAseDocument(head + "*MESH_VERTEX 2 7 8 9\n*MESH_VERTEX 3 1 1 1\n}\n}\n}\n",
+                            &refused, &reason),
+            E_INVALIDARG);
+  EXPECT_EQ(reason, "line 9, *MESH_VERTEX: index 3 is beyond the 3 vertices");
+}
+
+// Physique lines that repeat a name text find the bone the name finds at that point of the file:
+// renaming the object being read changes what the same text finds.
+TEST(AseSceneReader, ARepeatedBoneNameFindsWhatTheNameFindsThere) {
+  const std::string text =
+      "*GEOMOBJECT {\n*NODE_NAME \"Bone\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"Skin\"\n*PHYSIQUE_NUMVERTEXASSIGNMENT 4\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 0 \"Next\"\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"Bone\"\n"
+      "*NODE_NAME \"Next\"\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 2 \"Next\"\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 3 {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE 2\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NODE 0 0.5 \"Bone\"\n"
+      "*PHYSIQUE_VERTEXASSIGNMENT_NODE 1 0.5 \"Next\"\n}\n";
+  const AseDocument doc = Read(text + "}\n");
+  ASSERT_EQ(doc.objects.size(), 2u);
+  const std::vector<VertexWeights>& physique = doc.objects[1].physique;
+  ASSERT_EQ(physique.size(), 4u);
+  EXPECT_EQ(physique[0].links, (std::vector<BoneWeight>{{1.0f, kNoBone, 0}}));
+  EXPECT_EQ(physique[1].links, (std::vector<BoneWeight>{{1.0f, 0, 0}}));
+  EXPECT_EQ(physique[2].links, (std::vector<BoneWeight>{{1.0f, 1, 0}}));
+  EXPECT_EQ(physique[3].links, (std::vector<BoneWeight>{{0.5f, 0, 0}, {0.5f, 1, 0}}));
+
+  // A name text met before is still checked against the line's other values.
+  AseDocument refused;
+  std::string reason;
+  EXPECT_EQ(ReadAseDocument(text + "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 4 \"Bone\"\n}\n",
+                            &refused, &reason),
+            E_INVALIDARG);
+  EXPECT_EQ(reason,
+            "line 16, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: index 4 is beyond the 4 "
+            "vertex assignments");
+}
+
 TEST(AseSceneReader, BlendedAssignmentsFillTheirPairsByPosition) {
   const AseDocument doc = Read(
       "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n}\n*GEOMOBJECT {\n*NODE_NAME \"Bip01 Head\"\n}\n"

@@ -39,6 +39,45 @@ TEST(AseStreamWords, WordsLongerThan255BytesArriveWhole) {
   EXPECT_EQ(w, "y");
 }
 
+// ReadWordIfSame against the first word of the text, read before: whether the word after it is
+// that word again, and the word the general reader sees next. Long tails put the comparison on
+// its block path, short ones near the end of the text on its byte path.
+TEST(AseStreamWords, AWordReadAgainOnlyWhenItStandsInFull) {
+  const std::string tail(40, 'x');
+  const std::string longWord = "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE";
+  struct Case {
+    std::string text;
+    bool same;
+    std::string next;  // the next word after the attempt
+  };
+  const Case cases[] = {
+      {"*MESH_VERTEX 0\n\t*MESH_VERTEX 1 " + tail, false, "0"},
+      {"*MESH_VERTEX\n\t*MESH_VERTEX 1 " + tail, true, "1"},
+      {"*MESH_VERTEX\t*MESH_VERTEX", false, "*MESH_VERTEX"},  // ends the text: not taken
+      {"*MESH_VERTEX *MESH_VERTEX ", true, ""},                // near the end of the text
+      {"*MESH_VERTEX *MESH_VERTEXNORMAL 1 " + tail, false, "*MESH_VERTEXNORMAL"},
+      {"*MESH_VERTEX *MESH_VERTEXNORMAL ", false, "*MESH_VERTEXNORMAL"},
+      {"*MESH_VERTEX *MESH_VERTEY 1 " + tail, false, "*MESH_VERTEY"},
+      {"*MESH_VERTEX *MESH_VERTE 1 " + tail, false, "*MESH_VERTE"},
+      {"*MESH_VERTEX *mesh_vertex 1 " + tail, false, "*mesh_vertex"},
+      {longWord + " " + longWord + " 1 " + tail, true, "1"},
+      {longWord + " " + longWord + "S 1 " + tail, false, longWord + "S"},
+      {longWord + " *PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPF 1 " + tail, false,
+       "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPF"},
+  };
+  for (const Case& c : cases) {
+    AseStream s(c.text);
+    std::string_view first, again, next;
+    ASSERT_TRUE(s.ReadWord(&first));
+    EXPECT_EQ(s.ReadWordIfSame(first, &again), c.same) << c.text;
+    if (c.same) {
+      EXPECT_EQ(again, first) << c.text;
+      EXPECT_NE(again.data(), first.data()) << c.text;  // the new word, in the text
+    }
+    EXPECT_EQ(s.ReadWord(&next) ? std::string(next) : std::string(), c.next) << c.text;
+  }
+}
+
 template <typename T>
 struct NumberCase {
   const char* text;
