@@ -1,8 +1,10 @@
 #include "ase/ani_dump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "charfile/file_io.h"
@@ -82,23 +84,69 @@ void AppendFixed4(std::string& out, float value) {
   out.append(buffer, static_cast<std::size_t>(PutFixed4(buffer, value) - buffer));
 }
 
-std::string FormatAniDump(const std::vector<CharacterObject>& objects) {
-  std::string text;
-  std::size_t keys = 0;
-  for (const CharacterObject& object : objects) {
-    keys += object.positionKeys.size() + object.rotationKeys.size();
+namespace {
+
+// Room for the longest line: a rotation key's five numbers and their separators, or a count.
+constexpr std::size_t kLineRoom = 5 * kFixed4Room + 16;
+
+// The dump's bytes in one uninitialised buffer that is sized once from the key count and grows
+// only when numbers are longer than the usual few digits.
+class DumpText {
+ public:
+  explicit DumpText(std::size_t expected) { Grow(expected); }
+  // Room for one more line at the end; the pointer stays valid until the next call.
+  char* Line() {
+    if (static_cast<std::size_t>(capacity_ - size_) < kLineRoom) Grow(2 * capacity_);
+    return data_.get() + size_;
   }
-  text.reserve(64 * objects.size() + 56 * keys);
-  AppendFormatC(text, "오브젝트 개수 : %d\n\n", static_cast<int>(objects.size()));
-  // Each key's line is made in a buffer of its own and appended whole.
-  char line[5 * kFixed4Room + 16];
+  void Done(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  std::string_view View() const { return std::string_view(data_.get(), size_); }
+
+ private:
+  void Grow(std::size_t capacity) {
+    capacity = std::max(capacity, size_ + kLineRoom);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Writes value as printf's "%d" does.
+char* PutInt(char* out, std::int32_t value) {
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+void FormatAniDumpInto(DumpText& text, const std::vector<CharacterObject>& objects) {
+  char* p = PutText(text.Line(), "오브젝트 개수 : ");
+  p = PutInt(p, static_cast<std::int32_t>(objects.size()));
+  text.Done(PutText(p, "\n\n"));
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const CharacterObject& object = objects[i];
-    AppendFormatC(text, "오브젝트 번호 : %d\n", static_cast<int>(i));
-    AppendFormatC(text, "Pos Ani Key Num : %d\n", object.positionKeyCount());
+    p = PutText(text.Line(), "오브젝트 번호 : ");
+    p = PutInt(p, static_cast<std::int32_t>(i));
+    text.Done(PutText(p, "\n"));
+    p = PutText(text.Line(), "Pos Ani Key Num : ");
+    p = PutInt(p, object.positionKeyCount());
+    text.Done(PutText(p, "\n"));
     // "%4.4f: %4.4f \t%4.4f \t %4.4f\n", without printf's cost per number.
     for (const AnimKey& key : object.positionKeys) {
-      char* p = PutFixed4(line, key.time);
+      p = PutFixed4(text.Line(), key.time);
       p = PutText(p, ": ");
       p = PutFixed4(p, key.position.x);
       p = PutText(p, " \t");
@@ -106,12 +154,14 @@ std::string FormatAniDump(const std::vector<CharacterObject>& objects) {
       p = PutText(p, " \t ");
       p = PutFixed4(p, key.position.z);
       *p++ = '\n';
-      text.append(line, static_cast<std::size_t>(p - line));
+      text.Done(p);
     }
-    AppendFormatC(text, "Rot Ani Key Num : %d\n", object.rotationKeyCount());
+    p = PutText(text.Line(), "Rot Ani Key Num : ");
+    p = PutInt(p, object.rotationKeyCount());
+    text.Done(PutText(p, "\n"));
     // "%4.4f: %4.4f \t%4.4f \t %4.4f \t%4.4f\n".
     for (const AnimKey& key : object.rotationKeys) {
-      char* p = PutFixed4(line, key.time);
+      p = PutFixed4(text.Line(), key.time);
       p = PutText(p, ": ");
       p = PutFixed4(p, key.rotation.x);
       p = PutText(p, " \t");
@@ -121,19 +171,36 @@ std::string FormatAniDump(const std::vector<CharacterObject>& objects) {
       p = PutText(p, " \t");
       p = PutFixed4(p, key.rotation.w);
       *p++ = '\n';
-      text.append(line, static_cast<std::size_t>(p - line));
+      text.Done(p);
     }
-    text += "\n\n";
+    text.Done(PutText(text.Line(), "\n\n"));
   }
-  return text;
+}
+
+// Short numbers ("-0.1234") make a position line about 35 bytes and a rotation line about 43.
+std::size_t ExpectedDumpSize(const std::vector<CharacterObject>& objects) {
+  std::size_t keys = 0;
+  for (const CharacterObject& object : objects) {
+    keys += object.positionKeys.size() + object.rotationKeys.size();
+  }
+  return 96 * (objects.size() + 1) + 48 * keys;
+}
+
+}  // namespace
+
+std::string FormatAniDump(const std::vector<CharacterObject>& objects) {
+  DumpText text(ExpectedDumpSize(objects));
+  FormatAniDumpInto(text, objects);
+  return std::string(text.View());
 }
 
 bool WriteAniDump(const std::string& asePath, const std::vector<CharacterObject>& objects) {
-  const std::string text = FormatAniDump(objects);
+  DumpText text(ExpectedDumpSize(objects));
+  FormatAniDumpInto(text, objects);
   AtomicFile file;
   if (!file.Open(AniDumpPath(asePath))) return false;
   file.SkipDiskSync();
-  return file.Write(text) && file.Commit();
+  return file.Write(text.View()) && file.Commit();
 }
 
 }  // namespace tervalo

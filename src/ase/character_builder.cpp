@@ -23,35 +23,42 @@ Vector3 UnitOrZero(const Vector3& sum) {
   return VectorNormalize(sum);
 }
 
-// The distinct texture vertices of each ASE vertex in order of first use, found through one
-// open-addressing table keyed by (vertex, texture vertex), so a vertex with many seams costs
-// no more than one with few.
+// The distinct texture vertices of each ASE vertex in order of first use. Most vertices have
+// one, so the first sits in an array by vertex; the further ones (at texture seams) go to an
+// open-addressing table keyed by (vertex, texture vertex) that grows with them, so a vertex with
+// many seams costs no more than one with few, and a mesh with few seams touches little memory.
 class CornerTable {
  public:
-  explicit CornerTable(std::size_t corners) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * corners) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-    shift_ = 64 - std::countr_zero(capacity);
-  }
-  // The position of t in v's list, appending it when new (listLength[v] grows by one).
+  explicit CornerTable(std::size_t vertexCount) : first_(vertexCount, -1) {}
+  // The position of t (>= 0) in v's list, appending it when new (listLength[v] grows by one).
   std::int32_t Position(std::uint32_t v, std::int32_t t, std::vector<std::int32_t>& listLength) {
+    std::int32_t& first = first_[v];
+    if (first == t) return 0;
+    if (first < 0) {
+      first = t;
+      listLength[v] = 1;
+      return 0;
+    }
+    if (2 * (used_ + 1) > slots_.size()) Grow();
     const std::uint64_t key = (std::uint64_t{v} << 32) | static_cast<std::uint32_t>(t);
-    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-    for (;; at = (at + 1) & mask_) {
+    for (std::size_t at = SlotOf(key);; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (slot.key == key) return slot.position;
       if (slot.key == kEmpty) {
         slot.key = key;
         slot.position = listLength[v]++;
+        ++used_;
         return slot.position;
       }
     }
   }
-  // Calls f(v, t, position) for every entry, in no particular order.
+  // Calls f(v, t, position) for every entry: the firsts by vertex, then the rest in no
+  // particular order.
   template <typename F>
   void ForEach(F f) const {
+    for (std::size_t v = 0; v < first_.size(); ++v) {
+      if (first_[v] >= 0) f(static_cast<std::uint32_t>(v), first_[v], 0);
+    }
     for (const Slot& slot : slots_) {
       if (slot.key == kEmpty) continue;
       f(static_cast<std::uint32_t>(slot.key >> 32),
@@ -65,9 +72,28 @@ class CornerTable {
     std::uint64_t key = kEmpty;
     std::int32_t position = 0;
   };
-  std::vector<Slot> slots_;
+  std::size_t SlotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t capacity = old.empty() ? 64 : 2 * old.size();
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    shift_ = 64 - std::countr_zero(capacity);
+    for (const Slot& slot : old) {
+      if (slot.key == kEmpty) continue;
+      std::size_t at = SlotOf(slot.key);
+      while (slots_[at].key != kEmpty) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<std::int32_t> first_;  // by vertex: its first texture vertex, -1 while unused
+  std::vector<Slot> slots_;          // the further ones; at most half full
+  std::size_t used_ = 0;
   std::size_t mask_ = 0;
-  int shift_ = 60;
+  int shift_ = 64;
 };
 
 HRESULT Refuse(std::string* reason, int line, const char* keyword, const char* name,
@@ -213,7 +239,7 @@ HRESULT MeshBuilder::BuildWithTextureFaces(std::string* reason) {
   }
   std::vector<std::int32_t> listLength(vertexCount, 0);
   std::vector<std::int32_t> cornerPosition(3 * faceCount);
-  CornerTable table(3 * faceCount);
+  CornerTable table(vertexCount);
   std::size_t outputCount = 0;
   for (std::size_t f = 0; f < faceCount; ++f) {
     const AseFace& face = ase_.faces[f];

@@ -30,33 +30,45 @@ bool ReadWholeFileInto(const std::string& path, std::string* error, Allocate all
     *error = "not a regular file";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // One open, one size query and reads straight into the buffer: no stream and its extra reads.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *error = std::string("cannot open the file (") + std::strerror(errno) + ")";
     return false;
   }
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (!ok) {
+  if (fstat(fd, &info) != 0) {
     *error = std::string("cannot read the file (") + std::strerror(errno) + ")";
-    std::fclose(file);
+    close(fd);
     return false;
   }
-  if (static_cast<std::uint64_t>(size) > kMaxFileBytes) {
-    std::fclose(file);
+  if (!S_ISREG(info.st_mode)) {  // replaced since the check above
+    close(fd);
+    *error = "not a regular file";
+    return false;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+    close(fd);
     *error = "the file is larger than 1 GiB";
     return false;
   }
-  const std::size_t wanted = static_cast<std::size_t>(size);
-  void* data = allocate(wanted);
+  const std::size_t wanted = static_cast<std::size_t>(info.st_size);
+  char* data = static_cast<char*>(static_cast<void*>(allocate(wanted)));
   if (data == nullptr && wanted != 0) {
-    std::fclose(file);
+    close(fd);
     return false;
   }
-  const std::size_t got = wanted == 0 ? 0 : std::fread(data, 1, wanted, file);
-  const int readError = std::ferror(file) ? errno : 0;
-  std::fclose(file);
+  std::size_t got = 0;
+  int readError = 0;
+  while (got < wanted) {
+    const ssize_t n = read(fd, data + got, wanted - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      readError = n < 0 ? errno : 0;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
   if (got != wanted) {
     *error = readError != 0 ? std::string("cannot read the file (") + std::strerror(readError) + ")"
                             : std::string("cannot read the file (it shrank while being read)");
@@ -162,6 +174,9 @@ std::string UnreadableReason(const std::string& path) {
 namespace {
 
 AtomicFileFaultHook g_faultHook = nullptr;
+
+// Writes from this size on bypass the stream's buffer.
+constexpr std::size_t kDirectWrite = 64 * 1024;
 
 std::string TempPattern(const std::string& target) { return target + ".tmpXXXXXX"; }
 
@@ -290,7 +305,21 @@ bool AtomicFile::Open(const std::string& path) {
 
 bool AtomicFile::Write(const void* data, std::size_t n) {
   if (file_ == nullptr) return false;
-  if (ok_ && n != 0 && std::fwrite(data, 1, n, file_) != n) Fail("cannot write " + path_, errno);
+  if (!ok_ || n == 0) return ok_;
+  // A large block goes to the file in one system call; stdio would split it at its buffer size.
+  if (n >= kDirectWrite) {
+    if (std::fflush(file_) != 0) return Fail("cannot write " + path_, errno);
+    const char* p = static_cast<const char*>(data);
+    while (n != 0) {
+      const ssize_t put = ::write(fileno(file_), p, n);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return Fail("cannot write " + path_, put < 0 ? errno : EIO);
+      p += put;
+      n -= static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+  if (std::fwrite(data, 1, n, file_) != n) Fail("cannot write " + path_, errno);
   return ok_;
 }
 
@@ -316,6 +345,24 @@ bool AtomicFile::NameTemporary() {
   return false;
 }
 
+bool AtomicFile::ReplaceTarget() {
+  // Renamed over an existing file, the new one has its data written out at once by ext4
+  // (auto_da_alloc), a partial sync that costs more than the whole save of a text dump. Without
+  // a sync the two names are swapped instead, as atomically, and the old file goes under the
+  // temporary's name, where a killed run leaves it for the next Open to remove.
+  if (!sync_ &&
+      renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+    if (unlink(tempPath_.c_str()) == 0 || errno == ENOENT) return true;
+    // What took the target's place since Open is not a file (a folder): it is put back.
+    const int error = errno;
+    renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
+    errno = error;
+    return false;
+  }
+  // No target yet, or a file system that cannot swap names: the plain rename.
+  return std::rename(tempPath_.c_str(), path_.c_str()) == 0;
+}
+
 bool AtomicFile::Commit() {
   if (file_ == nullptr) return false;
   bool ok = ok_;
@@ -330,9 +377,7 @@ bool AtomicFile::Commit() {
     error_ = "interrupted before " + path_ + " was replaced";
     return false;
   }
-  if (ok && std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    ok = Fail("cannot replace " + path_, errno);
-  }
+  if (ok && !ReplaceTarget()) ok = Fail("cannot replace " + path_, errno);
   // Closed only now: the lock keeps the named temporary from being taken for a leftover.
   const int saved = errno;
   if (!ok && !tempPath_.empty()) unlink(tempPath_.c_str());

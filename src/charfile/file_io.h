@@ -80,12 +80,15 @@ class AtomicFile {
   const std::string& Error() const { return error_; }
   // Commit renames without first waiting for the data to reach the disk: for files made again
   // from what is in memory (text dumps), where a crash may lose the new text but the rename still
-  // never leaves a half-written file under the target's name while the system runs.
+  // never leaves a half-written file under the target's name while the system runs. An existing
+  // target is then replaced by swapping the two names and removing the old file, which also spares
+  // the file system's early write-out of a file renamed over another.
   void SkipDiskSync() { sync_ = false; }
 
  private:
   bool Fail(const std::string& what, int error);
   bool NameTemporary();
+  bool ReplaceTarget();
 
   std::FILE* file_ = nullptr;
   std::string path_;      // the file that is replaced (the symbolic links followed)
