@@ -195,6 +195,39 @@ TEST(AniDump, NumbersAsPrintfWritesThem) {
   }
 }
 
+// The dump's buffer is sized for short numbers; keys of the longest numbers make it grow.
+TEST(AniDump, KeysOfAnyLengthAreWrittenAsPrintfWritesThem) {
+  for (const float value : {0.25f, -3.4e38f}) {
+    SCOPED_TRACE(value);
+    std::vector<CharacterObject> objects(3);
+    std::string expected = "오브젝트 개수 : 3\n\n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      CharacterObject& o = objects[i];
+      for (int k = 0; k < 300 * static_cast<int>(i); ++k) {
+        AnimKey key;
+        key.time = static_cast<float>(k);
+        key.position = {value, -value, static_cast<float>(k) / 7.0f};
+        key.rotation = {value, 0.5f, -value, static_cast<float>(k)};
+        o.positionKeys.push_back(key);
+        if (k % 2 == 0) o.rotationKeys.push_back(key);
+      }
+      AppendFormatC(expected, "오브젝트 번호 : %zu\nPos Ani Key Num : %zu\n", i,
+                    o.positionKeys.size());
+      for (const AnimKey& key : o.positionKeys) {
+        AppendFormatC(expected, "%4.4f: %4.4f \t%4.4f \t %4.4f\n", key.time, key.position.x,
+                      key.position.y, key.position.z);
+      }
+      AppendFormatC(expected, "Rot Ani Key Num : %zu\n", o.rotationKeys.size());
+      for (const AnimKey& key : o.rotationKeys) {
+        AppendFormatC(expected, "%4.4f: %4.4f \t%4.4f \t %4.4f \t%4.4f\n", key.time,
+                      key.rotation.x, key.rotation.y, key.rotation.z, key.rotation.w);
+      }
+      expected += "\n\n";
+    }
+    EXPECT_EQ(FormatAniDump(objects), expected);
+  }
+}
+
 TEST(LoadAse, TheAniDumpMatchesByteForByte) {
   const std::string text =
       "*SCENE {\n\t*SCENE_TICKSPERFRAME 160\n}\n*GEOMOBJECT {\n\t*NODE_NAME \"Bip01\"\n"

@@ -306,7 +306,7 @@ TEST(BuildCharacterObject, AShortPhysiqueListLeavesTheOtherVerticesUnweighted) {
   EXPECT_TRUE(o.weights[2].links.empty());
 }
 
-// A fan around vertex 0 whose every triangle gives it another texture vertex.
+// A fan around vertex 0 whose every triangle gives it another texture vertex (u = its number).
 AseObject Fan(int triangles) {
   AseObject o;
   o.index = 0;
@@ -317,17 +317,33 @@ AseObject Fan(int triangles) {
     o.textureFaces.push_back({i, 0, 0});
   }
   o.textureVertices.resize(static_cast<std::size_t>(triangles));
+  for (int i = 0; i < triangles; ++i) o.textureVertices[static_cast<std::size_t>(i)].u = i;
   return o;
 }
 
 TEST(BuildCharacterObject, CornerListsGrowPastTwentyTextureVertices) {
-  const AseObject fan = Fan(30);
-  std::vector<CharacterObject> objects(1);
-  std::string reason;
-  ASSERT_EQ(BuildCharacterObject(0, fan, {}, objects, &reason), S_OK) << reason;
-  // Vertex 0 has 30 copies; every other vertex uses texture vertex 0 only.
-  EXPECT_EQ(objects[0].vertexCount(), 30 + 31);
-  for (int f = 0; f < 30; ++f) EXPECT_EQ(objects[0].indices[3 * f], f);
+  // Past the seam table's first size too, so its entries are moved as it grows.
+  for (const int n : {30, 200, 5000}) {
+    SCOPED_TRACE(n);
+    AseObject mapped = Fan(n);
+    mapped.materialIndex = 0;
+    std::vector<AseMaterial> materials(1);
+    materials[0].uTiling = 1.0f;
+    materials[0].vTiling = 1.0f;
+    std::vector<CharacterObject> objects(1);
+    std::string reason;
+    ASSERT_EQ(BuildCharacterObject(0, mapped, materials, objects, &reason), S_OK) << reason;
+    // Vertex 0 has n copies, in order of first use; every other vertex uses texture vertex 0.
+    const CharacterObject& o = objects[0];
+    ASSERT_EQ(o.vertexCount(), n + n + 1);
+    for (int f = 0; f < n; ++f) {
+      ASSERT_EQ(o.indices[3 * static_cast<std::size_t>(f)], f);
+      ASSERT_EQ(o.vertices[static_cast<std::size_t>(f)].tu, static_cast<float>(f));
+    }
+    for (int v = n; v < o.vertexCount(); ++v) {
+      ASSERT_EQ(o.vertices[static_cast<std::size_t>(v)].tu, 0.0f);
+    }
+  }
 }
 
 TEST(BuildCharacterObject, RefusesObjectsThatReferBeyondWhatTheyHold) {

@@ -25,6 +25,55 @@ TEST(AtomicFile, SaveFaultsKeepTheOldFile) {
        "plain.bin"});
 }
 
+// A save without the disk sync replaces an existing file by swapping names, and writes a large
+// block past the stream's buffer; both keep every guarantee of the plain save.
+bool SaveWithoutSync(const std::string& path, const std::string& bytes) {
+  AtomicFile file;
+  if (!file.Open(path)) return false;
+  file.SkipDiskSync();
+  return file.Write("head ") && file.Write(bytes) && file.Commit();
+}
+
+TEST(AtomicFile, SavesWithoutTheDiskSyncKeepTheOldFileOnFaults) {
+  for (const std::size_t size : {std::size_t{10}, std::size_t{300000}}) {
+    SCOPED_TRACE(size);
+    const std::string bytes(size, 'n');
+    testing::ExpectSaveFaultsKeepOldFiles(
+        {[&](const std::string& path) { return SaveWithoutSync(path, bytes); }, "unsynced.txt"});
+    // Over an older file, then over the new one.
+    ::mkdir("unsynced", 0755);
+    std::remove("unsynced/dump.txt");
+    ASSERT_TRUE(SaveWithoutSync("unsynced/dump.txt", "first"));
+    ASSERT_TRUE(SaveWithoutSync("unsynced/dump.txt", bytes));
+    std::vector<std::uint8_t> read;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile("unsynced/dump.txt", &read, &error)) << error;
+    EXPECT_EQ(std::string(read.begin(), read.end()), "head " + bytes);
+    EXPECT_EQ(testing::SaveFaultTemporaries("unsynced"), std::vector<std::string>{});
+  }
+}
+
+TEST(AtomicFile, AFolderThatTookTheTargetsPlaceStaysAndTheSaveFails) {
+  for (const bool sync : {true, false}) {
+    SCOPED_TRACE(sync);
+    ::mkdir("taken", 0755);
+    std::remove("taken/target.txt");
+    ASSERT_TRUE(WriteFileAtomically("taken/target.txt", "old", 3));
+    AtomicFile file;
+    ASSERT_TRUE(file.Open("taken/target.txt"));
+    if (!sync) file.SkipDiskSync();
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_EQ(std::remove("taken/target.txt"), 0);
+    ASSERT_EQ(::mkdir("taken/target.txt", 0755), 0);
+    EXPECT_FALSE(file.Commit());
+    struct stat info {};
+    ASSERT_EQ(stat("taken/target.txt", &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(testing::SaveFaultTemporaries("taken"), std::vector<std::string>{});
+    ::rmdir("taken/target.txt");
+  }
+}
+
 TEST(AtomicFile, FailuresNameTheFileAndTheCause) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically("no/such/folder/x.bin", "x", 1, &error));
