@@ -30,17 +30,20 @@ constexpr DigitPairs kDigitPairs;
 // Room for one number: printf's "%4.4f" of the largest float is 45 bytes.
 constexpr std::size_t kFixed4Room = 48;
 
+// NaN, infinities and the very large, through printf; kept out of line so that the usual
+// numbers' code is inlined into the dump's loops without its stack frame.
+[[gnu::noinline]] char* PutFixed4Rare(char* out, float value) {
+  const std::string text = FormatC("%4.4f", value);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 // Writes value as printf's "%4.4f" in the "C" locale to out (kFixed4Room bytes), returns the end.
-char* PutFixed4(char* out, float value) {
+[[gnu::always_inline]] inline char* PutFixed4(char* out, float value) {
   // A float times 10^4 is exact in a double (24 + 14 bits of mantissa), so rounding that
   // product to an integer half to even rounds the exact value as printf does.
   const double magnitude = std::fabs(static_cast<double>(value) * 10000.0);
-  if (!(magnitude < 9.0e15)) {
-    // NaN, infinities and the very large.
-    const std::string text = FormatC("%4.4f", value);
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-  }
+  if (!(magnitude < 9.0e15)) [[unlikely]] return PutFixed4Rare(out, value);
   // Adding and taking away 2^52 leaves the magnitude rounded to an integer in the default
   // rounding mode (to nearest, ties to even), as nearbyint does, without a library call; from
   // 2^52 on every double is an integer already.
@@ -57,6 +60,10 @@ char* PutFixed4(char* out, float value) {
   } else if (whole < 100) {
     std::memcpy(p, kDigitPairs.text + 2 * whole, 2);
     p += 2;
+  } else if (whole < 1000) {  // frame times
+    *p = static_cast<char>('0' + whole / 100);
+    std::memcpy(p + 1, kDigitPairs.text + 2 * (whole % 100), 2);
+    p += 3;
   } else {
     int wholeDigits = 1;
     for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
@@ -66,10 +73,13 @@ char* PutFixed4(char* out, float value) {
     }
     p += wholeDigits;
   }
-  *p++ = '.';
-  std::memcpy(p, kDigitPairs.text + 2 * (fraction / 100), 2);
-  std::memcpy(p + 2, kDigitPairs.text + 2 * (fraction % 100), 2);
-  return p + 4;
+  // The point and the four decimals in one eight-byte store; the three bytes after them are
+  // within the room and written over by what follows.
+  char tail[8] = {'.'};
+  std::memcpy(tail + 1, kDigitPairs.text + 2 * (fraction / 100), 2);
+  std::memcpy(tail + 3, kDigitPairs.text + 2 * (fraction % 100), 2);
+  std::memcpy(p, tail, 8);
+  return p + 5;
 }
 
 char* PutText(char* out, std::string_view text) {
