@@ -117,16 +117,28 @@ template <typename T>
   if (at >= 16 || whole + fraction == 0 || whole > 8 || fraction > 8 || (p[at] | 0x20) == 'e') {
     return false;
   }
-  std::uint64_t mantissa = whole == 0 ? 0 : LeadingDigitsValue(p + sign, whole);
-  if (fraction != 0) {
-    mantissa =
-        mantissa * kPowersOfTen[fraction] + LeadingDigitsValue(p + sign + whole + 1, fraction);
+  std::uint64_t mantissa;
+  if (fraction != 0 && whole + fraction <= 7) {
+    // The common "-0.7071": the whole digits, the point and the fraction lie in eight bytes.
+    // Taking the point out moves the fraction's digits down next to the whole digits, and all
+    // of them are read in one step.
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p + sign, 8);
+    const std::uint64_t below = (std::uint64_t{1} << (8 * whole)) - 1;
+    const std::uint64_t joined = (chunk & below) | ((chunk >> 8) & ~below);
+    mantissa = EightDigitsValue((joined - 0x3030303030303030ull) << (8 * (8 - whole - fraction)));
+  } else {
+    mantissa = whole == 0 ? 0 : LeadingDigitsValue(p + sign, whole);
+    if (fraction != 0) {
+      mantissa =
+          mantissa * kPowersOfTen[fraction] + LeadingDigitsValue(p + sign + whole + 1, fraction);
+    }
   }
   if (mantissa > ExactDecimal<T>::kMaxMantissa) return false;
   const T magnitude = static_cast<T>(mantissa);
-  // Zero ("0.0000") is the most common value of all and needs no division.
-  const T value =
-      fraction == 0 || mantissa == 0 ? magnitude : magnitude / ExactDecimal<T>::kPowers[fraction];
+  // Dividing by the power (exact, 1 when there is no fraction) costs less than the branch a
+  // test for the many zeros would mispredict; zero divided stays zero.
+  const T value = magnitude / ExactDecimal<T>::kPowers[fraction];
   *out = p[0] == '-' ? -value : value;
   *next = p + at;
   return true;

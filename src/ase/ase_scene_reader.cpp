@@ -63,6 +63,16 @@ class SceneReader {
   HRESULT ReadGeomObject();
   HRESULT ReadFaceList(AseObject& object);
   HRESULT ReadNormals(AseObject& object);
+  // The hot lists' lines in the exact form the exporters write them, read without the keyword
+  // table or a handler. Each stops at the first line in any other form, or one the general
+  // reader would refuse, and leaves it whole: the position goes back to where that line began,
+  // so the values, messages and their line numbers are the general reader's.
+  void ReadFaceLines(AseObject& object, std::int64_t* current);
+  void ReadNormalLines(AseObject& object, std::vector<std::uint8_t>& zeroed);
+  void ReadPhysiqueLines(AseObject& object);
+  // The bone a physique line's name text gives, as the general reader finds it (and remembers
+  // it); false where that reader would refuse the name.
+  bool PhysiqueBone(std::string_view line, std::uint16_t* bone);
   HRESULT ReadAnimation(AseObject& object);
   HRESULT ReadBlendedAssignment(AseObject& object, std::int32_t vertex);
   // Reads a block through the brace that closes it, nested braces counted, and hands every
@@ -590,6 +600,7 @@ HRESULT SceneReader::ReadGeomObject() {
           RememberBone(line, bone);
         }
         object.physique[static_cast<std::size_t>(v)].links.assign(1, BoneWeight{1.0f, bone, 0});
+        ReadPhysiqueLines(object);
         break;
       }
       case AseToken::kPhysiqueBlended: {
@@ -597,6 +608,7 @@ HRESULT SceneReader::ReadGeomObject() {
         if ((hr = Int(&v)) != S_OK) return hr;
         if ((hr = CheckIndex(v, object.physique.size(), "vertex assignments")) != S_OK) return hr;
         hr = ReadBlendedAssignment(object, v);
+        if (hr == S_OK) ReadPhysiqueLines(object);
         break;
       }
       default:
@@ -645,6 +657,8 @@ HRESULT SceneReader::ReadFaceList(AseObject& object) {
             static_cast<std::uint64_t>(current) < object.faces.size()) {
           object.faces[static_cast<std::size_t>(current)].materialId = id;
         }
+        // A face line ends with its material id: the lines after it are most likely faces.
+        ReadFaceLines(object, &current);
         break;
       }
       default:
@@ -654,12 +668,93 @@ HRESULT SceneReader::ReadFaceList(AseObject& object) {
   });
 }
 
+// From just after a face line's material id: "*MESH_FACE 12:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0
+// \t *MESH_SMOOTHING 1 \t*MESH_MTLID 0" read word for word as the face list's reader reads it
+// (the face number and the labels are words, the words between the marked ones are passed over),
+// with the marked words compared in place instead of looked up.
+void SceneReader::ReadFaceLines(AseObject& object, std::int64_t* current) {
+  const char* line = stream_.Here();
+  for (;; line = stream_.Here()) {
+    std::string_view word, faceNumber, label;
+    if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_FACE")) break;
+    if (!stream_.ReadWord(&faceNumber)) break;
+    std::int32_t corners[3] = {};
+    bool read = true;
+    for (std::int32_t& corner : corners) {
+      read = read && stream_.ReadWord(&label) && stream_.ReadInt(&corner) == Status::kOk;
+    }
+    if (!read || !stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_SMOOTHING")) break;
+    std::int32_t id = 0;
+    if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_MTLID") ||
+        stream_.ReadInt(&id) != Status::kOk) {
+      break;
+    }
+    const std::int64_t face = *current + 1;
+    if (static_cast<std::uint64_t>(face) >= object.faces.size()) break;
+    const std::size_t vertexCount = object.vertices.size();
+    if (corners[0] < 0 || static_cast<std::size_t>(corners[0]) >= vertexCount ||
+        corners[1] < 0 || static_cast<std::size_t>(corners[1]) >= vertexCount ||
+        corners[2] < 0 || static_cast<std::size_t>(corners[2]) >= vertexCount) {
+      break;
+    }
+    *current = face;
+    object.faces[static_cast<std::size_t>(face)] = {
+        static_cast<std::uint16_t>(corners[0]), static_cast<std::uint16_t>(corners[1]),
+        static_cast<std::uint16_t>(corners[2]), 0};
+    object.faces[static_cast<std::size_t>(face)].materialId = id;
+  }
+  stream_.ReturnTo(line);
+}
+
+namespace {
+
+// A "*MESH_VERTEXNORMAL" line's values: index (a word read as a float, truncated toward zero,
+// already checked against the vertices) and x, y, z as the file gives them.
+void StoreNormal(AseObject& object, std::vector<std::uint8_t>& zeroed, std::size_t i,
+                 const float values[4]) {
+  object.normals[i] = {values[1], values[3], values[2]};
+  // Degenerate faces in old exports have NaN normals: drawn as a zero normal.
+  const Vector3& n = object.normals[i];
+  if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {
+    object.normals[i] = {};
+    zeroed[i] = 1;
+  }
+  object.normalGiven[i] = 1;
+}
+
+}  // namespace
+
+// "*MESH_FACENORMAL 5\t0.0000\t-1.0000\t0.0000" and the "*MESH_VERTEXNORMAL" lines under it.
+// A face normal's numbers are words the normals' reader passes over; a vertex normal's four
+// values must each be a short decimal standing as a word of its own: the words that reader reads
+// as floats, and a short decimal's float is the one it gives.
+void SceneReader::ReadNormalLines(AseObject& object, std::vector<std::uint8_t>& zeroed) {
+  const char* line = stream_.Here();
+  for (;; line = stream_.Here()) {
+    if (!stream_.ReadKeywordIf("*MESH_VERTEXNORMAL")) {
+      if (!stream_.ReadKeywordIf("*MESH_FACENORMAL")) break;
+      stream_.SkipUnmarkedWords();
+      continue;
+    }
+    float values[4];
+    if (!stream_.ReadShortDecimalWord(&values[0]) || !stream_.ReadShortDecimalWord(&values[1]) ||
+        !stream_.ReadShortDecimalWord(&values[2]) || !stream_.ReadShortDecimalWord(&values[3])) {
+      break;
+    }
+    const double index = std::trunc(static_cast<double>(values[0]));
+    if (!(index >= 0.0 && index < static_cast<double>(object.normals.size()))) break;
+    StoreNormal(object, zeroed, static_cast<std::size_t>(index), values);
+  }
+  stream_.ReturnTo(line);
+}
+
 HRESULT SceneReader::ReadNormals(AseObject& object) {
   if (HRESULT hr = Charge(object.vertexCount); hr != S_OK) return hr;
   object.normals.assign(static_cast<std::size_t>(object.vertexCount), {});
   object.normalGiven.assign(static_cast<std::size_t>(object.vertexCount), 0);
   std::vector<std::uint8_t> zeroed(static_cast<std::size_t>(object.vertexCount), 0);
   for (;;) {
+    ReadNormalLines(object, zeroed);
     AseToken token;
     if (HRESULT hr = NextToken(&token); hr != S_OK) return hr;
     if (token == AseToken::kCloseBrace) {
@@ -681,16 +776,84 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
       return Refuse("vertex %.*s is beyond the %zu vertices", static_cast<int>(words[0].size()),
                     words[0].data(), object.normals.size());
     }
-    const std::size_t i = static_cast<std::size_t>(index);
-    object.normals[i] = {values[1], values[3], values[2]};
-    // Degenerate faces in old exports have NaN normals: drawn as a zero normal.
-    const Vector3& n = object.normals[i];
-    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {
-      object.normals[i] = {};
-      zeroed[i] = 1;
-    }
-    object.normalGiven[i] = 1;
+    StoreNormal(object, zeroed, static_cast<std::size_t>(index), values);
   }
+}
+
+bool SceneReader::PhysiqueBone(std::string_view line, std::uint16_t* bone) {
+  if (const BoneMemo* memo = RememberedBone(line); memo != nullptr) {
+    *bone = memo->bone;
+    return true;
+  }
+  const std::string name = CleanAseName(line);
+  if (name.size() >= static_cast<std::size_t>(kNameSize)) return false;
+  const std::int32_t index = names_.FindAseObject(name);
+  if (index >= kNoBone) return false;
+  *bone = index < 0 ? kNoBone : static_cast<std::uint16_t>(index);
+  RememberBone(line, *bone);
+  return true;
+}
+
+// From just after a vertex assignment, the exporters' assignments that follow it:
+//   *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 3 "Bip01 Spine"
+//   *PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 4 {
+//     *PHYSIQUE_VERTEXASSIGNMENT_NUMNODE 2
+//     *PHYSIQUE_VERTEXASSIGNMENT_NODELIST {
+//       *PHYSIQUE_VERTEXASSIGNMENT_NODE 0 0.6000 "Bip01 Spine"
+//       ...
+//     }
+//   }
+// word for word as the object's and the blended block's readers read them, the marked words
+// compared in place. A blended assignment is kept apart until its last brace, then charged and
+// stored as that reader does.
+void SceneReader::ReadPhysiqueLines(AseObject& object) {
+  static constexpr char kRigid[] = "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE";
+  static constexpr char kBlended[] = "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE";
+  static constexpr char kNumNode[] = "*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE";
+  static constexpr char kNodeList[] = "*PHYSIQUE_VERTEXASSIGNMENT_NODELIST";
+  static constexpr char kNode[] = "*PHYSIQUE_VERTEXASSIGNMENT_NODE";
+  const auto is = [](std::string_view w, const auto& keyword) { return AseStream::IsWord(w, keyword); };
+  // Larger link counts are left to the general reader.
+  static constexpr std::int32_t kMostLinks = 8;
+  const char* line = stream_.Here();
+  for (;; line = stream_.Here()) {
+    std::string_view word;
+    std::int32_t v = 0;
+    if (!stream_.ReadMarkedWord(&word) || (!is(word, kRigid) && !is(word, kBlended)) ||
+        stream_.ReadInt(&v) != Status::kOk || v < 0 ||
+        static_cast<std::size_t>(v) >= object.physique.size()) {
+      break;
+    }
+    std::vector<BoneWeight>& links = object.physique[static_cast<std::size_t>(v)].links;
+    if (is(word, kRigid)) {
+      std::uint16_t bone = kNoBone;
+      if (!PhysiqueBone(stream_.ReadLine(), &bone)) break;
+      links.assign(1, BoneWeight{1.0f, bone, 0});
+      continue;
+    }
+    std::int32_t n = 0;
+    if (!stream_.ReadWord(&word) || word != "{" || !stream_.ReadMarkedWord(&word) ||
+        !is(word, kNumNode) || stream_.ReadInt(&n) != Status::kOk || n < 0 || n > kMostLinks ||
+        n > budget_ || !stream_.ReadMarkedWord(&word) || !is(word, kNodeList) ||
+        !stream_.ReadMarkedWord(&word) || word != "{") {
+      break;
+    }
+    BoneWeight read[kMostLinks] = {};
+    bool ok = true;
+    while (ok && stream_.ReadMarkedWord(&word) && is(word, kNode)) {
+      std::int32_t k = 0;
+      float weight = 0.0f;
+      std::uint16_t bone = kNoBone;
+      ok = stream_.ReadInt(&k) == Status::kOk && stream_.ReadFloat(&weight) == Status::kOk &&
+           std::isfinite(weight) && PhysiqueBone(stream_.ReadLine(), &bone) && k >= 0 && k < n;
+      if (ok) read[k] = {weight, bone, 0};
+    }
+    // The list's closing brace has been read; the assignment's must come next.
+    if (!ok || word != "}" || !stream_.ReadMarkedWord(&word) || word != "}") break;
+    budget_ -= n;
+    links.assign(read, read + n);
+  }
+  stream_.ReturnTo(line);
 }
 
 HRESULT SceneReader::ReadAnimation(AseObject& object) {

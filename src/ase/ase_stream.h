@@ -53,6 +53,13 @@ class AseStream {
     }
   }
 
+  // Passes over the words ReadMarkedWord would drop: on to the next word that begins with '*',
+  // '{', '}' or '/', or to the end of the text.
+  void SkipUnmarkedWords() {
+    SkipWhitespace();
+    if (p_ != end_ && !IsMarked(*p_)) SkipToMarkedWordStart();
+  }
+
   // When the next word is exactly word, reads it into *read and returns true; otherwise false,
   // with only the whitespace before that word consumed. word must be a word read before from
   // this text (it lies before the current position).
@@ -83,6 +90,36 @@ class AseStream {
     p_ += n;
     return true;
   }
+
+  // The current position, and a return to one given before: a reader that reads ahead in an
+  // expected form and meets another goes back to where it began and reads it the general way.
+  const char* Here() const { return p_; }
+  void ReturnTo(const char* at) { p_ = at; }
+
+  // When the next word is exactly keyword (a word with a whitespace byte after it), reads it and
+  // returns true; otherwise false, with the whitespace before that word consumed.
+  template <std::size_t N>
+  bool ReadKeywordIf(const char (&keyword)[N]) {
+    SkipWhitespace();
+    constexpr std::size_t n = N - 1;
+    if (static_cast<std::size_t>(end_ - p_) <= n || !IsWhitespace(p_[n]) ||
+        !SameBytes<n>(p_, keyword)) {
+      return false;
+    }
+    p_ += n;
+    return true;
+  }
+
+  // Whether word is exactly keyword, compared without a library call.
+  template <std::size_t N>
+  static bool IsWord(std::string_view word, const char (&keyword)[N]) {
+    return word.size() == N - 1 && SameBytes<N - 1>(word.data(), keyword);
+  }
+
+  // A short fixed-point decimal after whitespace that is a whole word (whitespace after it), as
+  // ReadWordAsFloat and ReadFloat read it; false for any other form, or where fewer than 24
+  // bytes are left after the whitespace, with only that whitespace consumed.
+  [[gnu::always_inline]] bool ReadShortDecimalWord(float* value);
 
   // ReadWord, and AseWordToFloat of the word in one pass.
   [[gnu::always_inline]] bool ReadWordAsFloat(std::string_view* word, float* value);
@@ -162,6 +199,22 @@ class AseStream {
 #endif
     while (p < end_ && IsWhitespace(*p)) ++p;
     p_ = p;
+  }
+
+  // memcmp(a, b, n) == 0 for a length known when compiling: eight bytes at a time, the last load
+  // overlapping the one before. Never reads beyond n bytes of either.
+  template <std::size_t n>
+  static bool SameBytes(const char* a, const char* b) {
+    static_assert(n >= 8);
+    std::uint64_t x, y, differ = 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      differ |= x ^ y;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return (differ | (x ^ y)) == 0;
   }
 
   static bool IsMarked(char c) { return c == '*' || c == '{' || c == '}' || c == '/'; }
@@ -274,6 +327,24 @@ inline AseStream::NumberStatus AseStream::ReadFloat(float* value) {
   if (next == p_) return NumberStatus::kNotANumber;
   p_ = next;
   return NumberStatus::kOk;
+}
+
+inline bool AseStream::ReadShortDecimalWord(float* value) {
+  SkipWhitespace();
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const char* next = nullptr;
+  float read = 0.0f;
+  // The number ends inside its sixteen-byte block, so the byte after it is inside the text.
+  if (end_ - p_ < 24 || !ase_numbers::ParseShortDecimal(p_, &read, &next) || !IsWhitespace(*next)) {
+    return false;
+  }
+  *value = read;
+  p_ = next;
+  return true;
+#else
+  (void)value;
+  return false;
+#endif
 }
 
 inline bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
