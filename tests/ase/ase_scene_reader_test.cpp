@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "ase/ase_stream.h"
 #include "ase/ase_token.h"
+#include "charfile/file_io.h"
 
 #include "ase_test_util.h"
 
@@ -344,6 +346,231 @@ TEST(CountAseBlocks, CountsAsClassifyingEveryWordWould) {
     const AseBlockCounts reference = CountByWords(text);
     EXPECT_EQ(fast.materials, reference.materials) << text;
     EXPECT_EQ(fast.geomObjects, reference.geomObjects) << text;
+  }
+}
+
+// The hot lists' lines as exporters write them, with one line changed at each place of its form:
+// the reader that takes the usual form must hand every other one, at its start, to the general
+// reader, so values, messages and their line numbers are the general reader's. Each text has
+// three records: a usual one, the changed one, a usual one.
+enum class HotList { kFaces, kNormals, kPhysique };
+
+struct HotLineCase {
+  HotList list;
+  const char* line;      // the second record, in place of the usual one
+  const char* expected;  // what was read (see ReadHotList), or the reason it was refused
+  bool endsText = false;  // the text ends right after the line, without a line end
+};
+
+std::string HotListText(HotList list, const std::string& line, bool endsText) {
+  std::string text =
+      "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n}\n*GEOMOBJECT {\n*NODE_NAME \"Bip02\"\n}\n"
+      "*GEOMOBJECT {\n*NODE_NAME \"m\"\n*MESH {\n*MESH_NUMVERTEX 4\n*MESH_NUMFACES 3\n"
+      "*MESH_VERTEX_LIST {\n}\n";  // lines 1 to 13
+  const auto finish = [&](const char* rest) {
+    text += line;
+    if (!endsText) text += rest;
+  };
+  switch (list) {
+    case HotList::kFaces:
+      text +=
+          "*MESH_FACE_LIST {\n"
+          "\t\t\t*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0\t "
+          "*MESH_SMOOTHING 1 \t*MESH_MTLID 0\n";
+      finish(
+          "\n\t\t\t*MESH_FACE    2:    A:    1 B:    2 C:    3 AB:    1 BC:    1 CA:    0\t "
+          "*MESH_SMOOTHING 1 \t*MESH_MTLID 2\n}\n}\n}\n");
+      break;
+    case HotList::kNormals:
+      text +=
+          "*MESH_NORMALS {\n\t\t\t*MESH_FACENORMAL 0\t0.0000\t0.0000\t1.0000\n"
+          "\t\t\t\t*MESH_VERTEXNORMAL 0\t0.1000\t0.2000\t0.3000\n";
+      finish("\n\t\t\t\t*MESH_VERTEXNORMAL 2\t0.7000\t0.8000\t-0.9000\n}\n}\n}\n");
+      break;
+    case HotList::kPhysique:
+      text +=
+          "}\n*PHYSIQUE_NUMVERTEXASSIGNMENT 3\n*PHYSIQUE_VERTEXASSIGNMENT_LIST {\n"
+          "\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 0 \"Bip01\"\n";
+      finish("\n\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 2 \"Bip02\"\n}\n}\n");
+      break;
+  }
+  return text;
+}
+
+// The mesh's records of the list, or the reason the text was refused: faces "a,b,c/id", normals
+// "x,y,z" as stored ("-" for one no line gave) and the number zeroed, links "bone:weight".
+std::string ReadHotList(HotList list, const std::string& text) {
+  AseDocument doc;
+  std::string reason;
+  if (ReadAseDocument(text, &doc, &reason) != S_OK) return reason;
+  const AseObject& m = doc.objects.at(2);
+  std::string read;
+  const auto add = [&](const std::string& item) { read += (read.empty() ? "" : " ") + item; };
+  switch (list) {
+    case HotList::kFaces:
+      for (const AseFace& f : m.faces) add(FormatC("%d,%d,%d/%d", f.a, f.b, f.c, f.materialId));
+      break;
+    case HotList::kNormals:
+      for (std::size_t i = 0; i < m.normals.size(); ++i) {
+        const Vector3& n = m.normals[i];
+        add(m.normalGiven[i] != 0 ? FormatC("%g,%g,%g", n.x, n.y, n.z) : std::string("-"));
+      }
+      add(FormatC("zeroed %d", m.zeroedNormals));
+      break;
+    case HotList::kPhysique:
+      for (const VertexWeights& w : m.physique) {
+        std::string links;
+        for (const BoneWeight& l : w.links) {
+          links += FormatC("%s%d:%g", links.empty() ? "" : ",", l.bone, l.weight);
+        }
+        add(links.empty() ? "-" : links);
+      }
+      break;
+  }
+  return read;
+}
+
+TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
+  constexpr HotList kF = HotList::kFaces, kN = HotList::kNormals, kP = HotList::kPhysique;
+  const char* const kBlended =
+      "\t\t*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 1 {\n"
+      "\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE 2\n"
+      "\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NODELIST {\n"
+      "\t\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NODE 0\t0.6000 \"Bip01\"\n"
+      "\t\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NODE 1\t0.4000 \"Bip02\"\n\t\t\t}\n\t\t}";
+  const auto blended = [&](const char* from, const char* to) {
+    std::string text = kBlended;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, std::strlen(from), to);
+  };
+  // Kept alive for the table's pointers.
+  const std::string b[] = {
+      kBlended,
+      blended("NUMNODE 2", "NUMNODE 3"),
+      blended("NUMNODE 2", "NUMNODE 9"),
+      blended("NUMNODE 2", "NUMNODE -1"),
+      blended("NODE 1\t", "NODE 2\t"),
+      blended("NODE 0\t", "NODE 1\t"),
+      blended("0.6000", "nan"),
+      blended("0.6000", "6e-1"),
+      blended("\"Bip02\"", "\"Bip09\""),
+      blended("*PHYSIQUE_VERTEXASSIGNMENT_NODELIST ", ""),
+      blended("BLENDED_RIGIDTYPE 1", "BLENDED_RIGIDTYPE 5"),
+      blended("\t\t\t}\n\t\t}", "\t\t\t}\n\t\t} /* c */"),
+      blended("{\n\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE", "/* c */ {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE"),
+      blended("0.4000 \"Bip02\"", "0.4000"),
+      blended("\n", "\r\n"),
+  };
+  const std::string longName = "\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"" +
+                               std::string(kNameSize, 'x') + "\"";
+  const HotLineCase cases[] = {
+      // Faces, each place of "*MESH_FACE 1: A: 2 B: 3 C: 0 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1
+      // *MESH_MTLID 1" in turn.
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF, "*MESH_FACEX 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "0,1,2/1 1,2,3/2 0,0,0/0"},
+      {kF, "*MESH_FACE 1 : A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF, "*MESH_FACE 1: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF, "*MESH_FACE 1: A: 2.5 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 4 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "line 16, *MESH_FACE: corner 4 is beyond the 4 vertices"},
+      {kF, "*MESH_FACE 1: A: -1 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "line 16, *MESH_FACE: corner -1 is beyond the 4 vertices"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 99999999999 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "line 16, *MESH_FACE: the number is out of range"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 /* *MESH_MTLID 7 */ *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 AB: 1\t*MESH_MTLID 1", "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1", "0,1,2/0 2,3,0/0 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING *MESH_MTLID x", "0,1,2/0 2,3,0/0 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_X *MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1 *MESH_MTLID 5",
+       "0,1,2/0 2,3,0/5 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1\r",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF, "*MESH_FACE 1:\nA:\n2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1 } *MESH_FACE 2: A: 0",
+       "0,1,2/0 2,3,0/1 0,0,0/0"},
+      {kF, "*MESH_FACE 1: A: 2 B:", "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      // Vertex normals: keyword, index, each value, the line end.
+      {kN, "\t\t\t\t*MESH_VERTEXNORMAL 1\t0.4000\t0.5000\t0.6000",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMALS 1 0.4 0.5 0.6", "0.1,0.3,0.2 - 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1.9 0.4 0.5 0.6", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 4 0.4 0.5 0.6",
+       "line 17, *MESH_VERTEXNORMAL: vertex 4 is beyond the 4 vertices"},
+      {kN, "*MESH_VERTEXNORMAL -1 0.4 0.5 0.6",
+       "line 17, *MESH_VERTEXNORMAL: vertex -1 is beyond the 4 vertices"},
+      {kN, "*MESH_VERTEXNORMAL x 0.4 0.5 0.6", "0.4,0.6,0.5 - 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1 4e-1 0.5000x .6", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1 0.123456789 0.5 -0.6",
+       "0.1,0.3,0.2 0.123457,-0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1 0.4 nan 0.6", "0.1,0.3,0.2 0,0,0 0.7,-0.9,0.8 - zeroed 1"},
+      {kN, "*MESH_VERTEXNORMAL 1 0.4 0.5", "0.1,0.3,0.2 0.4,0,0.5 - - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1 0.4 0.5 0.6 0.7 *MESH_X 8",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL\n1\n0.4\n0.5\n0.6\r", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "/* *MESH_VERTEXNORMAL 1 0.4 0.5 0.6 */", "0.1,0.3,0.2 - 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_FACENORMAL 1 0 0 1 *MESH_VERTEXNORMAL 1 0.4 0.5 0.6",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_FACENORMAL 1 0 0 *MESH_VERTEXNORMAL 1 0.4 0.5 0.6",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_FACENORMAL 1 0 0 } *MESH_VERTEXNORMAL 1 0.4 0.5 0.6",
+       "0.1,0.3,0.2 - - - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1 0.4 0.5 0.6",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kN, "*MESH_VERTEXNORMAL 1 0.4", "the file ends inside *GEOMOBJECT \"m\" opened at line 7",
+       true},
+      // Vertex assignments: the rigid line's keyword, vertex, name; the blended block's every line.
+      {kP, "\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"Bip02\"", "0:1 1:1 1:1"},
+      {kP, "\t\t*PHYSIQUE_VERTEX_ASSIGNMENT 1 \"Bip02\"", "0:1 1:1 1:1"},
+      {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 Bip02", "0:1 1:1 1:1"},
+      {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"Bip09\"", "0:1 65535:1 1:1"},
+      {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 4 \"Bip02\"",
+       "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: index 4 is beyond the 3 vertex "
+       "assignments"},
+      {kP, longName.c_str(),
+       "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: the name is longer than 259 bytes"},
+      {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE x \"Bip02\"",
+       "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: a whole number was expected"},
+      {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"Bip02\"",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kP, b[0].c_str(), "0:1 0:0.6,1:0.4 1:1"},
+      {kP, b[1].c_str(), "0:1 0:0.6,1:0.4,0:0 1:1"},
+      {kP, b[2].c_str(), "0:1 0:0.6,1:0.4,0:0,0:0,0:0,0:0,0:0,0:0,0:0 1:1"},
+      {kP, b[3].c_str(), "line 19, *PHYSIQUE_VERTEXASSIGNMENT_NUMNODE: the count -1 is negative"},
+      {kP, b[4].c_str(),
+       "line 22, *PHYSIQUE_VERTEXASSIGNMENT_NODE: pair 2 is beyond the 2 bones given for vertex 1"},
+      {kP, b[5].c_str(), "0:1 0:0,1:0.4 1:1"},
+      {kP, b[6].c_str(), "line 21, *PHYSIQUE_VERTEXASSIGNMENT_NODE: the number is not finite"},
+      {kP, b[7].c_str(), "0:1 0:0.6,1:0.4 1:1"},
+      {kP, b[8].c_str(), "0:1 0:0.6,65535:0.4 1:1"},
+      {kP, b[9].c_str(), "0:1 0:0.6,1:0.4 1:1"},
+      {kP, b[10].c_str(),
+       "line 18, *PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE: index 5 is beyond the 3 vertex "
+       "assignments"},
+      {kP, b[11].c_str(), "0:1 0:0.6,1:0.4 1:1"},
+      {kP, b[12].c_str(), "0:1 - 1:1"},
+      {kP, b[13].c_str(), "0:1 0:0.6,65535:0.4 1:1"},
+      {kP, b[14].c_str(), "0:1 0:0.6,1:0.4 1:1"},
+      {kP, b[0].c_str(), "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+  };
+  for (const HotLineCase& c : cases) {
+    const std::string text = HotListText(c.list, c.line, c.endsText);
+    EXPECT_EQ(ReadHotList(c.list, text), c.expected) << c.line;
   }
 }
 
