@@ -683,7 +683,8 @@ void SceneReader::ReadFaceLines(AseObject& object, std::int64_t* current) {
     for (std::int32_t& corner : corners) {
       read = read && stream_.ReadWord(&label) && stream_.ReadInt(&corner) == Status::kOk;
     }
-    if (!read || !stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_SMOOTHING")) break;
+    if (!read || !stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_SMOOTHING"))
+      break;
     std::int32_t id = 0;
     if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_MTLID") ||
         stream_.ReadInt(&id) != Status::kOk) {
@@ -692,15 +693,15 @@ void SceneReader::ReadFaceLines(AseObject& object, std::int64_t* current) {
     const std::int64_t face = *current + 1;
     if (static_cast<std::uint64_t>(face) >= object.faces.size()) break;
     const std::size_t vertexCount = object.vertices.size();
-    if (corners[0] < 0 || static_cast<std::size_t>(corners[0]) >= vertexCount ||
-        corners[1] < 0 || static_cast<std::size_t>(corners[1]) >= vertexCount ||
-        corners[2] < 0 || static_cast<std::size_t>(corners[2]) >= vertexCount) {
+    if (corners[0] < 0 || static_cast<std::size_t>(corners[0]) >= vertexCount || corners[1] < 0 ||
+        static_cast<std::size_t>(corners[1]) >= vertexCount || corners[2] < 0 ||
+        static_cast<std::size_t>(corners[2]) >= vertexCount) {
       break;
     }
     *current = face;
-    object.faces[static_cast<std::size_t>(face)] = {
-        static_cast<std::uint16_t>(corners[0]), static_cast<std::uint16_t>(corners[1]),
-        static_cast<std::uint16_t>(corners[2]), 0};
+    object.faces[static_cast<std::size_t>(face)] = {static_cast<std::uint16_t>(corners[0]),
+                                                    static_cast<std::uint16_t>(corners[1]),
+                                                    static_cast<std::uint16_t>(corners[2]), 0};
     object.faces[static_cast<std::size_t>(face)].materialId = id;
   }
   stream_.ReturnTo(line);
@@ -812,7 +813,9 @@ void SceneReader::ReadPhysiqueLines(AseObject& object) {
   static constexpr char kNumNode[] = "*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE";
   static constexpr char kNodeList[] = "*PHYSIQUE_VERTEXASSIGNMENT_NODELIST";
   static constexpr char kNode[] = "*PHYSIQUE_VERTEXASSIGNMENT_NODE";
-  const auto is = [](std::string_view w, const auto& keyword) { return AseStream::IsWord(w, keyword); };
+  const auto is = [](std::string_view w, const auto& keyword) {
+    return AseStream::IsWord(w, keyword);
+  };
   // Larger link counts are left to the general reader.
   static constexpr std::int32_t kMostLinks = 8;
   const char* line = stream_.Here();

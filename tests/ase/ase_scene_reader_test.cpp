@@ -357,8 +357,8 @@ enum class HotList { kFaces, kNormals, kPhysique };
 
 struct HotLineCase {
   HotList list;
-  const char* line;      // the second record, in place of the usual one
-  const char* expected;  // what was read (see ReadHotList), or the reason it was refused
+  const char* line;       // the second record, in place of the usual one
+  const char* expected;   // what was read (see ReadHotList), or the reason it was refused
   bool endsText = false;  // the text ends right after the line, without a line end
 };
 
@@ -458,7 +458,8 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
       blended("*PHYSIQUE_VERTEXASSIGNMENT_NODELIST ", ""),
       blended("BLENDED_RIGIDTYPE 1", "BLENDED_RIGIDTYPE 5"),
       blended("\t\t\t}\n\t\t}", "\t\t\t}\n\t\t} /* c */"),
-      blended("{\n\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE", "/* c */ {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE"),
+      blended("{\n\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE",
+              "/* c */ {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE"),
       blended("0.4000 \"Bip02\"", "0.4000"),
       blended("\n", "\r\n"),
   };
@@ -500,7 +501,8 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "0,1,2/0 2,3,0/1 1,2,3/2"},
       {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1 } *MESH_FACE 2: A: 0",
        "0,1,2/0 2,3,0/1 0,0,0/0"},
-      {kF, "*MESH_FACE 1: A: 2 B:", "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kF, "*MESH_FACE 1: A: 2 B:", "the file ends inside *GEOMOBJECT \"m\" opened at line 7",
+       true},
       {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID",
        "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
       {kF, "*MESH_FACE 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
@@ -515,14 +517,16 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
       {kN, "*MESH_VERTEXNORMAL -1 0.4 0.5 0.6",
        "line 17, *MESH_VERTEXNORMAL: vertex -1 is beyond the 4 vertices"},
       {kN, "*MESH_VERTEXNORMAL x 0.4 0.5 0.6", "0.4,0.6,0.5 - 0.7,-0.9,0.8 - zeroed 0"},
-      {kN, "*MESH_VERTEXNORMAL 1 4e-1 0.5000x .6", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1 4e-1 0.5000x .6",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
       {kN, "*MESH_VERTEXNORMAL 1 0.123456789 0.5 -0.6",
        "0.1,0.3,0.2 0.123457,-0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
       {kN, "*MESH_VERTEXNORMAL 1 0.4 nan 0.6", "0.1,0.3,0.2 0,0,0 0.7,-0.9,0.8 - zeroed 1"},
       {kN, "*MESH_VERTEXNORMAL 1 0.4 0.5", "0.1,0.3,0.2 0.4,0,0.5 - - zeroed 0"},
       {kN, "*MESH_VERTEXNORMAL 1 0.4 0.5 0.6 0.7 *MESH_X 8",
        "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
-      {kN, "*MESH_VERTEXNORMAL\n1\n0.4\n0.5\n0.6\r", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL\n1\n0.4\n0.5\n0.6\r",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
       {kN, "/* *MESH_VERTEXNORMAL 1 0.4 0.5 0.6 */", "0.1,0.3,0.2 - 0.7,-0.9,0.8 - zeroed 0"},
       {kN, "*MESH_FACENORMAL 1 0 0 1 *MESH_VERTEXNORMAL 1 0.4 0.5 0.6",
        "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
@@ -543,7 +547,8 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: index 4 is beyond the 3 vertex "
        "assignments"},
       {kP, longName.c_str(),
-       "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: the name is longer than 259 bytes"},
+       "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: the name is longer than 259 "
+       "bytes"},
       {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE x \"Bip02\"",
        "line 18, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: a whole number was expected"},
       {kP, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 1 \"Bip02\"",
