@@ -436,6 +436,9 @@ inline std::int64_t CeilDiv256(std::int64_t a) { return -((-a) >> 8); }
 // rows are too short to fill a group of eight on their own.
 constexpr std::int64_t kPackedWidth = 16;
 
+// Triangles whose pixel box holds at most this many pixels keep their coverage as a mask.
+constexpr std::int64_t kMaxCoverPixels = 4;
+
 // Targets (with their depth buffers) from this size on are read a couple of rows ahead; smaller
 // ones stay in a core's cache from frame to frame.
 constexpr std::int64_t kMinPrefetchBytes = 1 << 20;
@@ -524,16 +527,32 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
   Draw(t, st.clipLeft, st.clipTop, st.clipRight, st.clipBottom);
 }
 
+GridPoint SnapToGrid(const RasterVertex& v) {
+  if (!InGuardBand(v)) return {kOffGrid, 0};
+  // Within the guard band both fit 32 bits with room to spare (|v| · 256 < 2^22).
+  return {static_cast<std::int32_t>(Snap(v.x)), static_cast<std::int32_t>(Snap(v.y))};
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                          const RasterVertex& flat, GridPoint ga, GridPoint gb, GridPoint gc) {
+  PreparedTriangle t;
+  if (!Prepare(a, b, c, flat, ga, gb, gc, &t)) return;
+  const PixelState& st = job_.state;
+  Draw(t, st.clipLeft, st.clipTop, st.clipRight, st.clipBottom);
+}
+
 bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                          const RasterVertex& flat, PreparedTriangle* out) const {
+  return Prepare(a, b, c, flat, SnapToGrid(a), SnapToGrid(b), SnapToGrid(c), out);
+}
+
+bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                         const RasterVertex& flat, GridPoint ga, GridPoint gb, GridPoint gc,
+                         PreparedTriangle* out) const {
   const PixelState& st = job_.state;
-  if (!InGuardBand(a) || !InGuardBand(b) || !InGuardBand(c)) return false;
+  if (ga.x == kOffGrid || gb.x == kOffGrid || gc.x == kOffGrid) return false;
   const RasterVertex* v[3] = {&a, &b, &c};
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = Snap(v[i]->x);
-    Y[i] = Snap(v[i]->y);
-  }
+  std::int64_t X[3] = {ga.x, gb.x, gc.x}, Y[3] = {ga.y, gb.y, gc.y};
   std::int64_t area = SignedArea(X[0], Y[0], X[1], Y[1], X[2], Y[2]);
   if (CulledByArea(area, st.cullMode)) return false;
   if (area < 0) {
@@ -567,29 +586,37 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     e[k] = ex * (minY * 256 - Y[i]) - ey * (minX * 256 - X[i]) - (topLeft ? 0 : 1);
   }
   // Dense meshes far away are mostly triangles smaller than a pixel whose box holds a pixel
-  // centre or two they do not cover: those few centres are tested before the planes are made.
+  // centre or two they do not cover: those few centres are tested before the planes are made,
+  // and what they give is the triangle's coverage, so that drawing needs no edge walk (the
+  // tests are the walk's own, exact in integers).
+  std::uint32_t cover = 0;
   if (minX == maxX && minY == maxY) {
     if (e[0] < 0 || e[1] < 0 || e[2] < 0) return false;
-  } else if ((maxX - minX + 1) * (maxY - minY + 1) <= 4) {
-    bool any = false;
-    for (std::int64_t py = 0; py <= maxY - minY && !any; ++py) {
-      for (std::int64_t px = 0; px <= maxX - minX && !any; ++px) {
-        any = e[0] + stepX[0] * px + stepY[0] * py >= 0 &&
-              e[1] + stepX[1] * px + stepY[1] * py >= 0 &&
-              e[2] + stepX[2] * px + stepY[2] * py >= 0;
+    cover = 1;
+  } else if ((maxX - minX + 1) * (maxY - minY + 1) <= kMaxCoverPixels) {
+    int bit = 0;
+    for (std::int64_t py = 0; py <= maxY - minY; ++py) {
+      for (std::int64_t px = 0; px <= maxX - minX; ++px, ++bit) {
+        const bool in = e[0] + stepX[0] * px + stepY[0] * py >= 0 &&
+                        e[1] + stepX[1] * px + stepY[1] * py >= 0 &&
+                        e[2] + stepX[2] * px + stepY[2] * py >= 0;
+        cover |= static_cast<std::uint32_t>(in) << bit;
       }
     }
-    if (!any) return false;
+    if (cover == 0) return false;
   }
+  out->cover = cover;
 
-  for (int k = 0; k < 3; ++k) {
-    const std::int64_t sx = stepX[k];
-    out->kind[k] = sx > 0 ? 1 : (sx < 0 ? -1 : 0);
-    if (sx == 0) continue;
-    out->divisor[k] = sx > 0 ? sx : -sx;
-    out->inverse[k] = 1.0 / static_cast<double>(out->divisor[k]);
-    FloorDivide(stepY[k], out->divisor[k], out->inverse[k], &out->rowQuotient[k],
-                &out->rowRemainder[k]);
+  if (cover == 0) {
+    for (int k = 0; k < 3; ++k) {
+      const std::int64_t sx = stepX[k];
+      out->kind[k] = sx > 0 ? 1 : (sx < 0 ? -1 : 0);
+      if (sx == 0) continue;
+      out->divisor[k] = sx > 0 ? sx : -sx;
+      out->inverse[k] = 1.0 / static_cast<double>(out->divisor[k]);
+      FloorDivide(stepY[k], out->divisor[k], out->inverse[k], &out->rowQuotient[k],
+                  &out->rowRemainder[k]);
+    }
   }
 
   const bool textured = st.texture.texels != nullptr;
@@ -789,12 +816,56 @@ void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* l
   }
 }
 
+// A triangle with a coverage mask: its rows as the edge walk would find them (a convex shape
+// covers one run of pixels a row, and x0 is the run's first), handed to the same routines.
+void DrawCovered(const RasterJob& job, const PreparedTriangle& t, int y0, int y1, int drawLeft,
+                 int drawRight, SpanRow row) {
+  const int width = t.maxX - t.minX + 1;
+  const std::uint32_t rowBits = (1u << width) - 1;
+  PixelLanes lanes;
+  lanes.count = 0;
+  for (int y = y0; y <= y1; ++y) {
+    const std::uint32_t bits = (t.cover >> ((y - t.minY) * width)) & rowBits;
+    if (bits == 0) continue;
+    row.y = y;
+    row.x0 = t.minX + __builtin_ctz(bits);
+    row.from = std::max(row.x0, drawLeft);
+    row.to = std::min(t.minX + 31 - __builtin_clz(bits), drawRight) + 1;
+    if (t.packed) {
+      // At most four pixels: never a full group before the end.
+      for (int x = row.from; x < row.to; ++x) {
+        const int k = lanes.count++;
+        lanes.x[k] = x;
+        lanes.y[k] = y;
+        lanes.x0[k] = row.x0;
+      }
+    } else if (row.from < row.to) {
+      t.span(job, t.setup, row);
+    }
+  }
+  if (lanes.count > 0) {
+    for (int k = lanes.count; k < 8; ++k) {
+      lanes.x[k] = lanes.x[0];
+      lanes.y[k] = lanes.y[0];
+      lanes.x0[k] = lanes.x0[0];
+    }
+    t.packed(job, t.setup, lanes);
+  }
+}
+
 }  // namespace
 
 void Rasterizer::Draw(const PreparedTriangle& t, int left, int top, int right, int bottom) const {
   int y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom - 1);
   const int drawLeft = std::max(t.minX, left), drawRight = std::min(t.maxX, right - 1);
   if (y0 > y1 || drawLeft > drawRight) return;
+  if (t.cover != 0) {
+    SpanRow row;
+    row.ownLeft = std::max(left, job_.state.clipLeft);
+    row.ownRight = std::min(right, job_.state.clipRight);
+    DrawCovered(job_, t, y0, y1, drawLeft, drawRight, row);
+    return;
+  }
   // Each row's span comes from the three edges: an edge rising with x bounds it on the left, a
   // falling one on the right, and a horizontal one decides which rows there are at all. Per
   // sloped edge the walk keeps floor(e / |stepX|) and its remainder and steps both by whole

@@ -2,6 +2,7 @@
 // buffer, with texture stage 0, specular add, blending and the depth test.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/gfx/pixel_format.h"
@@ -16,6 +17,16 @@ struct RasterVertex {
   float specular[3] = {0, 0, 0};
   float u = 0, v = 0;
 };
+
+// A vertex's position on set-up's grid: x, y in 1/256 pixel, rounded to nearest. Where the vertex
+// lies outside the guard band (or its position is not a number) x is kOffGrid and set-up draws
+// nothing of its triangles. Made once a vertex by SnapToGrid, so that triangles sharing the
+// vertex do not snap it again; a triangle drawn from snapped corners is the one drawn from
+// their RasterVertex positions, bit for bit.
+struct GridPoint {
+  std::int32_t x = 0, y = 0;
+};
+inline constexpr std::int32_t kOffGrid = INT32_MIN;
 
 // Stage 0's texture as ARGB texels (null: no texture, the texel is opaque white).
 struct TextureView {
@@ -127,6 +138,9 @@ struct PreparedTriangle {
   std::int64_t divisor[3], rowQuotient[3], rowRemainder[3];
   double inverse[3];
   int minX, minY, maxX, maxY;
+  // Not 0 where the pixel box holds at most four pixels: then bit py · (maxX − minX + 1) + px
+  // is set where pixel (minX + px, minY + py) is covered, and the edge fields above are unset.
+  std::uint32_t cover;
   SpanFunction span;
   // Where not null the triangle is narrow and its pixels go to this routine eight at a time,
   // whatever rows they are on.
@@ -143,10 +157,16 @@ class Rasterizer {
   // Vertices must lie within the guard band (|x|, |y| < kGuardBand).
   void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                 const RasterVertex& flat);
+  // The same with the corners' positions snapped in advance (ga = SnapToGrid(a) and so on).
+  void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                const RasterVertex& flat, GridPoint ga, GridPoint gb, GridPoint gc);
   // The set-up half of Triangle: false when the triangle draws no pixel (culled, outside the
   // clip rectangle or the guard band). Safe to call from several threads at once.
   bool Prepare(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                const RasterVertex& flat, PreparedTriangle* out) const;
+  bool Prepare(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+               const RasterVertex& flat, GridPoint ga, GridPoint gb, GridPoint gc,
+               PreparedTriangle* out) const;
   // The drawing half: the triangle's pixels inside [left, right) × [top, bottom). Threads may
   // draw at once into rectangles that do not overlap; the pixels are the same whatever the
   // rectangles.
@@ -163,5 +183,8 @@ class Rasterizer {
 
 // Screen coordinates beyond this many pixels from the origin are clipped before rasterization.
 inline constexpr float kGuardBand = 16000.0f;
+
+// v's position on the grid set-up works on (see GridPoint).
+GridPoint SnapToGrid(const RasterVertex& v);
 
 }  // namespace tervalo::gfx

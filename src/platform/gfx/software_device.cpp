@@ -226,6 +226,7 @@ class SoftwareDevice final : public StateDevice {
   bool pointFill_ = false;
   std::vector<ClipVertex> clip_;
   std::vector<RasterVertex> screen_;
+  std::vector<GridPoint> grid_;  // screen_'s positions snapped for set-up, where codes_ is 0
   std::vector<std::uint32_t> codes_;
   std::vector<PreparedChunk> chunks_;
   std::vector<std::vector<std::uint32_t>> bins_;  // [chunk × band count + band]
@@ -425,6 +426,7 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
                                      std::uint32_t count, int threads) {
   clip_.resize(count);
   screen_.resize(count);
+  grid_.resize(count);
   codes_.resize(count);
   const std::uint32_t texIndex = stage(0).states[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
   const bool hasTex = static_cast<int>(texIndex) < layout.texCount;
@@ -445,7 +447,10 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
       c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
       c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
       codes_[i] = ClipCode(c);
-      if (codes_[i] == 0) screen_[i] = Project(c);
+      if (codes_[i] == 0) {
+        screen_[i] = Project(c);
+        grid_[i] = SnapToGrid(screen_[i]);
+      }
     }
     return;
   }
@@ -557,6 +562,9 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
   const auto vertexRange = [&](std::uint32_t begin, std::uint32_t end) {
     if (useProgram) {
       RunVertexProgram(program, data, begin, end, clip_.data(), screen_.data(), codes_.data());
+      for (std::uint32_t i = begin; i < end; ++i) {
+        if (codes_[i] == 0) grid_[i] = SnapToGrid(screen_[i]);
+      }
       return;
     }
     for (std::uint32_t i = begin; i < end; ++i) {
@@ -585,7 +593,10 @@ void SoftwareDevice::ProcessVertices(const FvfLayout& layout, const std::uint8_t
       c.u = hasTex ? ReadFloat(v + texOffset) : 0.0f;
       c.v = hasTex ? ReadFloat(v + texOffset + 4) : 0.0f;
       codes_[i] = ClipCode(c);
-      if (codes_[i] == 0) screen_[i] = Project(c);
+      if (codes_[i] == 0) {
+        screen_[i] = Project(c);
+        grid_[i] = SnapToGrid(screen_[i]);
+      }
     }
   };
   const std::uint32_t chunks = threads > 1 ? count / kVertexChunk : 1;
@@ -671,11 +682,12 @@ void SoftwareDevice::DrawTriangle(std::uint32_t i0, std::uint32_t i1, std::uint3
   const std::uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
   if (c0 & c1 & c2) return;
   if ((c0 | c1 | c2) == 0) {
-    const RasterVertex poly[3] = {screen_[i0], screen_[i1], screen_[i2]};
     if (!wireframe_ && !pointFill_) {
-      raster_.Triangle(poly[0], poly[1], poly[2], poly[0]);
+      raster_.Triangle(screen_[i0], screen_[i1], screen_[i2], screen_[i0], grid_[i0], grid_[i1],
+                       grid_[i2]);
       return;
     }
+    const RasterVertex poly[3] = {screen_[i0], screen_[i1], screen_[i2]};
     FillPolygon(poly, 3, poly[0]);
     return;
   }
@@ -694,7 +706,7 @@ void SoftwareDevice::AssembleTriangle(std::uint32_t i0, std::uint32_t i1, std::u
   const std::uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
   if (c0 & c1 & c2) return;
   if ((c0 | c1 | c2) == 0) {
-    emit(screen_[i0], screen_[i1], screen_[i2], screen_[i0]);
+    emit(screen_[i0], screen_[i1], screen_[i2], screen_[i0], grid_[i0], grid_[i1], grid_[i2]);
     return;
   }
   ClipVertex polygon[kMaxPolygon] = {clip_[i0], clip_[i1], clip_[i2]};
@@ -703,7 +715,10 @@ void SoftwareDevice::AssembleTriangle(std::uint32_t i0, std::uint32_t i1, std::u
   RasterVertex poly[kMaxPolygon];
   for (int i = 0; i < count; ++i) poly[i] = Project(polygon[i]);
   const RasterVertex flat = Project(clip_[i0]);
-  for (int i = 1; i + 1 < count; ++i) emit(poly[0], poly[i], poly[i + 1], flat);
+  for (int i = 1; i + 1 < count; ++i) {
+    emit(poly[0], poly[i], poly[i + 1], flat, SnapToGrid(poly[0]), SnapToGrid(poly[i]),
+         SnapToGrid(poly[i + 1]));
+  }
 }
 
 void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
@@ -727,10 +742,10 @@ void SoftwareDevice::DrawTrianglesThreaded(std::uint32_t triangleCount,
     for (std::size_t band = 0; band < bandCount; ++band) bins[band].clear();
     out.count = 0;
     const auto prepare = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                             const RasterVertex& flat) {
+                             const RasterVertex& flat, GridPoint ga, GridPoint gb, GridPoint gc) {
       if (out.count == out.triangles.size()) out.triangles.resize(out.count * 2 + 64);
       PreparedTriangle& p = out.triangles[out.count];
-      if (!raster_.Prepare(a, b, c, flat, &p)) return;
+      if (!raster_.Prepare(a, b, c, flat, ga, gb, gc, &p)) return;
       const auto index = static_cast<std::uint32_t>(out.count++);
       const int last = (p.maxY - top) / bandRows;
       for (int band = (p.minY - top) / bandRows; band <= last; ++band) {
