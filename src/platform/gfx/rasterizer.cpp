@@ -436,8 +436,9 @@ inline std::int64_t CeilDiv256(std::int64_t a) { return -((-a) >> 8); }
 // rows are too short to fill a group of eight on their own.
 constexpr std::int64_t kPackedWidth = 16;
 
-// Triangles whose pixel box holds at most this many pixels keep their coverage as a mask.
-constexpr std::int64_t kMaxCoverPixels = 4;
+// Triangles whose pixel box holds at most this many pixels keep their coverage as a mask (one
+// bit a pixel): testing every centre of a small box costs less than setting up the edge walk.
+constexpr std::int64_t kMaxCoverPixels = 64;
 
 // Targets (with their depth buffers) from this size on are read a couple of rows ahead; smaller
 // ones stay in a core's cache from frame to frame.
@@ -585,23 +586,29 @@ bool Rasterizer::Prepare(const RasterVertex& a, const RasterVertex& b, const Ras
     stepY[k] = ex * 256;
     e[k] = ex * (minY * 256 - Y[i]) - ey * (minX * 256 - X[i]) - (topLeft ? 0 : 1);
   }
-  // Dense meshes far away are mostly triangles smaller than a pixel whose box holds a pixel
-  // centre or two they do not cover: those few centres are tested before the planes are made,
-  // and what they give is the triangle's coverage, so that drawing needs no edge walk (the
+  // Dense meshes far away are mostly triangles of a few pixels or less, many of whose boxes
+  // hold no centre they cover: the centres of a small box are tested before the planes are
+  // made, and what they give is the triangle's coverage, so that drawing needs no edge walk (the
   // tests are the walk's own, exact in integers).
-  std::uint32_t cover = 0;
+  std::uint64_t cover = 0;
   if (minX == maxX && minY == maxY) {
     if (e[0] < 0 || e[1] < 0 || e[2] < 0) return false;
     cover = 1;
   } else if ((maxX - minX + 1) * (maxY - minY + 1) <= kMaxCoverPixels) {
     int bit = 0;
+    std::int64_t r0 = e[0], r1 = e[1], r2 = e[2];
     for (std::int64_t py = 0; py <= maxY - minY; ++py) {
+      std::int64_t e0 = r0, e1 = r1, e2 = r2;
       for (std::int64_t px = 0; px <= maxX - minX; ++px, ++bit) {
-        const bool in = e[0] + stepX[0] * px + stepY[0] * py >= 0 &&
-                        e[1] + stepX[1] * px + stepY[1] * py >= 0 &&
-                        e[2] + stepX[2] * px + stepY[2] * py >= 0;
-        cover |= static_cast<std::uint32_t>(in) << bit;
+        // All three are >= 0 exactly where their bitwise or is.
+        cover |= static_cast<std::uint64_t>((e0 | e1 | e2) >= 0) << bit;
+        e0 += stepX[0];
+        e1 += stepX[1];
+        e2 += stepX[2];
       }
+      r0 += stepY[0];
+      r1 += stepY[1];
+      r2 += stepY[2];
     }
     if (cover == 0) return false;
   }
@@ -821,23 +828,26 @@ void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* l
 void DrawCovered(const RasterJob& job, const PreparedTriangle& t, int y0, int y1, int drawLeft,
                  int drawRight, SpanRow row) {
   const int width = t.maxX - t.minX + 1;
-  const std::uint32_t rowBits = (1u << width) - 1;
+  const std::uint64_t rowBits = width < 64 ? (std::uint64_t{1} << width) - 1 : ~std::uint64_t{0};
   PixelLanes lanes;
   lanes.count = 0;
   for (int y = y0; y <= y1; ++y) {
-    const std::uint32_t bits = (t.cover >> ((y - t.minY) * width)) & rowBits;
+    const std::uint64_t bits = (t.cover >> ((y - t.minY) * width)) & rowBits;
     if (bits == 0) continue;
     row.y = y;
-    row.x0 = t.minX + __builtin_ctz(bits);
+    row.x0 = t.minX + __builtin_ctzll(bits);
     row.from = std::max(row.x0, drawLeft);
-    row.to = std::min(t.minX + 31 - __builtin_clz(bits), drawRight) + 1;
+    row.to = std::min(t.minX + 63 - __builtin_clzll(bits), drawRight) + 1;
     if (t.packed) {
-      // At most four pixels: never a full group before the end.
       for (int x = row.from; x < row.to; ++x) {
         const int k = lanes.count++;
         lanes.x[k] = x;
         lanes.y[k] = y;
         lanes.x0[k] = row.x0;
+        if (lanes.count == 8) {
+          t.packed(job, t.setup, lanes);
+          lanes.count = 0;
+        }
       }
     } else if (row.from < row.to) {
       t.span(job, t.setup, row);

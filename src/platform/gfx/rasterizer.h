@@ -138,9 +138,9 @@ struct PreparedTriangle {
   std::int64_t divisor[3], rowQuotient[3], rowRemainder[3];
   double inverse[3];
   int minX, minY, maxX, maxY;
-  // Not 0 where the pixel box holds at most four pixels: then bit py · (maxX − minX + 1) + px
-  // is set where pixel (minX + px, minY + py) is covered, and the edge fields above are unset.
-  std::uint32_t cover;
+  // Not 0 where the pixel box holds at most 64 pixels: then bit py · (maxX − minX + 1) + px is
+  // set where pixel (minX + px, minY + py) is covered, and the edge fields above are unset.
+  std::uint64_t cover;
   SpanFunction span;
   // Where not null the triangle is narrow and its pixels go to this routine eight at a time,
   // whatever rows they are on.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "gfx_test_support.h"
@@ -524,6 +526,73 @@ TEST_P(DevicePixels, SharedEdgesAreDrawnExactlyOnce) {
   EXPECT_EQ(quad, 100);
   EXPECT_EQ(img.At(9, 9), c);
   EXPECT_EQ(img.At(10, 9), kBackground);
+}
+
+TEST_P(DevicePixels, MeshesOfTinyTrianglesCoverEveryPixelOnce) {
+  // A rectangle cut into a grid of cells with jittered inner corners, each cell two triangles
+  // split along a random diagonal: shared edges of triangles from below a pixel to several
+  // pixels across (small ones and larger ones meeting) must neither overlap nor leave holes.
+  // Corners on quarter pixels put many edges and corners exactly on pixel centres, where only
+  // the fill rule decides.
+  d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+  d_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  d_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+  d_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+  d_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+  const std::uint32_t c = 0xFF404040u;
+  const float left = 10.25f, top = 8.5f;
+  for (const float cell : {0.5f, 0.75f, 1.25f, 2.5f, 4.75f, 9.5f}) {
+    SCOPED_TRACE(cell);
+    ASSERT_EQ(d_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0), S_OK);
+    std::mt19937 random(20261230);
+    const int steps = static_cast<int>(cell * 4 * 0.3f);  // jitter in quarter pixels
+    std::uniform_int_distribution<int> jitter(-steps, steps);
+    const int nx = static_cast<int>(138 / cell), ny = static_cast<int>(103 / cell);
+    const float right = left + cell * static_cast<float>(nx);
+    const float bottom = top + cell * static_cast<float>(ny);
+    std::vector<float> gx((nx + 1) * (ny + 1)), gy((nx + 1) * (ny + 1));
+    for (int j = 0; j <= ny; ++j) {
+      for (int i = 0; i <= nx; ++i) {
+        const bool inner = i > 0 && i < nx && j > 0 && j < ny;
+        gx[j * (nx + 1) + i] =
+            left + cell * static_cast<float>(i) + (inner ? jitter(random) : 0) * 0.25f;
+        gy[j * (nx + 1) + i] =
+            top + cell * static_cast<float>(j) + (inner ? jitter(random) : 0) * 0.25f;
+      }
+    }
+    std::vector<RhwVertex> mesh;
+    const auto triangle = [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+      for (const auto& [i, j] : {std::pair{i0, j0}, std::pair{i1, j1}, std::pair{i2, j2}}) {
+        mesh.push_back({gx[j * (nx + 1) + i], gy[j * (nx + 1) + i], 0.5f, 1, c});
+      }
+    };
+    for (int j = 0; j < ny; ++j) {
+      for (int i = 0; i < nx; ++i) {
+        if (random() & 1) {
+          triangle(i, j, i + 1, j, i + 1, j + 1);
+          triangle(i, j, i + 1, j + 1, i, j + 1);
+        } else {
+          triangle(i, j, i + 1, j, i, j + 1);
+          triangle(i + 1, j, i + 1, j + 1, i, j + 1);
+        }
+      }
+    }
+    DrawRhw(mesh);
+    const ArgbImage img = Pixels();
+    int twice = 0, holes = 0, outside = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t p = img.At(x, y);
+        if (p != c && p != kBackground) ++twice;
+        if (x > left + 1 && x < right - 1 && y > top + 1 && y < bottom - 1 && p != c) ++holes;
+        if ((x < left - 1 || x > right + 1 || y < top - 1 || y > bottom + 1) && p != kBackground)
+          ++outside;
+      }
+    }
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(holes, 0);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 TEST_P(DevicePixels, ClipsAtTheNearPlaneAndTheGuardBand) {
