@@ -70,6 +70,23 @@ class SceneReader {
   void ReadFaceLines(AseObject& object, std::int64_t* current);
   void ReadNormalLines(AseObject& object, std::vector<std::uint8_t>& zeroed);
   void ReadPhysiqueLines(AseObject& object);
+  // The vertex, texture vertex and texture face lists, the same way: lines that begin with
+  // keyword, whose values readValues reads and stores, returning false, with nothing stored,
+  // for any other form. With afterValues, the words a line holds after the ones read (the
+  // texture vertex's third value) are passed over first, as the general reader passes them.
+  template <std::size_t N, typename ReadValues>
+  [[gnu::always_inline]] void ReadListLines(const char (&keyword)[N], bool afterValues,
+                                            ReadValues readValues) {
+    const char* line = stream_.Here();
+    for (;; line = stream_.Here()) {
+      if (afterValues) stream_.SkipUnmarkedWords();
+      if (!stream_.ReadKeywordIf(keyword) || !readValues()) break;
+    }
+    stream_.ReturnTo(line);
+  }
+  void ReadVertexLines(AseObject& object);
+  void ReadTextureVertexLines(AseObject& object);
+  void ReadTextureFaceLines(AseObject& object);
   // The bone a physique line's name text gives, as the general reader finds it (and remembers
   // it); false where that reader would refuse the name.
   bool PhysiqueBone(std::string_view line, std::uint16_t* bone);
@@ -523,6 +540,7 @@ HRESULT SceneReader::ReadGeomObject() {
         if ((hr = Int(&i)) != S_OK || (hr = Vector(&v)) != S_OK) return hr;
         if ((hr = CheckIndex(i, object.vertices.size(), "vertices")) != S_OK) return hr;
         object.vertices[static_cast<std::size_t>(i)] = {v.x, v.z, v.y};
+        ReadVertexLines(object);
         break;
       }
       case AseToken::kMeshFaceList:
@@ -544,6 +562,7 @@ HRESULT SceneReader::ReadGeomObject() {
           return hr;
         }
         object.textureVertices[static_cast<std::size_t>(i)] = t;
+        ReadTextureVertexLines(object);
         break;
       }
       case AseToken::kMeshNumTVFaces:
@@ -566,6 +585,7 @@ HRESULT SceneReader::ReadGeomObject() {
           }
         }
         object.textureFaces[static_cast<std::size_t>(i)] = {a, c, b};
+        ReadTextureFaceLines(object);
         break;
       }
       case AseToken::kMeshNormals:
@@ -779,6 +799,60 @@ HRESULT SceneReader::ReadNormals(AseObject& object) {
     }
     StoreNormal(object, zeroed, static_cast<std::size_t>(index), values);
   }
+}
+
+// "*MESH_VERTEX    5\t0.0100\t0.0000\t0.0500": the values short decimals standing as words of
+// their own, the floats the general reader's would give.
+void SceneReader::ReadVertexLines(AseObject& object) {
+  ReadListLines(
+      "*MESH_VERTEX", false, [&]() __attribute__((always_inline)) {
+        std::int32_t i = 0;
+        Vector3 v;
+        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWord(&v.x) ||
+            !stream_.ReadShortDecimalWord(&v.y) || !stream_.ReadShortDecimalWord(&v.z) || i < 0 ||
+            static_cast<std::size_t>(i) >= object.vertices.size()) {
+          return false;
+        }
+        object.vertices[static_cast<std::size_t>(i)] = {v.x, v.z, v.y};
+        return true;
+      });
+}
+
+// "*MESH_TVERT 5\t0.0847\t0.0000\t0.0000": the third value is a word the general reader
+// passes over on its way to the next keyword.
+void SceneReader::ReadTextureVertexLines(AseObject& object) {
+  ReadListLines(
+      "*MESH_TVERT", true, [&]() __attribute__((always_inline)) {
+        std::int32_t i = 0;
+        AseTextureVertex t;
+        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWord(&t.u) ||
+            !stream_.ReadShortDecimalWord(&t.v) || i < 0 ||
+            static_cast<std::size_t>(i) >= object.textureVertices.size()) {
+          return false;
+        }
+        object.textureVertices[static_cast<std::size_t>(i)] = t;
+        return true;
+      });
+}
+
+// "*MESH_TFACE 5\t61\t62\t2".
+void SceneReader::ReadTextureFaceLines(AseObject& object) {
+  ReadListLines(
+      "*MESH_TFACE", false, [&]() __attribute__((always_inline)) {
+        std::int32_t i = 0, a = 0, b = 0, c = 0;
+        if (stream_.ReadInt(&i) != Status::kOk || stream_.ReadInt(&a) != Status::kOk ||
+            stream_.ReadInt(&b) != Status::kOk || stream_.ReadInt(&c) != Status::kOk || i < 0 ||
+            static_cast<std::size_t>(i) >= object.textureFaces.size()) {
+          return false;
+        }
+        const std::size_t count = object.textureVertices.size();
+        if (a < 0 || static_cast<std::size_t>(a) >= count || b < 0 ||
+            static_cast<std::size_t>(b) >= count || c < 0 || static_cast<std::size_t>(c) >= count) {
+          return false;
+        }
+        object.textureFaces[static_cast<std::size_t>(i)] = {a, c, b};
+        return true;
+      });
 }
 
 bool SceneReader::PhysiqueBone(std::string_view line, std::uint16_t* bone) {

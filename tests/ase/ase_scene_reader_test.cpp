@@ -259,9 +259,10 @@ TEST(AseSceneReader, ARepeatedBoneNameFindsWhatTheNameFindsThere) {
   // A name text met before is still checked against the line's other values.
   AseDocument refused;
   std::string reason;
-  EXPECT_EQ(ReadAseDocument(text + "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 4 \"Bone\"\n}\n",
-                            &refused, &reason),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      ReadAseDocument(text + "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 4 \"Bone\"\n}\n",
+                      &refused, &reason),
+      E_INVALIDARG);
   EXPECT_EQ(reason,
             "line 16, *PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE: index 4 is beyond the 4 "
             "vertex assignments");
@@ -353,7 +354,7 @@ TEST(CountAseBlocks, CountsAsClassifyingEveryWordWould) {
 // the reader that takes the usual form must hand every other one, at its start, to the general
 // reader, so values, messages and their line numbers are the general reader's. Each text has
 // three records: a usual one, the changed one, a usual one.
-enum class HotList { kFaces, kNormals, kPhysique };
+enum class HotList { kFaces, kNormals, kPhysique, kVertices, kTextureVertices, kTextureFaces };
 
 struct HotLineCase {
   HotList list;
@@ -366,7 +367,8 @@ std::string HotListText(HotList list, const std::string& line, bool endsText) {
   std::string text =
       "*GEOMOBJECT {\n*NODE_NAME \"Bip01\"\n}\n*GEOMOBJECT {\n*NODE_NAME \"Bip02\"\n}\n"
       "*GEOMOBJECT {\n*NODE_NAME \"m\"\n*MESH {\n*MESH_NUMVERTEX 4\n*MESH_NUMFACES 3\n"
-      "*MESH_VERTEX_LIST {\n}\n";  // lines 1 to 13
+      "*MESH_VERTEX_LIST {\n";  // lines 1 to 12
+  if (list != HotList::kVertices) text += "}\n";
   const auto finish = [&](const char* rest) {
     text += line;
     if (!endsText) text += rest;
@@ -393,12 +395,28 @@ std::string HotListText(HotList list, const std::string& line, bool endsText) {
           "\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 0 \"Bip01\"\n";
       finish("\n\t\t*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 2 \"Bip02\"\n}\n}\n");
       break;
+    case HotList::kVertices:
+      text += "\t\t\t*MESH_VERTEX    0\t0.1000\t0.2000\t0.3000\n";
+      finish("\n\t\t\t*MESH_VERTEX    2\t0.7000\t0.8000\t-0.9000\n}\n}\n}\n");
+      break;
+    case HotList::kTextureVertices:
+      text +=
+          "*MESH_NUMTVERTEX 3\n*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0.1000\t0.2000\t0.0000\n";
+      finish("\n\t\t\t*MESH_TVERT 2\t0.7000\t-0.8000\t0.0000\n}\n}\n}\n");
+      break;
+    case HotList::kTextureFaces:
+      text +=
+          "*MESH_NUMTVERTEX 4\n*MESH_TVERTLIST {\n}\n*MESH_NUMTVFACES 3\n*MESH_TFACELIST {\n"
+          "\t\t\t*MESH_TFACE 0\t0\t1\t2\n";
+      finish("\n\t\t\t*MESH_TFACE 2\t1\t2\t3\n}\n}\n}\n");
+      break;
   }
   return text;
 }
 
 // The mesh's records of the list, or the reason the text was refused: faces "a,b,c/id", normals
-// "x,y,z" as stored ("-" for one no line gave) and the number zeroed, links "bone:weight".
+// "x,y,z" as stored ("-" for one no line gave) and the number zeroed, links "bone:weight",
+// vertices "x,y,z" and texture vertices "u,v" as stored, texture faces "a,b,c".
 std::string ReadHotList(HotList list, const std::string& text) {
   AseDocument doc;
   std::string reason;
@@ -426,12 +444,23 @@ std::string ReadHotList(HotList list, const std::string& text) {
         add(links.empty() ? "-" : links);
       }
       break;
+    case HotList::kVertices:
+      for (const Vector3& v : m.vertices) add(FormatC("%g,%g,%g", v.x, v.y, v.z));
+      break;
+    case HotList::kTextureVertices:
+      for (const AseTextureVertex& t : m.textureVertices) add(FormatC("%g,%g", t.u, t.v));
+      break;
+    case HotList::kTextureFaces:
+      for (const AseTextureFace& f : m.textureFaces) add(FormatC("%d,%d,%d", f.a, f.b, f.c));
+      break;
   }
   return read;
 }
 
 TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
-  constexpr HotList kF = HotList::kFaces, kN = HotList::kNormals, kP = HotList::kPhysique;
+  constexpr HotList kF = HotList::kFaces, kN = HotList::kNormals, kP = HotList::kPhysique,
+                    kV = HotList::kVertices, kT = HotList::kTextureVertices,
+                    kTF = HotList::kTextureFaces;
   const char* const kBlended =
       "\t\t*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 1 {\n"
       "\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE 2\n"
@@ -572,6 +601,77 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
       {kP, b[13].c_str(), "0:1 0:0.6,65535:0.4 1:1"},
       {kP, b[14].c_str(), "0:1 0:0.6,1:0.4 1:1"},
       {kP, b[0].c_str(), "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      // Vertices: keyword, index, each value, the line end.
+      {kV, "\t\t\t*MESH_VERTEX    1\t0.4000\t0.5000\t0.6000",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEXX 1 0.4000 0.5000 0.6000", "0.1,0.3,0.2 0,0,0 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEX x 0.4000 0.5000 0.6000",
+       "line 14, *MESH_VERTEX: a whole number was expected"},
+      {kV, "*MESH_VERTEX 1.5 0.4000 0.5000 0.6000", "0.1,0.3,0.2 0.5,0.5,0.4 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEX 4 0.4000 0.5000 0.6000",
+       "line 14, *MESH_VERTEX: index 4 is beyond the 4 vertices"},
+      {kV, "*MESH_VERTEX -1 0.4000 0.5000 0.6000",
+       "line 14, *MESH_VERTEX: index -1 is beyond the 4 vertices"},
+      {kV, "*MESH_VERTEX 99999999999 0.4000 0.5000 0.6000",
+       "line 14, *MESH_VERTEX: the number is out of range"},
+      {kV, "*MESH_VERTEX 1 4e-1 0.5000 .6", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEX 1 0.4000 0.5000x 0.6000", "line 14, *MESH_VERTEX: a number was expected"},
+      {kV, "*MESH_VERTEX 1 0.4000 nan 0.6000", "line 14, *MESH_VERTEX: the number is not finite"},
+      {kV, "*MESH_VERTEX 1 0.123456789 0.5000 -0.6000",
+       "0.1,0.3,0.2 0.123457,-0.6,0.5 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEX 1 0.4000 0.5000", "line 14, *MESH_VERTEX: a number was expected"},
+      {kV, "*MESH_VERTEX 1 0.4000 0.5000 0.6000 0.7000 *MESH_X 8",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEX\n1\n0.4000\n0.5000\n0.6000\r",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 0,0,0"},
+      {kV, "/* *MESH_VERTEX 1 0.4000 0.5000 0.6000 */", "0.1,0.3,0.2 0,0,0 0.7,-0.9,0.8 0,0,0"},
+      {kV, "*MESH_VERTEX 1 0.4000 0.5000 0.6000 } *MESH_VERTEX 3 0.1000 0.1000 0.1000",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 0.1,0.1,0.1"},
+      {kV, "*MESH_VERTEX 1 0.4000 0.5000 0.6000",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kV, "*MESH_VERTEX 1 0.4000", "the file ends inside *GEOMOBJECT \"m\" opened at line 7",
+       true},
+      // Texture vertices: keyword, index, each value, the third value, the line end.
+      {kT, "\t\t\t*MESH_TVERT 1\t0.4000\t0.5000\t0.0000", "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERTX 1 0.4000 0.5000 0.0000", "0.1,0.2 0,0 0.7,-0.8"},
+      {kT, "*MESH_TVERT x 0.4000 0.5000 0.0000",
+       "line 17, *MESH_TVERT: a whole number was expected"},
+      {kT, "*MESH_TVERT 3 0.4000 0.5000 0.0000",
+       "line 17, *MESH_TVERT: index 3 is beyond the 3 texture vertices"},
+      {kT, "*MESH_TVERT -1 0.4000 0.5000 0.0000",
+       "line 17, *MESH_TVERT: index -1 is beyond the 3 texture vertices"},
+      {kT, "*MESH_TVERT 1 4e-1 0.5000x 0.0000", "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERT 1 0.4000 inf 0.0000", "line 17, *MESH_TVERT: the number is not finite"},
+      {kT, "*MESH_TVERT 1 0.4000", "line 17, *MESH_TVERT: a number was expected"},
+      {kT, "*MESH_TVERT 1 0.4000 0.5000", "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERT 1 0.4000 0.5000 0.0000 9 9 *MESH_X", "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERT 1 0.4000 0.5000 /* *MESH_TVERT 2 0.1 0.1 */", "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERT 1 0.4000 0.5000 0.0000 } *MESH_TVERT 2 0.1000 0.1000 0.0000",
+       "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERT\n1\n0.4000\n0.5000\n0.0000\r", "0.1,0.2 0.4,0.5 0.7,-0.8"},
+      {kT, "*MESH_TVERT 1 0.4000 0.5000 0.0000",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kT, "*MESH_TVERT 1 0.4000 0.5000", "the file ends inside *GEOMOBJECT \"m\" opened at line 7",
+       true},
+      // Texture faces: keyword, index, each corner, the line end.
+      {kTF, "\t\t\t*MESH_TFACE 1\t2\t3\t0", "0,2,1 2,0,3 1,3,2"},
+      {kTF, "*MESH_TFACES 1 2 3 0", "0,2,1 0,0,0 1,3,2"},
+      {kTF, "*MESH_TFACE x 2 3 0", "line 20, *MESH_TFACE: a whole number was expected"},
+      {kTF, "*MESH_TFACE 3 2 3 0", "line 20, *MESH_TFACE: index 3 is beyond the 3 texture faces"},
+      {kTF, "*MESH_TFACE -1 2 3 0", "line 20, *MESH_TFACE: index -1 is beyond the 3 texture faces"},
+      {kTF, "*MESH_TFACE 1 2 4 0",
+       "line 20, *MESH_TFACE: corner 4 is beyond the 4 texture vertices"},
+      {kTF, "*MESH_TFACE 1 2 3 -1",
+       "line 20, *MESH_TFACE: corner -1 is beyond the 4 texture vertices"},
+      {kTF, "*MESH_TFACE 1 2.5 3 0", "line 20, *MESH_TFACE: a whole number was expected"},
+      {kTF, "*MESH_TFACE 1 2 3 99999999999", "line 20, *MESH_TFACE: the number is out of range"},
+      {kTF, "*MESH_TFACE 1 2 3", "line 20, *MESH_TFACE: a whole number was expected"},
+      {kTF, "*MESH_TFACE 1 2 3 0 7 *MESH_X", "0,2,1 2,0,3 1,3,2"},
+      {kTF, "*MESH_TFACE 1 2 3 0 /* *MESH_TFACE 2 0 0 0 */", "0,2,1 2,0,3 1,3,2"},
+      {kTF, "*MESH_TFACE 1 2 3 0 } *MESH_TFACE 2 0 0 0", "0,2,1 2,0,3 1,3,2"},
+      {kTF, "*MESH_TFACE\n1\n2\n3\n0\r", "0,2,1 2,0,3 1,3,2"},
+      {kTF, "*MESH_TFACE 1 2 3 0", "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kTF, "*MESH_TFACE 1 2", "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
   };
   for (const HotLineCase& c : cases) {
     const std::string text = HotListText(c.list, c.line, c.endsText);
