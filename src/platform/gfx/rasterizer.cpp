@@ -42,12 +42,6 @@ inline std::uint32_t PackArgb(std::uint32_t a, std::uint32_t r, std::uint32_t g,
 
 inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
-// Modulate of every channel.
-inline std::uint32_t ModulateArgb(std::uint32_t x, std::uint32_t y) {
-  return PackArgb(Mul8(Channel(x, 24), Channel(y, 24)), Mul8(Channel(x, 16), Channel(y, 16)),
-                  Mul8(Channel(x, 8), Channel(y, 8)), Mul8(Channel(x, 0), Channel(y, 0)));
-}
-
 // Adds specular rgb (clamped), keeping alpha.
 inline std::uint32_t AddSpecular(std::uint32_t argb, std::uint32_t specularColor) {
   const std::uint32_t r = std::min(Channel(argb, 16) + Channel(specularColor, 16), 255u);
