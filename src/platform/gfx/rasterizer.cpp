@@ -735,6 +735,33 @@ struct RowWalk {
   int colorBytes, depthBytes;
 };
 
+// A row's pixels queued for the packed routine, drawn eight at a time; each keeps its row's y
+// and x0, so it takes the same start values as the row routine would give it.
+inline void QueueRow(const RasterJob& job, const PreparedTriangle& t, const SpanRow& row,
+                     PixelLanes& lanes) {
+  for (int x = row.from; x < row.to; ++x) {
+    const int k = lanes.count++;
+    lanes.x[k] = x;
+    lanes.y[k] = row.y;
+    lanes.x0[k] = row.x0;
+    if (lanes.count == 8) {
+      t.packed(job, t.setup, lanes);
+      lanes.count = 0;
+    }
+  }
+}
+
+// The pixels still queued. The lanes past count are read as a whole vector but never drawn.
+inline void FlushLanes(const RasterJob& job, const PreparedTriangle& t, PixelLanes& lanes) {
+  if (lanes.count == 0) return;
+  for (int k = lanes.count; k < 8; ++k) {
+    lanes.x[k] = lanes.x[0];
+    lanes.y[k] = lanes.y[0];
+    lanes.x0[k] = lanes.x0[0];
+  }
+  t.packed(job, t.setup, lanes);
+}
+
 // The rows of a triangle with kLefts edges bounding them on the left and kRights on the right
 // (one or two each), so that the edges live in registers and no bound is walked in vain.
 template <int kLefts, int kRights, bool kPacked>
@@ -777,16 +804,7 @@ void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* l
       row.from = std::max(row.x0, w.drawLeft);
       row.to = static_cast<int>(std::min<std::int64_t>(t.minX + r, w.drawRight)) + 1;
       if constexpr (kPacked) {
-        for (int x = row.from; x < row.to; ++x) {
-          const int k = lanes.count++;
-          lanes.x[k] = x;
-          lanes.y[k] = y;
-          lanes.x0[k] = row.x0;
-          if (lanes.count == 8) {
-            t.packed(job, t.setup, lanes);
-            lanes.count = 0;
-          }
-        }
+        QueueRow(job, t, row, lanes);
       } else if (row.from < row.to) {
         t.span(job, t.setup, row);
       }
@@ -794,17 +812,7 @@ void WalkRows(const RasterJob& job, const PreparedTriangle& t, const EdgeWalk* l
     for (EdgeWalk& e : lefts) e.Step();
     for (EdgeWalk& e : rights) e.Step();
   }
-  if constexpr (kPacked) {
-    if (lanes.count > 0) {
-      // The lanes past count are read as a whole vector but never drawn.
-      for (int k = lanes.count; k < 8; ++k) {
-        lanes.x[k] = lanes.x[0];
-        lanes.y[k] = lanes.y[0];
-        lanes.x0[k] = lanes.x0[0];
-      }
-      t.packed(job, t.setup, lanes);
-    }
-  }
+  if constexpr (kPacked) FlushLanes(job, t, lanes);
 }
 
 template <int kLefts, int kRights>
@@ -833,28 +841,12 @@ void DrawCovered(const RasterJob& job, const PreparedTriangle& t, int y0, int y1
     row.from = std::max(row.x0, drawLeft);
     row.to = std::min(t.minX + 63 - __builtin_clzll(bits), drawRight) + 1;
     if (t.packed) {
-      for (int x = row.from; x < row.to; ++x) {
-        const int k = lanes.count++;
-        lanes.x[k] = x;
-        lanes.y[k] = y;
-        lanes.x0[k] = row.x0;
-        if (lanes.count == 8) {
-          t.packed(job, t.setup, lanes);
-          lanes.count = 0;
-        }
-      }
+      QueueRow(job, t, row, lanes);
     } else if (row.from < row.to) {
       t.span(job, t.setup, row);
     }
   }
-  if (lanes.count > 0) {
-    for (int k = lanes.count; k < 8; ++k) {
-      lanes.x[k] = lanes.x[0];
-      lanes.y[k] = lanes.y[0];
-      lanes.x0[k] = lanes.x0[0];
-    }
-    t.packed(job, t.setup, lanes);
-  }
+  if (t.packed) FlushLanes(job, t, lanes);
 }
 
 }  // namespace

@@ -99,9 +99,7 @@ inline void LoadTaps(const std::uint32_t* texels, int width, __m256i index, __m2
   *c11 = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// The colour of eight pixels (0RGB) from their attributes' values at the row start and steps,
-// fi pixels on; pass marks the lanes that are drawn (the others may read nothing and give
-// anything). The packed and the row routines both shade through here, so their pixels agree.
+// Eight pixels' attributes: each one's value at its row start and its change a pixel.
 struct Planes8 {
   __m256 z0, dz, q0, dq;
   __m256 u0 = _mm256_setzero_ps(), du = u0, v0 = u0, dv = u0;
@@ -109,6 +107,43 @@ struct Planes8 {
   __m256 sr0 = u0, dsr = u0, sg0 = u0, dsg = u0, sb0 = u0, dsb = u0;
 };
 
+// The planes a span reads, from start(attribute) (its value at the span's first pixel, per lane)
+// and step(attribute) (its change a pixel).
+template <int kTex, bool kGouraud, bool kSpec, class Start, class Step>
+inline Planes8 PlanesOf(const Start& start, const Step& step) {
+  Planes8 planes;
+  planes.z0 = start(kZ);
+  planes.dz = step(kZ);
+  planes.q0 = start(kQ);
+  planes.dq = step(kQ);
+  if constexpr (kTex != kNoTex) {
+    planes.u0 = start(kU);
+    planes.du = step(kU);
+    planes.v0 = start(kV);
+    planes.dv = step(kV);
+  }
+  if constexpr (kGouraud) {
+    planes.r0 = start(kR);
+    planes.dr = step(kR);
+    planes.g0 = start(kG);
+    planes.dg = step(kG);
+    planes.b0 = start(kB);
+    planes.db = step(kB);
+  }
+  if constexpr (kSpec && kGouraud) {
+    planes.sr0 = start(kSR);
+    planes.dsr = step(kSR);
+    planes.sg0 = start(kSG);
+    planes.dsg = step(kSG);
+    planes.sb0 = start(kSB);
+    planes.dsb = step(kSB);
+  }
+  return planes;
+}
+
+// The colour of eight pixels (0RGB) from their attributes' values at the row start and steps,
+// fi pixels on; pass marks the lanes that are drawn (the others may read nothing and give
+// anything). The packed and the row routines both shade through here, so their pixels agree.
 template <int kTex, bool kGouraud, bool kSpec>
 inline __m256i Shade8(const Planes8& p, __m256 fi, __m256i pass, const TriangleSetup& t,
                       const TextureView& tex) {
@@ -248,33 +283,7 @@ void VectorSpan8(const RasterJob& job, const TriangleSetup& t, const SpanRow& ro
   const float oy = static_cast<float>(y - t.originY);
   auto start = [&](int a) { return _mm256_set1_ps(t.base[a] + t.dx[a] * ox + t.dy[a] * oy); };
   auto step = [&](int a) { return _mm256_set1_ps(t.dx[a]); };
-  Planes8 planes;
-  planes.z0 = start(kZ);
-  planes.dz = step(kZ);
-  planes.q0 = start(kQ);
-  planes.dq = step(kQ);
-  if constexpr (kTex != kNoTex) {
-    planes.u0 = start(kU);
-    planes.du = step(kU);
-    planes.v0 = start(kV);
-    planes.dv = step(kV);
-  }
-  if constexpr (kGouraud) {
-    planes.r0 = start(kR);
-    planes.dr = step(kR);
-    planes.g0 = start(kG);
-    planes.dg = step(kG);
-    planes.b0 = start(kB);
-    planes.db = step(kB);
-  }
-  if constexpr (kSpec && kGouraud) {
-    planes.sr0 = start(kSR);
-    planes.dsr = step(kSR);
-    planes.sg0 = start(kSG);
-    planes.dsg = step(kSG);
-    planes.sb0 = start(kSB);
-    planes.dsb = step(kSB);
-  }
+  const Planes8 planes = PlanesOf<kTex, kGouraud, kSpec>(start, step);
   const __m256 z0 = planes.z0, dz = planes.dz;
   std::uint8_t* zrow =
       kDepth != kNoDepth ? st.depth + static_cast<std::ptrdiff_t>(y) * st.depthPitch : nullptr;
@@ -379,33 +388,7 @@ void PackedSpan8(const RasterJob& job, const TriangleSetup& t, const PixelLanes&
         _mm256_mul_ps(_mm256_set1_ps(t.dy[a]), oy));
   };
   auto step = [&](int a) { return _mm256_set1_ps(t.dx[a]); };
-  Planes8 planes;
-  planes.z0 = start(kZ);
-  planes.dz = step(kZ);
-  planes.q0 = start(kQ);
-  planes.dq = step(kQ);
-  if constexpr (kTex != kNoTex) {
-    planes.u0 = start(kU);
-    planes.du = step(kU);
-    planes.v0 = start(kV);
-    planes.dv = step(kV);
-  }
-  if constexpr (kGouraud) {
-    planes.r0 = start(kR);
-    planes.dr = step(kR);
-    planes.g0 = start(kG);
-    planes.dg = step(kG);
-    planes.b0 = start(kB);
-    planes.db = step(kB);
-  }
-  if constexpr (kSpec && kGouraud) {
-    planes.sr0 = start(kSR);
-    planes.dsr = step(kSR);
-    planes.sg0 = start(kSG);
-    planes.dsg = step(kSG);
-    planes.sb0 = start(kSB);
-    planes.dsb = step(kSB);
-  }
+  const Planes8 planes = PlanesOf<kTex, kGouraud, kSpec>(start, step);
   const __m256 fi = _mm256_cvtepi32_ps(_mm256_sub_epi32(xs, x0s));
   __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), LaneIndex());
   if constexpr (kDepth != kNoDepth) {
