@@ -72,6 +72,16 @@ class DevicePixels : public ::testing::TestWithParam<gfxtest::DeviceKind> {
         S_OK);
   }
 
+  // No depth test, no culling, additive blending: a pixel covered twice shows as twice the
+  // colour and a missed one as the background.
+  void AddEveryCoverage() {
+    d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    d_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    d_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    d_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    d_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+  }
+
   static int Count(const ArgbImage& img, std::uint32_t color) {
     return static_cast<int>(std::count(img.pixels.begin(), img.pixels.end(), color));
   }
@@ -485,11 +495,7 @@ TEST_P(DevicePixels, CullModesDropTrianglesByScreenWinding) {
 
 TEST_P(DevicePixels, SharedEdgesAreDrawnExactlyOnce) {
   // Additive blending shows every pixel covered twice (0x80) or missed (0x00).
-  d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-  d_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-  d_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-  d_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-  d_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+  AddEveryCoverage();
   const std::uint32_t c = 0xFF404040u;
   // A fan of 12 triangles around a centre with fractional corners, inside a circle.
   const float cx = 80.3f, cy = 60.7f;
@@ -534,11 +540,7 @@ TEST_P(DevicePixels, MeshesOfTinyTrianglesCoverEveryPixelOnce) {
   // pixels across (small ones and larger ones meeting) must neither overlap nor leave holes.
   // Corners on quarter pixels put many edges and corners exactly on pixel centres, where only
   // the fill rule decides.
-  d_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-  d_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-  d_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-  d_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-  d_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+  AddEveryCoverage();
   const std::uint32_t c = 0xFF404040u;
   const float left = 10.25f, top = 8.5f;
   for (const float cell : {0.5f, 0.75f, 1.25f, 2.5f, 4.75f, 9.5f}) {
