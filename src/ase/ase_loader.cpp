@@ -42,7 +42,11 @@ HRESULT LoadAseFromMemory(Scene& scene, std::string_view bytes, const std::strin
   header->objects.resize(document.objects.size());
   for (std::size_t i = 0; i < document.objects.size(); ++i) {
     if (FAILED(BuildCharacterObject(static_cast<std::int32_t>(i), document.objects[i],
-                                    document.materials, header->objects, &why))) {
+                                    document.materials, header->objects, nullptr))) {
+      // Lines are counted only for a message: the refused object is built again once they are.
+      CountAseObjectLines(text, &document.objects[i]);
+      BuildCharacterObject(static_cast<std::int32_t>(i), document.objects[i], document.materials,
+                           header->objects, &why);
       return Refuse(path, why, reason, reasons);
     }
   }

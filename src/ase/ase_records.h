@@ -61,7 +61,7 @@ struct AseObject {
   std::vector<Vector3> vertices;    // [vertexCount]
   std::vector<Vector3> normals;     // [vertexCount] once a normals block was read, else empty
   std::vector<std::uint8_t> normalGiven;  // per vertex: 1 when a "*MESH_VERTEXNORMAL" named it
-  std::int32_t zeroedNormals = 0;  // vertices whose normal read as NaN or infinite: zero
+  std::int32_t zeroedNormals = 0;         // vertices whose normal read as NaN or infinite: zero
   std::vector<AseTextureVertex> textureVertices;  // [textureVertexCount]
   std::vector<AseTextureFace> textureFaces;       // [textureFaceCount]
   std::vector<AseFace> faces;                     // [faceCount as the face list began]
@@ -69,8 +69,13 @@ struct AseObject {
   std::vector<AnimKey> rotationSamples;           // time in frames, rotation; in file order
   std::vector<VertexWeights> physique;            // by vertex; empty when the object has none
 
-  int line = 0;             // line of the "*GEOMOBJECT" keyword, for messages
-  int materialRefLine = 0;  // line of the last "*MATERIAL_REF"
+  // Where the "*GEOMOBJECT" keyword and the last "*MATERIAL_REF" begin in the text read (null
+  // for none); valid only while that text lives.
+  const char* at = nullptr;
+  const char* materialRefAt = nullptr;
+  // Their 1-based lines, for messages; 0 until CountAseObjectLines counts them.
+  int line = 0;
+  int materialRefLine = 0;
 };
 
 }  // namespace tervalo

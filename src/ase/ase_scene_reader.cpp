@@ -474,7 +474,7 @@ HRESULT SceneReader::ReadMaterial() {
 HRESULT SceneReader::ReadGeomObject() {
   AseObject& object = doc_.objects.emplace_back();
   object.index = static_cast<std::int32_t>(doc_.objects.size() - 1);
-  object.line = KeywordLine();
+  object.at = keywordAt_;
   names_.Add(object.index, "");
   ForgetBones();
 
@@ -596,7 +596,7 @@ HRESULT SceneReader::ReadGeomObject() {
         break;
       case AseToken::kMaterialRef:
         hr = Int(&object.materialIndex);
-        object.materialRefLine = KeywordLine();
+        object.materialRefAt = keywordAt_;
         break;
       case AseToken::kPhysiqueNumAssignment: {
         std::int32_t n = 0;
@@ -1049,6 +1049,14 @@ AseBlockCounts CountAseBlocks(std::string_view text) {
     p = wordEnd;
   }
   return counts;
+}
+
+void CountAseObjectLines(std::string_view text, AseObject* object) {
+  const AseStream stream(text);
+  if (object->at != nullptr) object->line = stream.LineAt(object->at);
+  if (object->materialRefAt != nullptr) {
+    object->materialRefLine = stream.LineAt(object->materialRefAt);
+  }
 }
 
 HRESULT ReadAseDocument(std::string_view text, AseDocument* document, std::string* reason) {

@@ -44,6 +44,12 @@ AseBlockCounts CountAseBlocks(std::string_view text);
 // of 260 bytes or more, animation samples before a non-zero ticks per frame, a bone of object
 // index 65535 or more: *reason then names the line and the keyword, e.g. "line 12, *MESH_FACE:
 // corner 9 is beyond the 8 vertices". The document holds what was read.
+// The document's objects hold their lines only as positions in text: a message about an object
+// needs these counted first.
 HRESULT ReadAseDocument(std::string_view text, AseDocument* document, std::string* reason);
+
+// Sets object->line and object->materialRefLine from its positions, which must point into text,
+// the text ReadAseDocument read. One pass over the text before them.
+void CountAseObjectLines(std::string_view text, AseObject* object);
 
 }  // namespace tervalo

@@ -123,7 +123,7 @@ TEST(DamagedAseFile, EveryKindOfDamageIsRefusedOrReadSafely) {
       {"texture face corner beyond", Replace(s + box, "*MESH_TFACE 0\t0", "*MESH_TFACE 0\t24"),
        "*MESH_TFACE: corner 24 is beyond the 24 texture vertices", S_OK, 0},
       {"vertex count lowered after the faces", AfterMesh(s + bare, "*MESH_NUMVERTEX 2\n"),
-       "*GEOMOBJECT \"Box\": face 0 has corner 2 beyond the 2 vertices", S_OK, 0},
+       "line 7, *GEOMOBJECT \"Box\": face 0 has corner 2 beyond the 2 vertices", S_OK, 0},
       {"fewer texture faces than faces",
        Replace(Replace(s + box, "*MESH_NUMTVFACES 12", "*MESH_NUMTVFACES 11"), "*MESH_TFACE 11",
                "*MESH_TFACE 10"),
@@ -142,6 +142,19 @@ TEST(DamagedAseFile, EveryKindOfDamageIsRefusedOrReadSafely) {
        s + "*MATERIAL 0 {\n}\n" +
            Replace(box, "*MESH_NUMVERTEX", "*MATERIAL_REF 1\n*MESH_NUMVERTEX"),
        "line 18, *MATERIAL_REF \"Box\": material 1 is beyond the 1 materials", S_OK, 0},
+      // Lines of objects after the first, and of the last of two references.
+      {"material reference beyond in a later object",
+       s + "*MATERIAL 0 {\n}\n" + box + BoxGeomObject({"Box2", true, true, 1, false}),
+       "line 266, *MATERIAL_REF \"Box2\": material 1 is beyond the 1 materials", S_OK, 0},
+      {"the last of two material references",
+       s + "*MATERIAL 0 {\n}\n" + box +
+           Replace(BoxGeomObject({"Box2", true, true, 0, false}), "*MATERIAL_REF 0",
+                   "*MATERIAL_REF 0\n\t*MATERIAL_REF 2"),
+       "line 267, *MATERIAL_REF \"Box2\": material 2 is beyond the 1 materials", S_OK, 0},
+      {"vertex count lowered in a later object",
+       s + bare +
+           AfterMesh(BoxGeomObject({"Box2", false, false, -1, false}), "*MESH_NUMVERTEX 2\n"),
+       "line 44, *GEOMOBJECT \"Box2\": face 0 has corner 2 beyond the 2 vertices", S_OK, 0},
       // Counts no file can fill.
       {"vertex count above 65536", Replace(s + bare, "*MESH_NUMVERTEX 8", "*MESH_NUMVERTEX 65537"),
        "the count 65537 is above the limit of 65536", S_OK, 0},
