@@ -87,6 +87,8 @@ class SceneReader {
   void ReadVertexLines(AseObject& object);
   void ReadTextureVertexLines(AseObject& object);
   void ReadTextureFaceLines(AseObject& object);
+  void ReadPositionSampleLines(AseObject& object);
+  void ReadRotationSampleLines(AseObject& object);
   // The bone a physique line's name text gives, as the general reader finds it (and remembers
   // it); false where that reader would refuse the name.
   bool PhysiqueBone(std::string_view line, std::uint16_t* bone);
@@ -855,6 +857,47 @@ void SceneReader::ReadTextureFaceLines(AseObject& object) {
       });
 }
 
+// "*CONTROL_POS_SAMPLE 160\t0.0100\t0.0000\t0.1000": the values read by the general reader's
+// number reader, so every form of number it takes reads the same.
+void SceneReader::ReadPositionSampleLines(AseObject& object) {
+  const auto finite = [&](float* value) __attribute__((always_inline)) {
+    return stream_.ReadFloat(value) == Status::kOk && std::isfinite(*value);
+  };
+  ReadListLines(
+      "*CONTROL_POS_SAMPLE", false, [&]() __attribute__((always_inline)) {
+        float time = 0.0f;
+        Vector3 p;
+        if (!finite(&time) || !finite(&p.x) || !finite(&p.y) || !finite(&p.z) ||
+            doc_.ticksPerFrame == 0.0f) {
+          return false;
+        }
+        AnimKey& key = object.positionSamples.emplace_back();
+        key.time = time / doc_.ticksPerFrame;
+        key.position = {p.x, p.z, p.y};
+        return true;
+      });
+}
+
+// "*CONTROL_ROT_SAMPLE 160\t0.0000\t0.6000\t0.8000\t0.0200", as the position samples.
+void SceneReader::ReadRotationSampleLines(AseObject& object) {
+  const auto finite = [&](float* value) __attribute__((always_inline)) {
+    return stream_.ReadFloat(value) == Status::kOk && std::isfinite(*value);
+  };
+  ReadListLines(
+      "*CONTROL_ROT_SAMPLE", false, [&]() __attribute__((always_inline)) {
+        float time = 0.0f, angle = 0.0f;
+        Vector3 axis;
+        if (!finite(&time) || !finite(&axis.x) || !finite(&axis.y) || !finite(&axis.z) ||
+            !finite(&angle) || doc_.ticksPerFrame == 0.0f) {
+          return false;
+        }
+        AnimKey& key = object.rotationSamples.emplace_back();
+        key.time = time / doc_.ticksPerFrame;
+        QuaternionFromAxisAngle(key.rotation, Vector3(axis.x, axis.z, axis.y), -angle);
+        return true;
+      });
+}
+
 bool SceneReader::PhysiqueBone(std::string_view line, std::uint16_t* bone) {
   if (const BoneMemo* memo = RememberedBone(line); memo != nullptr) {
     *bone = memo->bone;
@@ -947,6 +990,7 @@ HRESULT SceneReader::ReadAnimation(AseObject& object) {
         AnimKey& key = object.positionSamples.emplace_back();
         key.time = time / doc_.ticksPerFrame;
         key.position = {p.x, p.z, p.y};
+        ReadPositionSampleLines(object);
         break;
       }
       case AseToken::kControlRotSample: {
@@ -961,6 +1005,7 @@ HRESULT SceneReader::ReadAnimation(AseObject& object) {
         key.time = time / doc_.ticksPerFrame;
         // The axis is taken as it stands, not normalised.
         QuaternionFromAxisAngle(key.rotation, Vector3(axis.x, axis.z, axis.y), -angle);
+        ReadRotationSampleLines(object);
         break;
       }
       default:

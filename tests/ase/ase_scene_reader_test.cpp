@@ -354,7 +354,16 @@ TEST(CountAseBlocks, CountsAsClassifyingEveryWordWould) {
 // the reader that takes the usual form must hand every other one, at its start, to the general
 // reader, so values, messages and their line numbers are the general reader's. Each text has
 // three records: a usual one, the changed one, a usual one.
-enum class HotList { kFaces, kNormals, kPhysique, kVertices, kTextureVertices, kTextureFaces };
+enum class HotList {
+  kFaces,
+  kNormals,
+  kPhysique,
+  kVertices,
+  kTextureVertices,
+  kTextureFaces,
+  kPositionSamples,
+  kRotationSamples
+};
 
 struct HotLineCase {
   HotList list;
@@ -369,6 +378,10 @@ std::string HotListText(HotList list, const std::string& line, bool endsText) {
       "*GEOMOBJECT {\n*NODE_NAME \"m\"\n*MESH {\n*MESH_NUMVERTEX 4\n*MESH_NUMFACES 3\n"
       "*MESH_VERTEX_LIST {\n";  // lines 1 to 12
   if (list != HotList::kVertices) text += "}\n";
+  // Samples need the ticks per frame: three lines more before the objects.
+  if (list == HotList::kPositionSamples || list == HotList::kRotationSamples) {
+    text = "*SCENE {\n*SCENE_TICKSPERFRAME 160\n}\n" + text + "}\n*TM_ANIMATION {\n";
+  }
   const auto finish = [&](const char* rest) {
     text += line;
     if (!endsText) text += rest;
@@ -409,6 +422,14 @@ std::string HotListText(HotList list, const std::string& line, bool endsText) {
           "*MESH_NUMTVERTEX 4\n*MESH_TVERTLIST {\n}\n*MESH_NUMTVFACES 3\n*MESH_TFACELIST {\n"
           "\t\t\t*MESH_TFACE 0\t0\t1\t2\n";
       finish("\n\t\t\t*MESH_TFACE 2\t1\t2\t3\n}\n}\n}\n");
+      break;
+    case HotList::kPositionSamples:
+      text += "*CONTROL_POS_TRACK {\n\t\t\t*CONTROL_POS_SAMPLE 0\t0.1000\t0.2000\t0.3000\n";
+      finish("\n\t\t\t*CONTROL_POS_SAMPLE 320\t0.7000\t0.8000\t-0.9000\n}\n}\n}\n");
+      break;
+    case HotList::kRotationSamples:
+      text += "*CONTROL_ROT_TRACK {\n\t\t\t*CONTROL_ROT_SAMPLE 0\t0.0000\t0.6000\t0.8000\t0.1000\n";
+      finish("\n\t\t\t*CONTROL_ROT_SAMPLE 320\t1.0000\t0.0000\t0.0000\t0.5000\n}\n}\n}\n");
       break;
   }
   return text;
@@ -453,6 +474,17 @@ std::string ReadHotList(HotList list, const std::string& text) {
     case HotList::kTextureFaces:
       for (const AseTextureFace& f : m.textureFaces) add(FormatC("%d,%d,%d", f.a, f.b, f.c));
       break;
+    case HotList::kPositionSamples:
+      for (const AnimKey& k : m.positionSamples) {
+        add(FormatC("%g:%g,%g,%g", k.time, k.position.x, k.position.y, k.position.z));
+      }
+      break;
+    case HotList::kRotationSamples:
+      for (const AnimKey& k : m.rotationSamples) {
+        add(FormatC("%g:%.6g,%.6g,%.6g,%.6g", k.time, k.rotation.x, k.rotation.y, k.rotation.z,
+                    k.rotation.w));
+      }
+      break;
   }
   return read;
 }
@@ -460,7 +492,8 @@ std::string ReadHotList(HotList list, const std::string& text) {
 TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
   constexpr HotList kF = HotList::kFaces, kN = HotList::kNormals, kP = HotList::kPhysique,
                     kV = HotList::kVertices, kT = HotList::kTextureVertices,
-                    kTF = HotList::kTextureFaces;
+                    kTF = HotList::kTextureFaces, kPS = HotList::kPositionSamples,
+                    kRS = HotList::kRotationSamples;
   const char* const kBlended =
       "\t\t*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 1 {\n"
       "\t\t\t*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE 2\n"
@@ -672,6 +705,51 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
       {kTF, "*MESH_TFACE\n1\n2\n3\n0\r", "0,2,1 2,0,3 1,3,2"},
       {kTF, "*MESH_TFACE 1 2 3 0", "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
       {kTF, "*MESH_TFACE 1 2", "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      // Position and rotation samples: keyword, time, each value, the line end.
+      {kPS, "\t\t\t*CONTROL_POS_SAMPLE 160\t0.4000\t0.5000\t0.6000",
+       "0:0.1,0.3,0.2 1:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLES 160 0.4000 0.5000 0.6000", "0:0.1,0.3,0.2 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE x 0.4000 0.5000 0.6000",
+       "line 21, *CONTROL_POS_SAMPLE: a number was expected"},
+      {kPS, "*CONTROL_POS_SAMPLE 160.5 4e-1 .5 0.6000x",
+       "0:0.1,0.3,0.2 1.00312:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 inf 0.6000",
+       "line 21, *CONTROL_POS_SAMPLE: the number is not finite"},
+      {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 0.5000",
+       "line 21, *CONTROL_POS_SAMPLE: a number was expected"},
+      {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 0.5000 0.6000 0.7000 *MESH_X 8",
+       "0:0.1,0.3,0.2 1:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE\n160\n0.4000\n0.5000\n0.6000\r",
+       "0:0.1,0.3,0.2 1:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
+      {kPS, "/* *CONTROL_POS_SAMPLE 160 0.4000 0.5000 0.6000 */", "0:0.1,0.3,0.2 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 0.5000 0.6000 } *CONTROL_POS_SAMPLE 480 1 1 1",
+       "0:0.1,0.3,0.2 1:0.4,0.6,0.5 3:1,1,1 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 0.5000 0.6000",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 10", true},
+      {kPS, "*CONTROL_POS_SAMPLE 160 0.4000",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 10", true},
+      {kRS, "\t\t\t*CONTROL_ROT_SAMPLE 160\t0.0000\t0.0000\t1.0000\t0.3000",
+       "0:-0,-0.0399833,-0.0299875,0.99875 1:-0,-0.149438,-0,0.988771 2:-0.247404,-0,-0,0.968912"},
+      {kRS, "*CONTROL_ROT_SAMPLEX 160 0.0000 0.0000 1.0000 0.3000",
+       "0:-0,-0.0399833,-0.0299875,0.99875 2:-0.247404,-0,-0,0.968912"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 x 0.0000 1.0000 0.3000",
+       "line 21, *CONTROL_ROT_SAMPLE: a number was expected"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0 0 2 3e-1",
+       "0:-0,-0.0399833,-0.0299875,0.99875 1:-0,-0.298876,-0,0.988771 2:-0.247404,-0,-0,0.968912"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0.0000 0.0000 1.0000 nan",
+       "line 21, *CONTROL_ROT_SAMPLE: the number is not finite"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0.0000 0.0000 1.0000",
+       "line 21, *CONTROL_ROT_SAMPLE: a number was expected"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0.0000 0.0000 1.0000 0.3000 7 *MESH_X",
+       "0:-0,-0.0399833,-0.0299875,0.99875 1:-0,-0.149438,-0,0.988771 2:-0.247404,-0,-0,0.968912"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0.0000 0.0000 1.0000 0.3000 *CONTROL_POS_SAMPLE 1 2 3 4",
+       "0:-0,-0.0399833,-0.0299875,0.99875 1:-0,-0.149438,-0,0.988771 2:-0.247404,-0,-0,0.968912"},
+      {kRS, "*CONTROL_ROT_SAMPLE\n160\n0.0000\n0.0000\n1.0000\n0.3000\r",
+       "0:-0,-0.0399833,-0.0299875,0.99875 1:-0,-0.149438,-0,0.988771 2:-0.247404,-0,-0,0.968912"},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0.0000 0.0000 1.0000 0.3000",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 10", true},
+      {kRS, "*CONTROL_ROT_SAMPLE 160 0.0000",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 10", true},
   };
   for (const HotLineCase& c : cases) {
     const std::string text = HotListText(c.list, c.line, c.endsText);
