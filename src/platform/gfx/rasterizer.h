@@ -88,9 +88,9 @@ struct TriangleSetup {
 
 // One row of a triangle for a span routine. The triangle covers pixels x0.. of row y, and the
 // attributes are evaluated from x0 on whatever part is drawn, so a pixel's value never depends
-// on where a tile cuts the row. Pixels [from, to) are drawn; the routine may read and rewrite
-// other pixels of the row only inside [ownLeft, ownRight) (the rest may belong to another
-// thread). ownLeft <= from < to <= ownRight, all within the target's width.
+// on where a band or a clip cuts the row. Pixels [from, to) are drawn; the routine may read and
+// rewrite other pixels of the row only inside [ownLeft, ownRight) (the rest may belong to
+// another thread). ownLeft <= from < to <= ownRight, all within the target's width.
 struct SpanRow {
   int y = 0;
   int x0 = 0;
