@@ -177,81 +177,82 @@ TERVALO_AVX2 inline __m256 SkinVertexCompact(const Matrix4* matrices, const std:
                      _mm256_permute2f128_ps(lower, _mm256_set1_ps(-0.0f), 0x21), vertex.shifted);
 }
 
-template <int kLinks, bool kPrefetch, bool kExact>
-TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
-  const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
-  const std::uint16_t* bones = job.bones;
-  const float* weights = job.weights;
-  const Matrix4* matrices = job.matrices;
+// The walk the weighted loops share: vertex 0 loaded apart (LoadFirstVertex), then four
+// vertices a step, whose sums are independent and overlap in the pipelines, then the tail.
+// skin(v, vertex) gives vertex v's result and put(out, in, result) writes it. Both are taken
+// by value, so that after inlining their fields live in registers and the stores (which could
+// alias them as far as the compiler knows) make nothing be read again per vertex.
+template <bool kPrefetch, class Skin, class Put>
+TERVALO_AVX2 inline void WalkVertices(const RunJob& job, Skin skin, Put put) {
   const float* in = reinterpret_cast<const float*>(job.in);
   float* out = reinterpret_cast<float*>(job.out);
   const std::size_t count = job.count;
-  StoreLanes(
-      out, in,
-      SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadFirstVertex(in)));
-  bones += links;
-  weights += links;
-  // Four vertices a step, their sums overlapping as in Avx2Loop.
+  put(out, in, skin(0, LoadFirstVertex(in)));
   std::size_t v = 1;
   for (; v + 4 <= count; v += 4) {
     Ahead<kPrefetch>(in, out, v, count);
     Ahead<kPrefetch>(in, out, v + 2, count);
     __m256 skinned[4];
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) {
-      skinned[i] = SkinVertexCompact<kLinks, kExact>(
-          matrices, bones + i * links, weights + i * links, links, LoadVertex(in, v + i));
-    }
+    for (std::size_t i = 0; i < 4; ++i) skinned[i] = skin(v + i, LoadVertex(in, v + i));
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) StoreLanes(out + 8 * (v + i), in + 8 * (v + i), skinned[i]);
-    bones += 4 * links;
-    weights += 4 * links;
+    for (std::size_t i = 0; i < 4; ++i) put(out + 8 * (v + i), in + 8 * (v + i), skinned[i]);
   }
-  for (; v < count; ++v) {
-    StoreLanes(
-        out + 8 * v, in + 8 * v,
-        SkinVertexCompact<kLinks, kExact>(matrices, bones, weights, links, LoadVertex(in, v)));
-    bones += links;
-    weights += links;
+  for (; v < count; ++v) put(out + 8 * v, in + 8 * v, skin(v, LoadVertex(in, v)));
+}
+
+// The packed vertex stored whole.
+struct PackedStore {
+  TERVALO_AVX2 void operator()(float* out, const float*, __m256 vertex) const {
+    Store(out, vertex);
   }
+};
+
+// The halves of StoreLanes.
+struct LaneStore {
+  TERVALO_AVX2 void operator()(float* out, const float* in, __m256 lanes) const {
+    StoreLanes(out, in, lanes);
+  }
+};
+
+// Vertex v's links summed as spread matrices.
+template <int kLinks, bool kExact>
+struct SpreadSum {
+  const SpreadMatrix* spread;
+  const std::uint16_t* bones;
+  const float* weights;
+  std::uint32_t links;
+  TERVALO_AVX2 __m256 operator()(std::size_t v, VertexLoad vertex) const {
+    return SkinVertex<kLinks, kExact>(spread, bones + v * links, weights + v * links, links,
+                                      vertex);
+  }
+};
+
+// Vertex v's links summed as plain matrices and spread afterwards.
+template <int kLinks, bool kExact>
+struct CompactSum {
+  const Matrix4* matrices;
+  const std::uint16_t* bones;
+  const float* weights;
+  std::uint32_t links;
+  TERVALO_AVX2 __m256 operator()(std::size_t v, VertexLoad vertex) const {
+    return SkinVertexCompact<kLinks, kExact>(matrices, bones + v * links, weights + v * links,
+                                             links, vertex);
+  }
+};
+
+template <int kLinks, bool kPrefetch, bool kExact>
+TERVALO_AVX2 void Avx2CompactLoop(const RunJob& job) {
+  const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
+  WalkVertices<kPrefetch>(
+      job, CompactSum<kLinks, kExact>{job.matrices, job.bones, job.weights, links}, LaneStore{});
 }
 
 template <int kLinks, bool kPrefetch, bool kExact>
 TERVALO_AVX2 void Avx2Loop(const RunJob& job) {
-  // Locals, so that the stores (which could alias the job as far as the compiler knows) do not
-  // make every field be read again per vertex.
   const std::uint32_t links = kLinks >= 0 ? static_cast<std::uint32_t>(kLinks) : job.links;
-  const std::uint16_t* bones = job.bones;
-  const float* weights = job.weights;
-  const SpreadMatrix* spread = job.spread;
-  const float* in = reinterpret_cast<const float*>(job.in);
-  float* out = reinterpret_cast<float*>(job.out);
-  const std::size_t count = job.count;
-  Store(out, SkinVertex<kLinks, kExact>(spread, bones, weights, links, LoadFirstVertex(in)));
-  bones += links;
-  weights += links;
-  // Four vertices a step: their sums are independent and overlap in the pipelines.
-  std::size_t v = 1;
-  for (; v + 4 <= count; v += 4) {
-    Ahead<kPrefetch>(in, out, v, count);
-    Ahead<kPrefetch>(in, out, v + 2, count);
-    __m256 skinned[4];
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) {
-      skinned[i] = SkinVertex<kLinks, kExact>(spread, bones + i * links, weights + i * links, links,
-                                              LoadVertex(in, v + i));
-    }
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
-    bones += 4 * links;
-    weights += 4 * links;
-  }
-  for (; v < count; ++v) {
-    Store(out + 8 * v,
-          SkinVertex<kLinks, kExact>(spread, bones, weights, links, LoadVertex(in, v)));
-    bones += links;
-    weights += links;
-  }
+  WalkVertices<kPrefetch>(
+      job, SpreadSum<kLinks, kExact>{job.spread, job.bones, job.weights, links}, PackedStore{});
 }
 
 template <bool kPrefetch>
@@ -280,27 +281,18 @@ TERVALO_AVX2 inline __m256 UnitVertex(const SpreadMatrix& m, VertexLoad vertex) 
 
 // One link of weight 1 on matrices that pass SpreadIsExact: the blended matrix is the bone's
 // spread matrix bit for bit, so the four weight products are left out.
+// Vertex v's one bone's spread matrix applied as it is.
+struct UnitApply {
+  const SpreadMatrix* spread;
+  const std::uint16_t* bones;
+  TERVALO_AVX2 __m256 operator()(std::size_t v, VertexLoad vertex) const {
+    return UnitVertex(spread[bones[v]], vertex);
+  }
+};
+
 template <bool kPrefetch>
 TERVALO_AVX2 void Avx2UnitLoop(const RunJob& job) {
-  const std::uint16_t* bones = job.bones;
-  const SpreadMatrix* spread = job.spread;
-  const float* in = reinterpret_cast<const float*>(job.in);
-  float* out = reinterpret_cast<float*>(job.out);
-  const std::size_t count = job.count;
-  Store(out, UnitVertex(spread[bones[0]], LoadFirstVertex(in)));
-  std::size_t v = 1;
-  for (; v + 4 <= count; v += 4) {
-    Ahead<kPrefetch>(in, out, v, count);
-    Ahead<kPrefetch>(in, out, v + 2, count);
-    __m256 skinned[4];
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) {
-      skinned[i] = UnitVertex(spread[bones[v + i]], LoadVertex(in, v + i));
-    }
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) Store(out + 8 * (v + i), skinned[i]);
-  }
-  for (; v < count; ++v) Store(out + 8 * v, UnitVertex(spread[bones[v]], LoadVertex(in, v)));
+  WalkVertices<kPrefetch>(job, UnitApply{job.spread, job.bones}, PackedStore{});
 }
 
 template <bool kPrefetch, bool kExact>
