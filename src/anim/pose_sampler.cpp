@@ -70,13 +70,18 @@ std::uint32_t LowerBound(PoseSampler::Track& track, float frame) {
 // The key choice of SampleTrack (track_sampling.cpp) for a non-empty track, its searches made
 // through the cursor and the cached high key.
 inline Choice Choose(PoseSampler::Track& track, float frame, const SampleVariant& variant) {
-  // Forward play in the viewer: the cursor still brackets the frame (keys[lower - 1] < frame <=
-  // keys[lower], frame inside the track), which is all the general path below would find.
+  // Forward play in the viewer: the cursor, or the key after it (play moves on by about a key a
+  // pass), brackets the frame (keys[c - 1] < frame <= keys[c], frame inside the track): c is the
+  // lower bound, which is all the general path below would find.
   if (variant.rules == SampleRules::kViewer && track.ordered && frame != 0.0f) {
-    const std::uint32_t c = track.lower;
+    std::uint32_t c = track.lower;
     const AnimKey* k = track.keys;
+    if (c + 1 < track.count && k[c].time < frame) ++c;
     if (c > 0 && c < track.count && k[c - 1].time < frame && !(k[c].time < frame) &&
         k[track.count - 1].time > frame) {
+      track.lower = c;
+      // The keys after next, asked for now as the general path does.
+      if (c + 2 < track.count) __builtin_prefetch(&k[c + 2]);
       const std::int32_t key = static_cast<std::int32_t>(k[c].time == frame ? c : c - 1);
       const float time = k[key].time;
       if (time == frame) return {key};
@@ -124,11 +129,13 @@ inline Vector3 PositionAt(const PoseSampler::Track& track, const Choice& c) {
   return {a.x + (b.x - a.x) * c.t, a.y + (b.y - a.y) * c.t, a.z + (b.z - a.z) * c.t};
 }
 
-// Sine of x in [0, pi/2] (and NaN for NaN) in double precision, its Taylor series to x^23:
-// the error is far below a float's rounding, so the float result is, but for a rare halfway
-// case, the correctly rounded one, as the library's sinf gives. The vector loop below makes the
-// same operations in the same order.
-constexpr double kSinTerms[11] = {
+// Sine of x in [0, pi/2] (and NaN for NaN) in double precision, its Taylor series to x^17
+// (below 5e-14 off at pi/2, far less for the small angles between keys): rounded to a float,
+// it is the float nearest the sine for every float x in that range (compared one by one with
+// the library's double sine rounded), as the library's sinf gives. The vector loop below makes
+// the same operations in the same order.
+constexpr int kSinTermCount = 8;
+constexpr double kSinTerms[kSinTermCount] = {
     -1.0 / 6.0,
     1.0 / 120.0,
     -1.0 / 5040.0,
@@ -137,15 +144,12 @@ constexpr double kSinTerms[11] = {
     1.0 / 6227020800.0,
     -1.0 / 1307674368000.0,
     1.0 / 355687428096000.0,
-    -1.0 / 121645100408832000.0,
-    1.0 / 51090942171709440000.0,
-    -1.0 / 25852016738884976640000.0,
 };
 
 inline double SinSeries(double x) {
   const double x2 = x * x;
-  double p = kSinTerms[10];
-  for (int k = 9; k >= 0; --k) p = p * x2 + kSinTerms[k];
+  double p = kSinTerms[kSinTermCount - 1];
+  for (int k = kSinTermCount - 2; k >= 0; --k) p = p * x2 + kSinTerms[k];
   return x + x * (x2 * p);
 }
 
@@ -366,8 +370,10 @@ namespace {
 
 TERVALO_AVX2 inline __m256d SinSeries4(__m256d x) {
   const __m256d x2 = _mm256_mul_pd(x, x);
-  __m256d p = _mm256_set1_pd(kSinTerms[10]);
-  for (int k = 9; k >= 0; --k) p = _mm256_add_pd(_mm256_mul_pd(p, x2), _mm256_set1_pd(kSinTerms[k]));
+  __m256d p = _mm256_set1_pd(kSinTerms[kSinTermCount - 1]);
+  for (int k = kSinTermCount - 2; k >= 0; --k) {
+    p = _mm256_add_pd(_mm256_mul_pd(p, x2), _mm256_set1_pd(kSinTerms[k]));
+  }
   return _mm256_add_pd(x, _mm256_mul_pd(x, _mm256_mul_pd(x2, p)));
 }
 
