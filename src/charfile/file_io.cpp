@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace tervalo {
 
@@ -100,9 +102,59 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// The last large buffer released, kept for the next large read: a fresh mapping costs a fault
+// and the clearing of every page as the read first writes it (a twentieth of a 10 MB ASE load),
+// a kept one neither. Its pages are handed back lazily (MADV_FREE): the system may take them
+// whenever it needs memory, and a page it took reads as zero when touched again. The process
+// keeps at most one such mapping.
+struct KeptMapping {
+  void* mapping = nullptr;
+  std::size_t length = 0;
+};
+std::mutex g_keptLock;
+KeptMapping g_kept;
+
+// The mapping length a buffer of n bytes takes: one huge page more than n needs, so that the
+// buffer can start on a huge-page boundary.
+std::size_t MappingLength(std::size_t n) { return (n + 2 * kHugePage - 1) & ~(kHugePage - 1); }
+
+void Keep(void* mapping, std::size_t length) {
+#ifdef MADV_FREE
+  madvise(mapping, length, MADV_FREE);
+#endif
+  KeptMapping old;
+  {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    old = std::exchange(g_kept, KeptMapping{mapping, length});
+  }
+  if (old.mapping != nullptr) munmap(old.mapping, old.length);
+}
+
+// The kept mapping when it holds length bytes, else a new one (with the huge-page advice); null
+// when none can be had.
+KeptMapping TakeMapping(std::size_t length) {
+  {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    if (g_kept.mapping != nullptr && g_kept.length >= length) return std::exchange(g_kept, {});
+  }
+  void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return {};
+#ifdef MADV_HUGEPAGE
+  // Only advice: where huge pages are off, the buffer works on small pages.
+  madvise(mapping, length, MADV_HUGEPAGE);
+#endif
+  return {mapping, length};
+}
+
+}  // namespace
+
 void FileBytes::Release() {
   if (mapping_ != nullptr) {
-    munmap(mapping_, mappingLength_);
+    Keep(mapping_, mappingLength_);
   } else {
     delete[] data_;
   }
@@ -114,24 +166,15 @@ void FileBytes::Release() {
 
 char* FileBytes::Allocate(std::size_t n) {
   Release();
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   // Below a few huge pages the mapping costs more than the faults it saves.
   if (n >= 2 * kHugePage) {
-    // One huge page more than needed, so that the buffer can start on a huge-page boundary.
-    const std::size_t length = (n + 2 * kHugePage - 1) & ~(kHugePage - 1);
-    void* mapping =
-        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping != MAP_FAILED) {
+    const KeptMapping taken = TakeMapping(MappingLength(n));
+    if (taken.mapping != nullptr) {
       const std::uintptr_t start =
-          (reinterpret_cast<std::uintptr_t>(mapping) + kHugePage - 1) & ~(kHugePage - 1);
-      char* data = reinterpret_cast<char*>(start);
-#ifdef MADV_HUGEPAGE
-      // Only advice: where huge pages are off, the buffer works on small pages.
-      madvise(data, length - (start - reinterpret_cast<std::uintptr_t>(mapping)), MADV_HUGEPAGE);
-#endif
-      mapping_ = mapping;
-      mappingLength_ = length;
-      data_ = data;
+          (reinterpret_cast<std::uintptr_t>(taken.mapping) + kHugePage - 1) & ~(kHugePage - 1);
+      mapping_ = taken.mapping;
+      mappingLength_ = taken.length;
+      data_ = reinterpret_cast<char*>(start);
       size_ = n;
       return data_;
     }

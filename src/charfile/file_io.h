@@ -34,6 +34,9 @@ class FileBytes {
   std::string_view View() const { return std::string_view(data_, size_); }
   std::size_t size() const { return size_; }
   // Room for n bytes, uninitialised; the bytes held before are released. Null when no memory.
+  // From 4 MiB on the room is a mapping of its own; released, the process keeps the last such
+  // mapping for the next one that fits, its pages handed back to the system lazily (whenever it
+  // needs memory), so repeated large reads neither fault nor clear their pages again.
   char* Allocate(std::size_t n);
   void Release();
 

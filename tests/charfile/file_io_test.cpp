@@ -167,6 +167,34 @@ TEST(ReadWholeFile, BothFormsHoldTheSameBytesAtEverySize) {
   }
 }
 
+// A large buffer's memory, released, serves the next large read: each buffer holds its own file
+// only, whether the memory is taken again (smaller file) or new (larger, or while in use).
+TEST(ReadWholeFile, LargeBuffersHoldOnlyTheirOwnFileWhenTheirMemoryIsTakenAgain) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const auto write = [](const char* path, std::size_t size, int seed) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * seed + i / 977) & 0xFF);
+    EXPECT_TRUE(WriteFileAtomically(path, text.data(), text.size()));
+    return text;
+  };
+  const std::string large = write("large.bin", 7 * kMiB + 5, 131);
+  const std::string small = write("small.bin", 4 * kMiB + 1, 71);
+  std::string error;
+  FileBytes first;
+  ASSERT_TRUE(ReadWholeFile("large.bin", &first, &error)) << error;
+  EXPECT_TRUE(first.View() == large);
+  first.Release();
+  FileBytes second, third;
+  ASSERT_TRUE(ReadWholeFile("small.bin", &second, &error)) << error;
+  ASSERT_TRUE(ReadWholeFile("large.bin", &third, &error)) << error;
+  EXPECT_TRUE(second.View() == small);
+  EXPECT_TRUE(third.View() == large);
+  third = std::move(second);  // the large buffer's memory released while the small one lives on
+  ASSERT_TRUE(ReadWholeFile("small.bin", &first, &error)) << error;
+  EXPECT_TRUE(first.View() == small);
+  EXPECT_TRUE(third.View() == small);
+}
+
 TEST(ReadWholeFile, BothFormsRefuseWithTheSameReasons) {
   ::mkdir("folder2.tce", 0755);
   std::remove("pipe2.tce");
