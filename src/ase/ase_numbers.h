@@ -95,6 +95,52 @@ inline std::uint64_t LeadingDigitsValue(const char* p, unsigned n) {
   return EightDigitsValue((chunk - 0x3030303030303030ull) << (8 * (8 - n)));
 }
 
+// mantissa / 10^fraction rounded once to T, for mantissa at most ExactDecimal<T>::kMaxMantissa
+// and fraction at most 8: the value std::from_chars gives for those digits.
+template <typename T>
+inline T ShortDecimalQuotient(std::uint64_t mantissa, unsigned fraction) {
+  // Both operands are exact in T, so the one correctly rounded division is the decimal's value.
+  return static_cast<T>(mantissa) / ExactDecimal<T>::kPowers[fraction];
+}
+template <>
+inline float ShortDecimalQuotient<float>(std::uint64_t mantissa, unsigned fraction) {
+  // A product in double by the double nearest 10^-fraction, rounded to float, is the correctly
+  // rounded quotient for every such mantissa and fraction (checked for all of them), and a
+  // multiplication costs a fraction of a division. Zero stays zero.
+  static constexpr double kInverses[9] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
+                                          1e-5, 1e-6, 1e-7, 1e-8};
+  return static_cast<float>(static_cast<double>(mantissa) * kInverses[fraction]);
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The exporters' own number, "[-]d.dddd" with a whitespace byte after it, checked and read from
+// one eight-byte load; p must have 9 readable bytes. The float ParseShortDecimal gives for the
+// same bytes; false, with nothing written, for any other form.
+[[gnu::always_inline]] inline bool ParseFourPlaceWord(const char* p, float* out, const char** next) {
+  const unsigned sign = p[0] == '-' ? 1u : 0u;
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p + sign, 8);
+  const unsigned point = static_cast<unsigned>(chunk >> 8) & 0xFFu;
+  const unsigned after = static_cast<unsigned>(chunk >> 48) & 0xFFu;
+  // With the point made a '0', bytes 0 to 5 must all be digits. As in AppendDigits, the carries
+  // and borrows of a byte that is no digit reach only the bytes after it, so the lowest such
+  // byte is always marked; when there is none the bytes' values are the digits.
+  chunk ^= std::uint64_t{'.' ^ '0'} << 8;
+  const std::uint64_t values = chunk - 0x3030303030303030ull;
+  const std::uint64_t other = ((chunk + 0x4646464646464646ull) | values) & 0x0000808080808080ull;
+  if ((other | (point ^ '.')) != 0 || !(after == ' ' || after - '\t' <= '\r' - '\t')) return false;
+  // d2 d3 d4 d5 (bytes 2 to 5) to d2d3 and d4d5, then d2d3d4d5; the whole digit in front.
+  std::uint64_t fraction = (values >> 16) & 0x0000000F0F0F0F0Full;
+  fraction = (fraction * 10 + (fraction >> 8)) & 0x00FF00FFull;
+  fraction = (fraction & 0xFFu) * 100 + (fraction >> 16);
+  const std::uint64_t mantissa = (values & 0xFu) * 10000 + fraction;
+  const float value = ShortDecimalQuotient<float>(mantissa, 4);
+  *out = sign != 0 ? -value : value;
+  *next = p + sign + 6;
+  return true;
+}
+#endif
+
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 // The common number, [sign] up to eight digits [. up to eight digits], read from one block of
 // sixteen bytes without a branch per byte; p must have 24 readable bytes. False, with nothing
@@ -135,10 +181,9 @@ template <typename T>
     }
   }
   if (mantissa > ExactDecimal<T>::kMaxMantissa) return false;
-  const T magnitude = static_cast<T>(mantissa);
-  // Dividing by the power (exact, 1 when there is no fraction) costs less than the branch a
-  // test for the many zeros would mispredict; zero divided stays zero.
-  const T value = magnitude / ExactDecimal<T>::kPowers[fraction];
+  // Converted whatever the fraction (no power of ten for no fraction, 1): that costs less than
+  // the branch a test for the many zeros would mispredict.
+  const T value = ShortDecimalQuotient<T>(mantissa, fraction);
   *out = p[0] == '-' ? -value : value;
   *next = p + at;
   return true;

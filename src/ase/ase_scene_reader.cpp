@@ -89,6 +89,10 @@ class SceneReader {
   void ReadTextureFaceLines(AseObject& object);
   void ReadPositionSampleLines(AseObject& object);
   void ReadRotationSampleLines(AseObject& object);
+  // A sample line's K numbers after its keyword, each finite; false, the position somewhere in
+  // the line, for any other form.
+  template <int K>
+  [[gnu::always_inline]] bool SampleValues(float (&values)[K]);
   // The bone a physique line's name text gives, as the general reader finds it (and remembers
   // it); false where that reader would refuse the name.
   bool PhysiqueBone(std::string_view line, std::uint16_t* bone);
@@ -760,10 +764,7 @@ void SceneReader::ReadNormalLines(AseObject& object, std::vector<std::uint8_t>& 
       continue;
     }
     float values[4];
-    if (!stream_.ReadShortDecimalWord(&values[0]) || !stream_.ReadShortDecimalWord(&values[1]) ||
-        !stream_.ReadShortDecimalWord(&values[2]) || !stream_.ReadShortDecimalWord(&values[3])) {
-      break;
-    }
+    if (!stream_.ReadShortDecimalWords(values)) break;
     const double index = std::trunc(static_cast<double>(values[0]));
     if (!(index >= 0.0 && index < static_cast<double>(object.normals.size()))) break;
     StoreNormal(object, zeroed, static_cast<std::size_t>(index), values);
@@ -809,13 +810,12 @@ void SceneReader::ReadVertexLines(AseObject& object) {
   ReadListLines(
       "*MESH_VERTEX", false, [&]() __attribute__((always_inline)) {
         std::int32_t i = 0;
-        Vector3 v;
-        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWord(&v.x) ||
-            !stream_.ReadShortDecimalWord(&v.y) || !stream_.ReadShortDecimalWord(&v.z) || i < 0 ||
+        float v[3];
+        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWords(v) || i < 0 ||
             static_cast<std::size_t>(i) >= object.vertices.size()) {
           return false;
         }
-        object.vertices[static_cast<std::size_t>(i)] = {v.x, v.z, v.y};
+        object.vertices[static_cast<std::size_t>(i)] = {v[0], v[2], v[1]};
         return true;
       });
 }
@@ -826,13 +826,12 @@ void SceneReader::ReadTextureVertexLines(AseObject& object) {
   ReadListLines(
       "*MESH_TVERT", true, [&]() __attribute__((always_inline)) {
         std::int32_t i = 0;
-        AseTextureVertex t;
-        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWord(&t.u) ||
-            !stream_.ReadShortDecimalWord(&t.v) || i < 0 ||
+        float t[2];
+        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWords(t) || i < 0 ||
             static_cast<std::size_t>(i) >= object.textureVertices.size()) {
           return false;
         }
-        object.textureVertices[static_cast<std::size_t>(i)] = t;
+        object.textureVertices[static_cast<std::size_t>(i)] = {t[0], t[1]};
         return true;
       });
 }
@@ -858,42 +857,41 @@ void SceneReader::ReadTextureFaceLines(AseObject& object) {
 }
 
 // "*CONTROL_POS_SAMPLE 160\t0.0100\t0.0000\t0.1000": the values read by the general reader's
-// number reader, so every form of number it takes reads the same.
+// number reader, so every form of number it takes reads the same. Lines of short decimals
+// standing as words are read in one step: the floats that reader gives, all finite.
+template <int K>
+inline bool SceneReader::SampleValues(float (&values)[K]) {
+  const char* const start = stream_.Here();
+  if (stream_.ReadShortDecimalWords(values)) return true;
+  stream_.ReturnTo(start);
+  for (float& value : values) {
+    if (stream_.ReadFloat(&value) != Status::kOk || !std::isfinite(value)) return false;
+  }
+  return true;
+}
+
 void SceneReader::ReadPositionSampleLines(AseObject& object) {
-  const auto finite = [&](float* value) __attribute__((always_inline)) {
-    return stream_.ReadFloat(value) == Status::kOk && std::isfinite(*value);
-  };
   ReadListLines(
       "*CONTROL_POS_SAMPLE", false, [&]() __attribute__((always_inline)) {
-        float time = 0.0f;
-        Vector3 p;
-        if (!finite(&time) || !finite(&p.x) || !finite(&p.y) || !finite(&p.z) ||
-            doc_.ticksPerFrame == 0.0f) {
-          return false;
-        }
+        float values[4];
+        if (!SampleValues(values) || doc_.ticksPerFrame == 0.0f) return false;
         AnimKey& key = object.positionSamples.emplace_back();
-        key.time = time / doc_.ticksPerFrame;
-        key.position = {p.x, p.z, p.y};
+        key.time = values[0] / doc_.ticksPerFrame;
+        key.position = {values[1], values[3], values[2]};
         return true;
       });
 }
 
 // "*CONTROL_ROT_SAMPLE 160\t0.0000\t0.6000\t0.8000\t0.0200", as the position samples.
 void SceneReader::ReadRotationSampleLines(AseObject& object) {
-  const auto finite = [&](float* value) __attribute__((always_inline)) {
-    return stream_.ReadFloat(value) == Status::kOk && std::isfinite(*value);
-  };
   ReadListLines(
       "*CONTROL_ROT_SAMPLE", false, [&]() __attribute__((always_inline)) {
-        float time = 0.0f, angle = 0.0f;
-        Vector3 axis;
-        if (!finite(&time) || !finite(&axis.x) || !finite(&axis.y) || !finite(&axis.z) ||
-            !finite(&angle) || doc_.ticksPerFrame == 0.0f) {
-          return false;
-        }
+        float values[5];
+        if (!SampleValues(values) || doc_.ticksPerFrame == 0.0f) return false;
         AnimKey& key = object.rotationSamples.emplace_back();
-        key.time = time / doc_.ticksPerFrame;
-        QuaternionFromAxisAngle(key.rotation, Vector3(axis.x, axis.z, axis.y), -angle);
+        key.time = values[0] / doc_.ticksPerFrame;
+        QuaternionFromAxisAngle(key.rotation, Vector3(values[1], values[3], values[2]),
+                                -values[4]);
         return true;
       });
 }

@@ -121,6 +121,11 @@ class AseStream {
   // bytes are left after the whitespace, with only that whitespace consumed.
   [[gnu::always_inline]] bool ReadShortDecimalWord(float* value);
 
+  // K calls of ReadShortDecimalWord, one for each value; false at the first that fails, with
+  // the values before it read.
+  template <int K>
+  [[gnu::always_inline]] bool ReadShortDecimalWords(float (&values)[K]);
+
   // ReadWord, and AseWordToFloat of the word in one pass.
   [[gnu::always_inline]] bool ReadWordAsFloat(std::string_view* word, float* value);
 
@@ -317,8 +322,9 @@ inline AseStream::NumberStatus AseStream::ReadFloat(float* value) {
   if (p_ == end_) return NumberStatus::kEnd;
   const char* next = nullptr;
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // The short form in place, the rest through the general reader.
-  if (end_ - p_ < 24 || !ase_numbers::ParseShortDecimal(p_, value, &next)) {
+  // The short forms in place, the rest through the general reader.
+  if (end_ - p_ < 24 || (!ase_numbers::ParseFourPlaceWord(p_, value, &next) &&
+                         !ase_numbers::ParseShortDecimal(p_, value, &next))) {
     next = ase_numbers::ParseDecimalPrefix(p_, end_, value);
   }
 #else
@@ -335,7 +341,9 @@ inline bool AseStream::ReadShortDecimalWord(float* value) {
   const char* next = nullptr;
   float read = 0.0f;
   // The number ends inside its sixteen-byte block, so the byte after it is inside the text.
-  if (end_ - p_ < 24 || !ase_numbers::ParseShortDecimal(p_, &read, &next) || !IsWhitespace(*next)) {
+  if (end_ - p_ < 24) return false;
+  if (!ase_numbers::ParseFourPlaceWord(p_, &read, &next) &&
+      (!ase_numbers::ParseShortDecimal(p_, &read, &next) || !IsWhitespace(*next))) {
     return false;
   }
   *value = read;
@@ -345,6 +353,14 @@ inline bool AseStream::ReadShortDecimalWord(float* value) {
   (void)value;
   return false;
 #endif
+}
+
+template <int K>
+inline bool AseStream::ReadShortDecimalWords(float (&values)[K]) {
+  for (float& value : values) {
+    if (!ReadShortDecimalWord(&value)) return false;
+  }
+  return true;
 }
 
 inline bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {

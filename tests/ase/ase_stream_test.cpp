@@ -450,3 +450,67 @@ TEST(AseStreamNumbers, EveryNumberKeepsTheBitsOfTheGeneralConversion) {
 
 }  // namespace
 }  // namespace tervalo
+
+namespace tervalo {
+namespace {
+
+// The short decimals' quotient against the one correctly rounded float division, which is the
+// decimal's correctly rounded value (both operands exact): every mantissa a float holds exactly
+// and every fraction length the short reader takes.
+TEST(AseStreamNumbers, ShortDecimalQuotientsAreTheCorrectlyRoundedValues) {
+  static constexpr float kPowers[9] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
+  for (unsigned fraction = 0; fraction < 9; ++fraction) {
+    std::uint64_t wrong = 0, first = 0;
+    for (std::uint64_t m = 0; m <= (std::uint64_t{1} << 24); ++m) {
+      const float divided = static_cast<float>(m) / kPowers[fraction];
+      if (ase_numbers::ShortDecimalQuotient<float>(m, fraction) != divided && wrong++ == 0) {
+        first = m;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "fraction digits " << fraction << ", first mantissa " << first;
+  }
+}
+
+// Every "[sign]d.dddd", the exporters' number, with the bytes that may follow it: read by
+// ReadFloat and as a word by ReadShortDecimalWord with the general conversion's bits and end.
+TEST(AseStreamNumbers, EveryFourPlaceDecimalReadsAsTheGeneralConversion) {
+  const char* const signs[] = {"", "-", "+"};
+  // Whitespace ends the word; the others continue the number or end it inside a word.
+  const char* const after[] = {" ", "\t", "\r\n", "5", "E-1", ".", "x", "\xB0"};
+  const std::string padding(24, ' ');
+  std::string text;
+  int wrong = 0;
+  for (const char* sign : signs) {
+    for (int digits = 0; digits < 100000; ++digits) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%s%d.%04d", sign, digits / 10000, digits % 10000);
+      for (const char* tail : after) {
+        text.assign(number).append(tail).append(padding);
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        float general = 0.0f;
+        const char* const generalEnd = GeneralPrefix(begin, end, &general);
+        AseStream s(text);
+        float value = 0.0f;
+        const bool same = s.ReadFloat(&value) == Status::kOk && Bits(value) == Bits(general) &&
+                          s.Offset() == static_cast<std::size_t>(generalEnd - begin);
+        // As a word: only where whitespace follows the number and it has no exponent, then the
+        // same float.
+        AseStream w(text);
+        float word = 0.0f;
+        const bool standsAlone =
+            AseStream::IsWhitespace(*generalEnd) && (tail[0] | 0x20) != 'e';
+        const bool wordSame = w.ReadShortDecimalWord(&word) == standsAlone &&
+                              (!standsAlone || (Bits(word) == Bits(general) &&
+                                                w.Offset() == s.Offset()));
+        if ((!same || !wordSame) && wrong++ < 5) {
+          ADD_FAILURE() << '"' << number << tail << "\" read as " << value << " / " << word;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace tervalo
