@@ -7,6 +7,10 @@
 #include <functional>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ase/ase_names.h"
 #include "ase/ase_stream.h"
 #include "ase/ase_token.h"
@@ -694,6 +698,91 @@ HRESULT SceneReader::ReadFaceList(AseObject& object) {
   });
 }
 
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+namespace {
+
+// The exporters' face line from its keyword through the blank after "*MESH_SMOOTHING", every
+// number printed as "%4d" (blanks, then one to four digits) in a field marked '#'.
+constexpr char kFaceForm[] =
+    "*MESH_FACE ####:    A: #### B: #### C: #### AB: #### BC: #### CA: ####\t *MESH_SMOOTHING ";
+constexpr std::size_t kFaceFormSize = sizeof kFaceForm - 1;  // 88
+constexpr std::size_t kFaceFormBlocks = 6;                    // of 16 bytes, read from the line
+static_assert(kFaceFormSize <= 16 * kFaceFormBlocks && kFaceFormSize > 64);
+
+// Bit i of a mask stands for byte i of the form: bytes 0 to 63 in the first word, 64 on in the
+// second.
+struct FaceFormMasks {
+  std::uint64_t fixed[2] = {};       // bytes that must be the form's own
+  std::uint64_t field[2] = {};       // the number fields' bytes
+  std::uint64_t fieldFirst[2] = {};  // each field's first byte
+  std::uint64_t fieldLast[2] = {};   // each field's last byte
+  char bytes[16 * kFaceFormBlocks] = {};
+};
+
+constexpr FaceFormMasks MakeFaceFormMasks() {
+  FaceFormMasks m;
+  for (std::size_t i = 0; i < kFaceFormSize; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    const std::size_t w = i / 64;
+    m.bytes[i] = kFaceForm[i];
+    if (kFaceForm[i] != '#') {
+      m.fixed[w] |= bit;
+      continue;
+    }
+    m.field[w] |= bit;
+    if (kFaceForm[i - 1] != '#') m.fieldFirst[w] |= bit;
+    if (kFaceForm[i + 1] != '#') m.fieldLast[w] |= bit;
+  }
+  return m;
+}
+
+constexpr FaceFormMasks kFaceFormMasks = MakeFaceFormMasks();
+
+// The value of a "%4d" field at p: its blanks' low bits are zero, leading zeros.
+std::int32_t FaceFieldValue(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  v &= 0x0F0F0F0Fu;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+  return static_cast<std::int32_t>((v & 0xFFu) * 100 + (v >> 16));
+}
+
+// Whether the face line whose keyword begins at k, with at least 16 * kFaceFormBlocks bytes
+// readable from there, stands in the form kFaceForm; then its corners A, B and C.
+[[gnu::always_inline]] inline bool ReadFaceForm(const char* k, std::int32_t corners[3]) {
+  std::uint64_t same[2] = {}, blank[2] = {}, digit[2] = {};
+  for (std::size_t b = 0; b < kFaceFormBlocks; ++b) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16 * b));
+    const __m128i form =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFaceFormMasks.bytes + 16 * b));
+    const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const auto bits = [](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    };
+    const unsigned shift = static_cast<unsigned>(16 * (b % 4));
+    same[b / 4] |= bits(_mm_cmpeq_epi8(v, form)) << shift;
+    blank[b / 4] |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))) << shift;
+    digit[b / 4] |= bits(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)) << shift;
+  }
+  std::uint64_t wrong = 0;
+  for (int w = 0; w < 2; ++w) {
+    const FaceFormMasks& m = kFaceFormMasks;
+    // Fixed bytes as the form has them; fields of blanks and digits, ending in a digit, with no
+    // blank after a digit.
+    wrong |= (m.fixed[w] & ~same[w]) | (m.field[w] & ~(blank[w] | digit[w])) |
+             (m.fieldLast[w] & ~digit[w]) |
+             ((digit[w] << 1) & blank[w] & m.field[w] & ~m.fieldFirst[w]);
+  }
+  if (wrong != 0) return false;
+  corners[0] = FaceFieldValue(k + 23);
+  corners[1] = FaceFieldValue(k + 31);
+  corners[2] = FaceFieldValue(k + 39);
+  return true;
+}
+
+}  // namespace
+#endif
+
 // From just after a face line's material id: "*MESH_FACE 12:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0
 // \t *MESH_SMOOTHING 1 \t*MESH_MTLID 0" read word for word as the face list's reader reads it
 // (the face number and the labels are words, the words between the marked ones are passed over),
@@ -702,15 +791,28 @@ void SceneReader::ReadFaceLines(AseObject& object, std::int64_t* current) {
   const char* line = stream_.Here();
   for (;; line = stream_.Here()) {
     std::string_view word, faceNumber, label;
-    if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_FACE")) break;
-    if (!stream_.ReadWord(&faceNumber)) break;
     std::int32_t corners[3] = {};
-    bool read = true;
-    for (std::int32_t& corner : corners) {
-      read = read && stream_.ReadWord(&label) && stream_.ReadInt(&corner) == Status::kOk;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The usual line up to its smoothing group in one step: its words are those read below.
+    const char* keyword = nullptr;
+    if (stream_.ReadKeywordIf("*MESH_FACE") &&
+        static_cast<std::size_t>(stream_.End() - (keyword = stream_.Here() - 10)) >=
+            16 * kFaceFormBlocks &&
+        ReadFaceForm(keyword, corners)) {
+      stream_.ReturnTo(keyword + kFaceFormSize - 1);
+    } else
+#endif
+    {
+      stream_.ReturnTo(line);
+      if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_FACE")) break;
+      if (!stream_.ReadWord(&faceNumber)) break;
+      bool read = true;
+      for (std::int32_t& corner : corners) {
+        read = read && stream_.ReadWord(&label) && stream_.ReadInt(&corner) == Status::kOk;
+      }
+      if (!read || !stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_SMOOTHING"))
+        break;
     }
-    if (!read || !stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_SMOOTHING"))
-      break;
     std::int32_t id = 0;
     if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_MTLID") ||
         stream_.ReadInt(&id) != Status::kOk) {

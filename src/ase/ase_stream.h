@@ -94,6 +94,8 @@ class AseStream {
   // The current position, and a return to one given before: a reader that reads ahead in an
   // expected form and meets another goes back to where it began and reads it the general way.
   const char* Here() const { return p_; }
+  // The end of the text: a reader that looks at a block ahead checks it is inside.
+  const char* End() const { return end_; }
   void ReturnTo(const char* at) { p_ = at; }
 
   // When the next word is exactly keyword (a word with a whitespace byte after it), reads it and

@@ -534,6 +534,70 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
        "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
        "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE 0001:    A: 0002 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7", true},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:  2 3 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:  0 2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:      B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:   p2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "line 16, *MESH_FACE: a whole number was expected"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A: 12345 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "line 16, *MESH_FACE: corner 12345 is beyond the 4 vertices"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:\t   2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:   -1 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "line 16, *MESH_FACE: corner -1 is beyond the 4 vertices"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:   x1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:   *1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHINGS"
+       " 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t /* *MESH_SMOOTHING"
+       " 1 \t*MESH_MTLID 1",
+       "the file ends inside *GEOMOBJECT \"m\" opened at line 7"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:   0  AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t\t"
+       "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
+      {kF,
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING\t"
+       "1 \t*MESH_MTLID 1",
+       "0,1,2/0 2,3,0/1 1,2,3/2"},
       {kF, "*MESH_FACEX 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
        "0,1,2/1 1,2,3/2 0,0,0/0"},
       {kF, "*MESH_FACE 1 : A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
