@@ -471,41 +471,57 @@ TEST(AseStreamNumbers, ShortDecimalQuotientsAreTheCorrectlyRoundedValues) {
   }
 }
 
-// Every "[sign]d.dddd", the exporters' number, with the bytes that may follow it: read by
-// ReadFloat and as a word by ReadShortDecimalWord with the general conversion's bits and end.
-TEST(AseStreamNumbers, EveryFourPlaceDecimalReadsAsTheGeneralConversion) {
-  const char* const signs[] = {"", "-", "+"};
+// Every "[-]d.dddd", the exporters' number, and every whole number of up to five digits, with
+// more of them up to eight, each with the bytes that may follow it: read by ReadFloat and as a
+// word by ReadShortDecimalWord with the general conversion's bits and end.
+TEST(AseStreamNumbers, EveryExportedNumberFormReadsAsTheGeneralConversion) {
+  std::vector<std::string> numbers;
+  char number[24];
+  for (const char* sign : {"", "-"}) {
+    for (int digits = 0; digits < 100000; ++digits) {
+      std::snprintf(number, sizeof number, "%s%d.%04d", sign, digits / 10000, digits % 10000);
+      numbers.emplace_back(number);
+    }
+  }
+  for (const char* sign : {"", "+"}) numbers.push_back(std::string(sign) + "1.0000");
+  for (int whole = 0; whole < 100000; ++whole) numbers.push_back(std::to_string(whole));
+  for (int whole = 100000; whole < 100000000; whole += 9973) {
+    numbers.push_back(std::to_string(whole));
+    numbers.push_back("-" + std::to_string(whole));
+  }
+  for (const char* text : {"0000000", "00000000", "9999999", "10000000", "0012", "-0"}) {
+    numbers.emplace_back(text);
+  }
   // Whitespace ends the word; the others continue the number or end it inside a word.
   const char* const after[] = {" ", "\t", "\r\n", "5", "E-1", ".", "x", "\xB0"};
   const std::string padding(24, ' ');
   std::string text;
   int wrong = 0;
-  for (const char* sign : signs) {
-    for (int digits = 0; digits < 100000; ++digits) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%s%d.%04d", sign, digits / 10000, digits % 10000);
-      for (const char* tail : after) {
-        text.assign(number).append(tail).append(padding);
-        const char* const begin = text.data();
-        const char* const end = begin + text.size();
-        float general = 0.0f;
-        const char* const generalEnd = GeneralPrefix(begin, end, &general);
-        AseStream s(text);
-        float value = 0.0f;
-        const bool same = s.ReadFloat(&value) == Status::kOk && Bits(value) == Bits(general) &&
-                          s.Offset() == static_cast<std::size_t>(generalEnd - begin);
-        // As a word: only where whitespace follows the number and it has no exponent, then the
-        // same float.
-        AseStream w(text);
-        float word = 0.0f;
-        const bool standsAlone =
-            AseStream::IsWhitespace(*generalEnd) && (tail[0] | 0x20) != 'e';
-        const bool wordSame = w.ReadShortDecimalWord(&word) == standsAlone &&
-                              (!standsAlone || (Bits(word) == Bits(general) &&
-                                                w.Offset() == s.Offset()));
-        if ((!same || !wordSame) && wrong++ < 5) {
-          ADD_FAILURE() << '"' << number << tail << "\" read as " << value << " / " << word;
-        }
+  for (const std::string& n : numbers) {
+    for (const char* tail : after) {
+      text.assign(n).append(tail).append(padding);
+      const char* const begin = text.data();
+      const char* const end = begin + text.size();
+      float general = 0.0f;
+      const char* const generalEnd = GeneralPrefix(begin, end, &general);
+      AseStream s(text);
+      float value = 0.0f;
+      const bool same = s.ReadFloat(&value) == Status::kOk && Bits(value) == Bits(general) &&
+                        s.Offset() == static_cast<std::size_t>(generalEnd - begin);
+      // As a word: only where whitespace follows the number and it has no exponent, then the
+      // same float; always for the exporters' forms (a float's whole numbers of up to seven
+      // digits, "[-]d.dddd").
+      AseStream w(text);
+      float word = 0.0f;
+      const bool standsAlone = AseStream::IsWhitespace(*generalEnd) && (tail[0] | 0x20) != 'e';
+      const bool exported = AseStream::IsWhitespace(tail[0]) &&
+                            (n.size() <= 7 || n.find('.') != std::string::npos);
+      const bool wordSame =
+          w.ReadShortDecimalWord(&word)
+              ? standsAlone && Bits(word) == Bits(general) && w.Offset() == s.Offset()
+              : !(standsAlone && exported);
+      if ((!same || !wordSame) && wrong++ < 5) {
+        ADD_FAILURE() << '"' << n << tail << "\" read as " << value << " / " << word;
       }
     }
   }
