@@ -1035,32 +1035,47 @@ void SceneReader::ReadPhysiqueLines(AseObject& object) {
   };
   // Larger link counts are left to the general reader.
   static constexpr std::int32_t kMostLinks = 8;
+  // The next marked word is keyword: compared in place where it comes first, read as a word
+  // otherwise (the words before it passed over); *word holds what was read when it is not.
+  const auto next = [&](const auto& keyword, std::string_view* word)
+                        __attribute__((always_inline)) {
+    return stream_.ReadKeywordIf(keyword) ||
+           (stream_.ReadMarkedWord(word) && AseStream::IsWord(*word, keyword));
+  };
+  const auto isBrace = [](std::string_view w, char brace) {
+    return w.size() == 1 && w[0] == brace;
+  };
   const char* line = stream_.Here();
   for (;; line = stream_.Here()) {
     std::string_view word;
     std::int32_t v = 0;
-    if (!stream_.ReadMarkedWord(&word) || (!is(word, kRigid) && !is(word, kBlended)) ||
-        stream_.ReadInt(&v) != Status::kOk || v < 0 ||
+    bool rigid = stream_.ReadKeywordIf(kRigid);
+    if (!rigid && !stream_.ReadKeywordIf(kBlended)) {
+      if (!stream_.ReadMarkedWord(&word) || (!is(word, kRigid) && !is(word, kBlended))) break;
+      rigid = is(word, kRigid);
+    }
+    if (stream_.ReadInt(&v) != Status::kOk || v < 0 ||
         static_cast<std::size_t>(v) >= object.physique.size()) {
       break;
     }
     std::vector<BoneWeight>& links = object.physique[static_cast<std::size_t>(v)].links;
-    if (is(word, kRigid)) {
+    if (rigid) {
       std::uint16_t bone = kNoBone;
       if (!PhysiqueBone(stream_.ReadLine(), &bone)) break;
       links.assign(1, BoneWeight{1.0f, bone, 0});
       continue;
     }
     std::int32_t n = 0;
-    if (!stream_.ReadWord(&word) || word != "{" || !stream_.ReadMarkedWord(&word) ||
-        !is(word, kNumNode) || stream_.ReadInt(&n) != Status::kOk || n < 0 || n > kMostLinks ||
-        n > budget_ || !stream_.ReadMarkedWord(&word) || !is(word, kNodeList) ||
-        !stream_.ReadMarkedWord(&word) || word != "{") {
+    if (!stream_.ReadWord(&word) || !isBrace(word, '{') || !next(kNumNode, &word) ||
+        stream_.ReadInt(&n) != Status::kOk || n < 0 || n > kMostLinks || n > budget_ ||
+        !next(kNodeList, &word) || !stream_.ReadMarkedWord(&word) || !isBrace(word, '{')) {
       break;
     }
-    BoneWeight read[kMostLinks] = {};
+    // The pairs no line gives stay empty.
+    BoneWeight read[kMostLinks];
+    std::fill_n(read, n, BoneWeight{});
     bool ok = true;
-    while (ok && stream_.ReadMarkedWord(&word) && is(word, kNode)) {
+    while (ok && next(kNode, &word)) {
       std::int32_t k = 0;
       float weight = 0.0f;
       std::uint16_t bone = kNoBone;
@@ -1069,7 +1084,7 @@ void SceneReader::ReadPhysiqueLines(AseObject& object) {
       if (ok) read[k] = {weight, bone, 0};
     }
     // The list's closing brace has been read; the assignment's must come next.
-    if (!ok || word != "}" || !stream_.ReadMarkedWord(&word) || word != "}") break;
+    if (!ok || !isBrace(word, '}') || !stream_.ReadMarkedWord(&word) || !isBrace(word, '}')) break;
     budget_ -= n;
     links.assign(read, read + n);
   }
