@@ -107,8 +107,7 @@ inline float ShortDecimalQuotient<float>(std::uint64_t mantissa, unsigned fracti
   // A product in double by the double nearest 10^-fraction, rounded to float, is the correctly
   // rounded quotient for every such mantissa and fraction (checked for all of them), and a
   // multiplication costs a fraction of a division. Zero stays zero.
-  static constexpr double kInverses[9] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
-                                          1e-5, 1e-6, 1e-7, 1e-8};
+  static constexpr double kInverses[9] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
   return static_cast<float>(static_cast<double>(mantissa) * kInverses[fraction]);
 }
 
@@ -116,7 +115,8 @@ inline float ShortDecimalQuotient<float>(std::uint64_t mantissa, unsigned fracti
 // The exporters' own number, "[-]d.dddd" with a whitespace byte after it, checked and read from
 // one eight-byte load; p must have 9 readable bytes. The float ParseShortDecimal gives for the
 // same bytes; false, with nothing written, for any other form.
-[[gnu::always_inline]] inline bool ParseFourPlaceWord(const char* p, float* out, const char** next) {
+[[gnu::always_inline]] inline bool ParseFourPlaceWord(const char* p, float* out,
+                                                      const char** next) {
   const unsigned sign = p[0] == '-' ? 1u : 0u;
   std::uint64_t chunk;
   std::memcpy(&chunk, p + sign, 8);
@@ -137,6 +137,27 @@ inline float ShortDecimalQuotient<float>(std::uint64_t mantissa, unsigned fracti
   const float value = ShortDecimalQuotient<float>(mantissa, 4);
   *out = sign != 0 ? -value : value;
   *next = p + sign + 6;
+  return true;
+}
+#endif
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// One to seven digits with a whitespace byte after them ("160", a frame time or an index read
+// as a number), from one eight-byte load; p must have 8 readable bytes. The float
+// ParseShortDecimal gives for the same bytes (every such integer is exact in a float); false,
+// with nothing written, for any other form.
+[[gnu::always_inline]] inline bool ParseIntegerWord(const char* p, float* out, const char** next) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, 8);
+  const std::uint64_t values = chunk - 0x3030303030303030ull;
+  const std::uint64_t other = ((chunk + 0x4646464646464646ull) | values) & 0x8080808080808080ull;
+  // The first byte that is no digit (as in AppendDigits, always marked; the eighth byte when
+  // all are) must be whitespace.
+  const unsigned n = static_cast<unsigned>(__builtin_ctzll(other | (std::uint64_t{1} << 63))) / 8;
+  const unsigned after = static_cast<unsigned>(chunk >> (8 * n)) & 0xFFu;
+  if (n == 0 || !(after == ' ' || after - '\t' <= '\r' - '\t')) return false;
+  *out = static_cast<float>(LeadingDigitsValue(p, n));
+  *next = p + n;
   return true;
 }
 #endif

@@ -706,7 +706,7 @@ namespace {
 constexpr char kFaceForm[] =
     "*MESH_FACE ####:    A: #### B: #### C: #### AB: #### BC: #### CA: ####\t *MESH_SMOOTHING ";
 constexpr std::size_t kFaceFormSize = sizeof kFaceForm - 1;  // 88
-constexpr std::size_t kFaceFormBlocks = 6;                    // of 16 bytes, read from the line
+constexpr std::size_t kFaceFormBlocks = 6;                   // of 16 bytes, read from the line
 static_assert(kFaceFormSize <= 16 * kFaceFormBlocks && kFaceFormSize > 64);
 
 // Bit i of a mask stands for byte i of the form: bytes 0 to 63 in the first word, 64 on in the
@@ -865,8 +865,10 @@ void SceneReader::ReadNormalLines(AseObject& object, std::vector<std::uint8_t>& 
       stream_.SkipUnmarkedWords();
       continue;
     }
-    float values[4];
-    if (!stream_.ReadShortDecimalWords(values)) break;
+    float number = 0.0f, xyz[3];
+    if (!stream_.ReadWholeFirstDecimalWord(&number) || !stream_.ReadShortDecimalWords<3>(xyz))
+      break;
+    const float values[4] = {number, xyz[0], xyz[1], xyz[2]};
     const double index = std::trunc(static_cast<double>(values[0]));
     if (!(index >= 0.0 && index < static_cast<double>(object.normals.size()))) break;
     StoreNormal(object, zeroed, static_cast<std::size_t>(index), values);
@@ -913,7 +915,7 @@ void SceneReader::ReadVertexLines(AseObject& object) {
       "*MESH_VERTEX", false, [&]() __attribute__((always_inline)) {
         std::int32_t i = 0;
         float v[3];
-        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWords(v) || i < 0 ||
+        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWords<3>(v) || i < 0 ||
             static_cast<std::size_t>(i) >= object.vertices.size()) {
           return false;
         }
@@ -929,7 +931,7 @@ void SceneReader::ReadTextureVertexLines(AseObject& object) {
       "*MESH_TVERT", true, [&]() __attribute__((always_inline)) {
         std::int32_t i = 0;
         float t[2];
-        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWords(t) || i < 0 ||
+        if (stream_.ReadInt(&i) != Status::kOk || !stream_.ReadShortDecimalWords<2>(t) || i < 0 ||
             static_cast<std::size_t>(i) >= object.textureVertices.size()) {
           return false;
         }
@@ -964,7 +966,10 @@ void SceneReader::ReadTextureFaceLines(AseObject& object) {
 template <int K>
 inline bool SceneReader::SampleValues(float (&values)[K]) {
   const char* const start = stream_.Here();
-  if (stream_.ReadShortDecimalWords(values)) return true;
+  if (stream_.ReadWholeFirstDecimalWord(&values[0]) &&
+      stream_.ReadShortDecimalWords<K - 1>(values + 1)) {
+    return true;
+  }
   stream_.ReturnTo(start);
   for (float& value : values) {
     if (stream_.ReadFloat(&value) != Status::kOk || !std::isfinite(value)) return false;
@@ -992,8 +997,7 @@ void SceneReader::ReadRotationSampleLines(AseObject& object) {
         if (!SampleValues(values) || doc_.ticksPerFrame == 0.0f) return false;
         AnimKey& key = object.rotationSamples.emplace_back();
         key.time = values[0] / doc_.ticksPerFrame;
-        QuaternionFromAxisAngle(key.rotation, Vector3(values[1], values[3], values[2]),
-                                -values[4]);
+        QuaternionFromAxisAngle(key.rotation, Vector3(values[1], values[3], values[2]), -values[4]);
         return true;
       });
 }
@@ -1038,7 +1042,7 @@ void SceneReader::ReadPhysiqueLines(AseObject& object) {
   // The next marked word is keyword: compared in place where it comes first, read as a word
   // otherwise (the words before it passed over); *word holds what was read when it is not.
   const auto next = [&](const auto& keyword, std::string_view* word)
-                        __attribute__((always_inline)) {
+      __attribute__((always_inline)) {
     return stream_.ReadKeywordIf(keyword) ||
            (stream_.ReadMarkedWord(word) && AseStream::IsWord(*word, keyword));
   };

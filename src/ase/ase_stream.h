@@ -123,10 +123,13 @@ class AseStream {
   // bytes are left after the whitespace, with only that whitespace consumed.
   [[gnu::always_inline]] bool ReadShortDecimalWord(float* value);
 
-  // K calls of ReadShortDecimalWord, one for each value; false at the first that fails, with
-  // the values before it read.
+  // ReadShortDecimalWord where the word is most often a whole number (an index, a frame time).
+  [[gnu::always_inline]] bool ReadWholeFirstDecimalWord(float* value);
+
+  // K calls of ReadShortDecimalWord, one for each of values[0..K); false at the first that
+  // fails, with the values before it read.
   template <int K>
-  [[gnu::always_inline]] bool ReadShortDecimalWords(float (&values)[K]);
+  [[gnu::always_inline]] bool ReadShortDecimalWords(float* values);
 
   // ReadWord, and AseWordToFloat of the word in one pass.
   [[gnu::always_inline]] bool ReadWordAsFloat(std::string_view* word, float* value);
@@ -357,10 +360,22 @@ inline bool AseStream::ReadShortDecimalWord(float* value) {
 #endif
 }
 
+inline bool AseStream::ReadWholeFirstDecimalWord(float* value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  SkipWhitespace();
+  const char* next = nullptr;
+  if (end_ - p_ >= 24 && ase_numbers::ParseIntegerWord(p_, value, &next)) {
+    p_ = next;
+    return true;
+  }
+#endif
+  return ReadShortDecimalWord(value);
+}
+
 template <int K>
-inline bool AseStream::ReadShortDecimalWords(float (&values)[K]) {
-  for (float& value : values) {
-    if (!ReadShortDecimalWord(&value)) return false;
+inline bool AseStream::ReadShortDecimalWords(float* values) {
+  for (int i = 0; i < K; ++i) {
+    if (!ReadShortDecimalWord(&values[i])) return false;
   }
   return true;
 }

@@ -579,11 +579,13 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
        "0,1,2/0 2,3,0/1 1,2,3/2"},
       {kF,
-       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHINGS"
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHINGS"
        " 1 \t*MESH_MTLID 1",
        "0,1,2/0 2,3,0/1 1,2,3/2"},
       {kF,
-       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t /* *MESH_SMOOTHING"
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t /* "
+       "*MESH_SMOOTHING"
        " 1 \t*MESH_MTLID 1",
        "the file ends inside *GEOMOBJECT \"m\" opened at line 7"},
       {kF,
@@ -595,7 +597,8 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "*MESH_SMOOTHING 1 \t*MESH_MTLID 1",
        "0,1,2/0 2,3,0/1 1,2,3/2"},
       {kF,
-       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING\t"
+       "\t\t\t*MESH_FACE    1:    A:    2 B:    3 C:    0 AB:    1 BC:    1 CA:    0\t "
+       "*MESH_SMOOTHING\t"
        "1 \t*MESH_MTLID 1",
        "0,1,2/0 2,3,0/1 1,2,3/2"},
       {kF, "*MESH_FACEX 1: A: 2 B: 3 C: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1",
@@ -638,6 +641,12 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
       {kN, "*MESH_VERTEXNORMALS 1 0.4 0.5 0.6", "0.1,0.3,0.2 - 0.7,-0.9,0.8 - zeroed 0"},
       {kN, "*MESH_VERTEXNORMAL 1.9 0.4 0.5 0.6", "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 0001\t0.4000\t0.5000\t0.6000",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 1x 0.4000 0.5000 0.6000",
+       "0.1,0.3,0.2 0.4,0.6,0.5 0.7,-0.9,0.8 - zeroed 0"},
+      {kN, "*MESH_VERTEXNORMAL 16777217 0.4000 0.5000 0.6000",
+       "line 17, *MESH_VERTEXNORMAL: vertex 16777217 is beyond the 4 vertices"},
       {kN, "*MESH_VERTEXNORMAL 4 0.4 0.5 0.6",
        "line 17, *MESH_VERTEXNORMAL: vertex 4 is beyond the 4 vertices"},
       {kN, "*MESH_VERTEXNORMAL -1 0.4 0.5 0.6",
@@ -779,6 +788,10 @@ TEST(AseSceneReader, HotLinesInAnyOtherFormReadAsTheGeneralReaderReadsThem) {
        "line 21, *CONTROL_POS_SAMPLE: a number was expected"},
       {kPS, "*CONTROL_POS_SAMPLE 160.5 4e-1 .5 0.6000x",
        "0:0.1,0.3,0.2 1.00312:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE 00160 0.4000 0.5000 0.6000",
+       "0:0.1,0.3,0.2 1:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
+      {kPS, "*CONTROL_POS_SAMPLE 160x 0.4000 0.5000 0.6000",
+       "line 21, *CONTROL_POS_SAMPLE: a number was expected"},
       {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 0.5000 6e-1",
        "0:0.1,0.3,0.2 1:0.4,0.6,0.5 2:0.7,-0.9,0.8"},
       {kPS, "*CONTROL_POS_SAMPLE 160 0.4000 0.5000 0.6000x",

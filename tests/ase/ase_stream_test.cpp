@@ -473,7 +473,8 @@ TEST(AseStreamNumbers, ShortDecimalQuotientsAreTheCorrectlyRoundedValues) {
 
 // Every "[-]d.dddd", the exporters' number, and every whole number of up to five digits, with
 // more of them up to eight, each with the bytes that may follow it: read by ReadFloat and as a
-// word by ReadShortDecimalWord with the general conversion's bits and end.
+// word by ReadShortDecimalWord and ReadWholeFirstDecimalWord with the general conversion's bits
+// and end.
 TEST(AseStreamNumbers, EveryExportedNumberFormReadsAsTheGeneralConversion) {
   std::vector<std::string> numbers;
   char number[24];
@@ -514,12 +515,16 @@ TEST(AseStreamNumbers, EveryExportedNumberFormReadsAsTheGeneralConversion) {
       AseStream w(text);
       float word = 0.0f;
       const bool standsAlone = AseStream::IsWhitespace(*generalEnd) && (tail[0] | 0x20) != 'e';
-      const bool exported = AseStream::IsWhitespace(tail[0]) &&
-                            (n.size() <= 7 || n.find('.') != std::string::npos);
-      const bool wordSame =
-          w.ReadShortDecimalWord(&word)
-              ? standsAlone && Bits(word) == Bits(general) && w.Offset() == s.Offset()
-              : !(standsAlone && exported);
+      const bool exported =
+          AseStream::IsWhitespace(tail[0]) && (n.size() <= 7 || n.find('.') != std::string::npos);
+      const bool read = w.ReadShortDecimalWord(&word);
+      bool wordSame = read ? standsAlone && Bits(word) == Bits(general) && w.Offset() == s.Offset()
+                           : !(standsAlone && exported);
+      // The same word read by the reader that tries a whole number first.
+      AseStream whole(text);
+      float wholeValue = 0.0f;
+      wordSame = wordSame && whole.ReadWholeFirstDecimalWord(&wholeValue) == read &&
+                 (!read || (Bits(wholeValue) == Bits(word) && whole.Offset() == w.Offset()));
       if ((!same || !wordSame) && wrong++ < 5) {
         ADD_FAILURE() << '"' << n << tail << "\" read as " << value << " / " << word;
       }
