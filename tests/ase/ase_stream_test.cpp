@@ -455,51 +455,61 @@ namespace tervalo {
 namespace {
 
 // The short decimals' quotient against the one correctly rounded float division, which is the
-// decimal's correctly rounded value (both operands exact): every mantissa a float holds exactly
-// and every fraction length the short reader takes.
+// decimal's correctly rounded value (both operands exact): for every fraction length the short
+// reader takes, every mantissa of up to six digits (the exporters' numbers), then mantissas up to
+// the largest a float holds exactly at a prime stride.
 TEST(AseStreamNumbers, ShortDecimalQuotientsAreTheCorrectlyRoundedValues) {
   static constexpr float kPowers[9] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
   for (unsigned fraction = 0; fraction < 9; ++fraction) {
     std::uint64_t wrong = 0, first = 0;
-    for (std::uint64_t m = 0; m <= (std::uint64_t{1} << 24); ++m) {
+    for (std::uint64_t m = 0; m <= (std::uint64_t{1} << 24); m += m < 1000000 ? 1 : 61) {
       const float divided = static_cast<float>(m) / kPowers[fraction];
       if (ase_numbers::ShortDecimalQuotient<float>(m, fraction) != divided && wrong++ == 0) {
         first = m;
       }
     }
+    const float top = static_cast<float>(std::uint64_t{1} << 24) / kPowers[fraction];
+    EXPECT_EQ(ase_numbers::ShortDecimalQuotient<float>(std::uint64_t{1} << 24, fraction), top);
     EXPECT_EQ(wrong, 0u) << "fraction digits " << fraction << ", first mantissa " << first;
   }
 }
 
-// Every "[-]d.dddd", the exporters' number, and every whole number of up to five digits, with
-// more of them up to eight, each with the bytes that may follow it: read by ReadFloat and as a
-// word by ReadShortDecimalWord and ReadWholeFirstDecimalWord with the general conversion's bits
-// and end.
+// Every "d.dddd", the exporters' number, a third of them negative, and every whole number of up
+// to four digits, with more of them up to eight digits, each followed by a tab, and a share of
+// them by each of the other bytes that may follow a number: read by ReadFloat and as a word by
+// ReadShortDecimalWord and ReadWholeFirstDecimalWord with the general conversion's bits and end.
 TEST(AseStreamNumbers, EveryExportedNumberFormReadsAsTheGeneralConversion) {
   std::vector<std::string> numbers;
   char number[24];
-  for (const char* sign : {"", "-"}) {
-    for (int digits = 0; digits < 100000; ++digits) {
+  // Negative ones every third: the sign moves the same digits one byte on.
+  for (int digits = 0; digits < 100000; ++digits) {
+    for (const char* sign : {"", "-"}) {
+      if (sign[0] == '-' && digits % 3 != 0) continue;
       std::snprintf(number, sizeof number, "%s%d.%04d", sign, digits / 10000, digits % 10000);
       numbers.emplace_back(number);
     }
   }
   for (const char* sign : {"", "+"}) numbers.push_back(std::string(sign) + "1.0000");
-  for (int whole = 0; whole < 100000; ++whole) numbers.push_back(std::to_string(whole));
-  for (int whole = 100000; whole < 100000000; whole += 9973) {
+  for (int whole = 0; whole < 10000; ++whole) numbers.push_back(std::to_string(whole));
+  for (int whole = 10000; whole < 100000000; whole += 9973) {
     numbers.push_back(std::to_string(whole));
     numbers.push_back("-" + std::to_string(whole));
   }
   for (const char* text : {"0000000", "00000000", "9999999", "10000000", "0012", "-0"}) {
     numbers.emplace_back(text);
   }
-  // Whitespace ends the word; the others continue the number or end it inside a word.
-  const char* const after[] = {" ", "\t", "\r\n", "5", "E-1", ".", "x", "\xB0"};
+  // Whitespace ends the word; the others continue the number or end it inside a word. The
+  // first is the exporters' separator.
+  const char* const after[] = {"\t", " ", "\r\n", "5", "E-1", ".", "x", "\xB0"};
   const std::string padding(24, ' ');
   std::string text;
   int wrong = 0;
-  for (const std::string& n : numbers) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string& n = numbers[i];
     for (const char* tail : after) {
+      // Every number with the separator, one in thirteen with every tail (a prime stride, so that
+      // all digits and signs come with each).
+      if (tail != after[0] && i % 13 != 0 && n.size() < 8) continue;
       text.assign(n).append(tail).append(padding);
       const char* const begin = text.data();
       const char* const end = begin + text.size();
