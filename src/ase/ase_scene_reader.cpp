@@ -794,9 +794,10 @@ void SceneReader::ReadFaceLines(AseObject& object, std::int64_t* current) {
     std::int32_t corners[3] = {};
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // The usual line up to its smoothing group in one step: its words are those read below.
+    static constexpr char kFace[] = "*MESH_FACE";
     const char* keyword = nullptr;
-    if (stream_.ReadKeywordIf("*MESH_FACE") &&
-        static_cast<std::size_t>(stream_.End() - (keyword = stream_.Here() - 10)) >=
+    if (stream_.ReadKeywordIf(kFace) &&
+        static_cast<std::size_t>(stream_.End() - (keyword = stream_.Here() - (sizeof kFace - 1))) >=
             16 * kFaceFormBlocks &&
         ReadFaceForm(keyword, corners)) {
       stream_.ReturnTo(keyword + kFaceFormSize - 1);
@@ -804,7 +805,7 @@ void SceneReader::ReadFaceLines(AseObject& object, std::int64_t* current) {
 #endif
     {
       stream_.ReturnTo(line);
-      if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, "*MESH_FACE")) break;
+      if (!stream_.ReadMarkedWord(&word) || !AseStream::IsWord(word, kFace)) break;
       if (!stream_.ReadWord(&faceNumber)) break;
       bool read = true;
       for (std::int32_t& corner : corners) {
@@ -865,10 +866,8 @@ void SceneReader::ReadNormalLines(AseObject& object, std::vector<std::uint8_t>& 
       stream_.SkipUnmarkedWords();
       continue;
     }
-    float number = 0.0f, xyz[3];
-    if (!stream_.ReadWholeFirstDecimalWord(&number) || !stream_.ReadShortDecimalWords<3>(xyz))
-      break;
-    const float values[4] = {number, xyz[0], xyz[1], xyz[2]};
+    float values[4];
+    if (!stream_.ReadWholeFirstDecimalWords<4>(values)) break;
     const double index = std::trunc(static_cast<double>(values[0]));
     if (!(index >= 0.0 && index < static_cast<double>(object.normals.size()))) break;
     StoreNormal(object, zeroed, static_cast<std::size_t>(index), values);
@@ -966,10 +965,7 @@ void SceneReader::ReadTextureFaceLines(AseObject& object) {
 template <int K>
 inline bool SceneReader::SampleValues(float (&values)[K]) {
   const char* const start = stream_.Here();
-  if (stream_.ReadWholeFirstDecimalWord(&values[0]) &&
-      stream_.ReadShortDecimalWords<K - 1>(values + 1)) {
-    return true;
-  }
+  if (stream_.ReadWholeFirstDecimalWords<K>(values)) return true;
   stream_.ReturnTo(start);
   for (float& value : values) {
     if (stream_.ReadFloat(&value) != Status::kOk || !std::isfinite(value)) return false;

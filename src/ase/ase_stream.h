@@ -131,6 +131,11 @@ class AseStream {
   template <int K>
   [[gnu::always_inline]] bool ReadShortDecimalWords(float* values);
 
+  // A line's K numbers after an index or a time: ReadWholeFirstDecimalWord for values[0], then
+  // ReadShortDecimalWords for the rest; false at the first that fails.
+  template <int K>
+  [[gnu::always_inline]] bool ReadWholeFirstDecimalWords(float* values);
+
   // ReadWord, and AseWordToFloat of the word in one pass.
   [[gnu::always_inline]] bool ReadWordAsFloat(std::string_view* word, float* value);
 
@@ -378,6 +383,11 @@ inline bool AseStream::ReadShortDecimalWords(float* values) {
     if (!ReadShortDecimalWord(&values[i])) return false;
   }
   return true;
+}
+
+template <int K>
+inline bool AseStream::ReadWholeFirstDecimalWords(float* values) {
+  return ReadWholeFirstDecimalWord(&values[0]) && ReadShortDecimalWords<K - 1>(values + 1);
 }
 
 inline bool AseStream::ReadWordAsFloat(std::string_view* word, float* value) {
